@@ -1,0 +1,25 @@
+// The program-wide state that survives a resumption.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "textio/text.h"
+
+namespace app {
+
+struct RunState {
+  textio::Text banner;
+  textio::Text rackName;
+  textio::Text drillName;
+  textio::Text currentFile;   // the file being opened, shown with a failure
+  textio::Text scriptName;
+  std::int16_t traceMode = 0;   // position of "T-#" in the command tail; 0 = off
+  std::int16_t optionPhase = 0; // 1 while option values are cut out of the tail
+};
+
+inline constexpr int MaxToolNumber = 2000;
+// Drill diameters in millimetres by tool number 0 to 2000.
+using ToolTable = std::array<float, MaxToolNumber + 1>;
+
+}  // namespace app

@@ -1,0 +1,58 @@
+// What the console model needs of the terminal it runs on. The model (textio/console.h) is the
+// truth; a Display only repeats its changes. Rows and columns are 1-based.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace host {
+
+struct Cell {
+  std::uint8_t glyph = ' ';     // a code page 437 byte
+  std::uint8_t attribute = 7;   // foreground | background << 4 | 128 for blinking
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+enum class CursorShape { Hidden, Underline, Block };
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void putCell(int row, int column, Cell cell) = 0;
+  // Rows top..bottom move up by one; the bottom row becomes blanks in `attribute`.
+  virtual void scrollUp(int top, int bottom, std::uint8_t attribute) = 0;
+  // Rows top..bottom, all columns, become blanks in `attribute`.
+  virtual void blankRows(int top, int bottom, std::uint8_t attribute) = 0;
+  // Where the visible cursor stands and how it looks (Hidden while the program prints).
+  virtual void setCursor(int row, int column, CursorShape shape) = 0;
+  virtual void bell() = 0;
+  // Writes out what is buffered; called before the program waits, sleeps or ends.
+  virtual void flush() = 0;
+};
+
+// The standard output as a byte stream (output stream mode, the fatal report).
+class ByteStream {
+ public:
+  virtual ~ByteStream() = default;
+  virtual void write(std::string_view bytes) = 0;
+  virtual void flush() = 0;
+};
+
+// Monotonic time for the tone's deadline.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::int64_t nowMicros() = 0;
+  virtual void sleepUntil(std::int64_t micros) = 0;
+};
+
+// The speaker's stand-in. A tone's length is the console's business; the speaker only marks
+// its start and its end.
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void startTone(int frequency) = 0;
+  virtual void stopTone() = 0;
+};
+
+}  // namespace host

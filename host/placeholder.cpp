@@ -1,0 +1,1 @@
+// POSIX stand-ins follow.

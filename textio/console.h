@@ -1,0 +1,108 @@
+// The console: a model of the text screen (cells, cursor, colours), the output stream mode, the
+// bell and the tone, and the command tail. The model is the truth; a host::Display repeats it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/display.h"
+#include "textio/output_sink.h"
+#include "textio/text.h"
+
+namespace textio {
+
+struct ConsoleSetup {
+  int columns = 80;
+  int rows = 25;                 // the last row is the reserved row
+  int cursorRow = 1;             // where the terminal's cursor stood at start-up
+  int cursorColumn = 1;
+  bool outputStream = false;     // standard output is not the screen
+  bool inputStream = false;      // standard input is not the keyboard
+  std::string commandLine;       // the text after the program name (arguments joined by blanks)
+  host::Display* display = nullptr;   // the screen mirror; may be null (tests, stream mode)
+  host::ByteStream* output = nullptr; // standard output; may be null in tests
+  host::Clock* clock = nullptr;       // required for tone timing
+  host::Speaker* speaker = nullptr;   // may be null
+};
+
+class Console : public OutputSink {
+ public:
+  explicit Console(const ConsoleSetup& setup);
+
+  // Character output by the screen rules, or to the stream in output stream mode.
+  void putChar(std::uint8_t byte);
+  void putText(const Text& text);
+  void putBytes(std::string_view bytes);
+  void lineEnd() override;  // byte 13 through putChar
+
+  // Positions used on the current row, from 0 (80 when the row is full, pending wrap); in output
+  // stream mode the stream's own column counter - 1.
+  int column() const override;
+  std::int16_t lineWidth() const { return static_cast<std::int16_t>(columns_); }
+
+  void clearScreen();
+  // Raises 5 (and changes nothing) when neither is given or one is out of range.
+  void setColours(std::optional<int> foreground, std::optional<int> background = std::nullopt);
+  // Starts a tone and returns at once; raises 5 for the out-of-range arguments.
+  void tone(std::int16_t frequency, float duration);
+  // Cuts a sounding tone short (the end of the program).
+  void silence();
+  Text commandTail() const;
+
+  // The model, for the line editor and for tests.
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  int windowRows() const { return rows_ - 1; }
+  host::Cell cell(int row, int column) const;
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }  // 1 to columns + 1
+  std::uint8_t attribute() const { return attribute_; }
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  bool outputStreamMode() const { return outputStream_; }
+  bool inputStreamMode() const { return inputStream_; }
+  // Counts every scroll of the text window, so the line editor can follow its text upward.
+  std::uint64_t scrollCount() const { return scrollCount_; }
+
+  // Cursor control for the line editor: row 1 to windowRows, column 1 to columns + 1.
+  void setCursorPosition(int row, int column);
+  void setCursorShape(host::CursorShape shape);
+  // A text window row, all columns, written as screen dump text (tests, debugging).
+  std::string rowText(int row) const;
+
+  // Writes straight to standard output, outside the colour handling (the fatal report).
+  void writeRaw(std::string_view bytes);
+  // Writes out what the mirror buffers; called before the program waits for a key.
+  void flush();
+  // The end of the program: the tone stops, the cursor is shown where the output ended.
+  void giveBack();
+
+  // OutputSink
+  void writeChar(std::uint8_t byte) override { putChar(byte); }
+  void writeBytes(std::string_view bytes) override { putBytes(bytes); }
+  int width() const override { return columns_; }
+
+ private:
+  // Implementation members are the implementer's (see console.cpp).
+  int columns_;
+  int rows_;
+  int cursorRow_;
+  int cursorColumn_;
+  int foreground_ = 7;
+  int background_ = 0;
+  std::uint8_t attribute_ = 7;
+  bool outputStream_;
+  bool inputStream_;
+  std::uint64_t scrollCount_ = 0;
+  std::string commandLine_;
+  std::vector<host::Cell> cells_;
+  host::Display* display_;
+  host::ByteStream* output_;
+  host::Clock* clock_;
+  host::Speaker* speaker_;
+};
+
+}  // namespace textio

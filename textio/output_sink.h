@@ -1,0 +1,24 @@
+// Where a print statement writes: the console or a channel opened for writing.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace textio {
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void writeChar(std::uint8_t byte) = 0;
+  // A run of bytes, as writeChar for each one; sinks override it where a run is cheaper.
+  virtual void writeBytes(std::string_view bytes) {
+    for (char c : bytes) writeChar(static_cast<std::uint8_t>(c));
+  }
+  // Characters on the current line so far, 0 at the start of a line.
+  virtual int column() const = 0;
+  // Columns of a line, or 0 for unlimited.
+  virtual int width() const = 0;
+  virtual void lineEnd() = 0;
+};
+
+}  // namespace textio
