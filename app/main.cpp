@@ -1,1 +1,16 @@
-int main() { return 0; }
+// The program on a POSIX host: the terminal, keyboard and files of the process, wired to the
+// converter. The host gives the terminal back when it goes out of scope.
+#include "app/program.h"
+#include "host/posix_file_system.h"
+#include "host/posix_host.h"
+#include "textio/console.h"
+
+int main(int argc, char** argv) {
+  host::PosixHost posixHost(argc, argv);
+  host::PosixFileSystem files;
+  textio::ConsoleSetup setup;
+  posixHost.fillConsoleSetup(setup);
+  const int status = app::runProgram(setup, posixHost.keys(), files, posixHost.output());
+  posixHost.restore();
+  return status;
+}

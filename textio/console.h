@@ -21,7 +21,7 @@ struct ConsoleSetup {
   int cursorColumn = 1;
   bool outputStream = false;     // standard output is not the screen
   bool inputStream = false;      // standard input is not the keyboard
-  std::string commandLine;       // the text after the program name (arguments joined by blanks)
+  std::string commandLine{};     // the text after the program name (arguments joined by blanks)
   host::Display* display = nullptr;   // the screen mirror; may be null (tests, stream mode)
   host::ByteStream* output = nullptr; // standard output; may be null in tests
   host::Clock* clock = nullptr;       // required for tone timing
@@ -103,6 +103,27 @@ class Console : public OutputSink {
   host::ByteStream* output_;
   host::Clock* clock_;
   host::Speaker* speaker_;
+  host::CursorShape cursorShape_ = host::CursorShape::Hidden;
+  int streamColumn_ = 1;            // output stream mode: 1 at the start of a line
+  bool startScrollPending_ = false;  // the start cursor stood on the reserved row
+  bool toneRecorded_ = false;        // a tone was started and its end not yet handled
+  bool speakerOn_ = false;           // the speaker was told to start and not yet to stop
+  std::int64_t toneDeadline_ = 0;    // microseconds of the clock
+
+  void putScreenChar(std::uint8_t byte);
+  void putStreamChar(std::uint8_t byte);
+  void advanceStreamColumn(std::uint8_t byte);
+  void putPrintable(std::uint8_t byte);
+  void newLine();
+  void scrollWindow();
+  void blankModelRows(int top, int bottom);
+  void moveCursor(int row, int column);
+  void mirrorCursor();
+  void waitForTone();
+  bool toneSounding();
+  host::Cell& at(int row, int column) {
+    return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  }
 };
 
 }  // namespace textio

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace textio {
 
@@ -47,13 +46,20 @@ class RuntimeError {
   std::uint32_t location_;
 };
 
+// A place in the source. The builtins (which g++ and clang share) stand in for
+// std::source_location, which older clang releases cannot compile against libstdc++ 12.
+struct SourcePlace {
+  const char* file;
+  unsigned line;
+};
+
 // Raises the failure `code`; never returns. The location is derived from the caller's file and
 // line, so the same place always reports the same address.
-[[noreturn]] void raiseError(ErrorCode code,
-                             std::source_location where = std::source_location::current());
+[[noreturn]] void raiseError(ErrorCode code, const char* file = __builtin_FILE(),
+                             unsigned line = __builtin_LINE());
 
 // The location value for a place in the source: a 16-bit hash of the file name (the segment)
 // and the line number (the offset).
-std::uint32_t locationOf(const std::source_location& where);
+std::uint32_t locationOf(const SourcePlace& where);
 
 }  // namespace textio

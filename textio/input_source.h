@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,10 +19,14 @@ class ByteSource {
   virtual std::size_t read(std::uint8_t* buffer, std::size_t size) = 0;
 };
 
-// A ByteSource over bytes held in memory (tests, benchmarks, fuzzing).
+// A ByteSource over bytes held in memory (tests, benchmarks, fuzzing). It does not copy them:
+// the bytes must outlive the source, so a temporary string is refused.
 class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  explicit MemorySource(const char* bytes) : bytes_(bytes) {}
+  explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
+  explicit MemorySource(std::string&&) = delete;
   std::size_t read(std::uint8_t* buffer, std::size_t size) override;
   // How many reads were asked of it, for the block-reading tests.
   int readCount() const { return reads_; }
@@ -46,14 +51,45 @@ class InputSource {
   void pushBack();
   bool moreData() const { return moreData_; }
 
+  // The bytes waiting in the buffer, for readers that take a run of ordinary bytes at once; the
+  // run must stop before any byte 26. `skipBuffered(n)` delivers the first n of them.
+  std::string_view buffered() const {
+    return {reinterpret_cast<const char*>(buffer_.data()) + position_, count_ - position_};
+  }
+  void skipBuffered(std::size_t n) { position_ += n; }
+
+  // Scratch space for the field reads: the text of the field being collected. It keeps its
+  // storage from field to field, so reading short fields costs no allocation.
+  std::string& fieldBuffer() { return field_; }
+
  private:
-  // Implementation members are the implementer's (see input_source.cpp).
+  static constexpr std::uint8_t CtrlZ = 26;
+
+  // Everything but the plain case of a byte waiting in the buffer: the next block, byte 26,
+  // the end.
+  int nextByteSlow();
+
   ByteSource* file_;
   std::vector<std::uint8_t> buffer_;
+  // Valid bytes in the buffer; once the end was met it equals position_, so that every fetch
+  // takes the slow path and reports the end.
   std::size_t count_ = 0;
   std::size_t position_ = 0;
   bool moreData_ = true;
   bool ctrlZEnds_;
+  std::string field_;
 };
+
+// The fetch is inline: the field reads call it once per byte.
+inline int InputSource::nextByte() {
+  if (position_ < count_) {
+    const std::uint8_t byte = buffer_[position_];
+    if (byte != CtrlZ || !ctrlZEnds_) {
+      ++position_;
+      return byte;
+    }
+  }
+  return nextByteSlow();
+}
 
 }  // namespace textio

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include <string_view>
+
+#include "textio/decimal.h"
+#include "textio/number_mask.h"
 #include "textio/output_sink.h"
 #include "textio/text.h"
 
@@ -15,7 +19,9 @@ enum class ItemSeparator { NextZone, Adjacent, LineEnd };
 
 // One print statement at a time. The statement writes to the console unless select() chose
 // another sink; a LineEnd separator or endStatement() ends it, after which the console is the
-// sink again and no mask is set.
+// sink again and no mask is set. A failure raised inside a print operation (a bad mask, a text
+// under a mask, a sink that refuses a write) ends the statement in the same way before it
+// leaves, so that the next statement starts afresh.
 class Printer {
  public:
   explicit Printer(Console& console);
@@ -32,6 +38,22 @@ class Printer {
 
  private:
   // Implementation members are the implementer's (see print.cpp).
+  Console& console_;
+  OutputSink* sink_;
+  NumberMask mask_;  // kept after the statement, so that setting the same mask again is free
+  bool maskSet_ = false;
+  int pendingField_ = -1;  // the field the next number fills, -1 for none
+
+  void printNumber(const DecimalForm& form, std::string_view freeText, ItemSeparator separator);
+  void printMasked(const DecimalForm& form, std::string_view nonFinite, ItemSeparator separator);
+  void writeFree(std::string_view text, ItemSeparator separator);
+  void applySeparator(ItemSeparator separator);
 };
+
+// Free-format texts, with their leading sign position and trailing blank: 53 -> " 53 ",
+// -7 -> "-7 ", 0.8 -> " .8 ", 12345678 -> " 1.234568E+07 ". Return the bytes written to
+// `out`, which has room for 32.
+std::size_t freeFormatInteger(std::int16_t value, char* out);
+std::size_t freeFormatSingle(float value, char* out);
 
 }  // namespace textio

@@ -12,6 +12,11 @@ Text::Text(std::string_view bytes) {
   bytes_.assign(bytes);
 }
 
+Text::Text(std::string&& bytes) {
+  if (bytes.size() > static_cast<std::size_t>(MaxTextLength)) raiseError(errors::IllegalFunctionCall);
+  bytes_ = std::move(bytes);
+}
+
 void Text::append(std::uint8_t byte) {
   if (bytes_.size() >= static_cast<std::size_t>(MaxTextLength)) {
     raiseError(errors::IllegalFunctionCall);
@@ -26,7 +31,7 @@ Text concat(const Text& a, const Text& b) {
   std::string joined;
   joined.reserve(a.bytes().size() + b.bytes().size());
   joined.append(a.bytes()).append(b.bytes());
-  return Text(joined);
+  return Text(std::move(joined));
 }
 
 Ordering compare(const Text& a, const Text& b) {

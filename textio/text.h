@@ -19,6 +19,8 @@ class Text {
   // Raises 5 when `bytes` is longer than MaxTextLength.
   explicit Text(std::string_view bytes);
   Text(const char* bytes) : Text(std::string_view(bytes)) {}  // NOLINT: literals read naturally
+  // Takes over the string's storage; raises 5 when it is longer than MaxTextLength.
+  explicit Text(std::string&& bytes);
   static Text ofChar(std::uint8_t byte) { return Text(std::string(1, static_cast<char>(byte))); }
 
   std::string_view bytes() const { return bytes_; }
@@ -37,7 +39,6 @@ class Text {
   friend bool operator==(const Text& a, const Text& b) = default;
 
  private:
-  explicit Text(std::string&& owned) : bytes_(std::move(owned)) {}
   std::string bytes_;
 };
 

@@ -4,14 +4,29 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "textio/error.h"
+
+namespace host {
+class Clock;      // host/display.h
+class KeySource;  // host/keys.h
+}  // namespace host
 
 namespace textio {
+
+class Console;
+class ChannelTable;
+class Printer;
 
 enum class ResumePoint { Banner, AskNames };
 
 // Exit statuses of the process.
-inline constexpr int ExitFinished = 0;     // the conversion finished
-inline constexpr int ExitFailed = 1;       // ended after a failure
+inline constexpr int ExitFinished = 0;  // the conversion finished
+inline constexpr int ExitFailed = 1;    // ended after a failure
 inline constexpr int ExitInterrupted = 130;
 
 // Not failures: the main routine catches them. Thrown only by resumeAt, endProgram and the
@@ -25,6 +40,84 @@ struct EndSignal {
 
 // Ends the program as an interruption (Ctrl+C, Ctrl+Break, a signal from outside), without
 // passing through the error trap. Never returns.
-[[noreturn]] inline void interruptProgram() { throw EndSignal{ExitInterrupted}; }
+[[noreturn]] inline void interruptProgram() {
+  throw EndSignal{ExitInterrupted};
+}
+
+// Failures that are never trappable: their numbers lie above 255.
+namespace errors {
+inline constexpr ErrorCode TextStorageDamaged = 256;
+inline constexpr ErrorCode CallStackExhausted = 257;
+// Anything thrown that is no RuntimeError (a fault of the program itself).
+inline constexpr ErrorCode UnexpectedFailure = 258;
+}  // namespace errors
+
+using ErrorHandler = std::function<void()>;
+
+// The trap state, one for the whole program. The handler runs with handling() true and must
+// finish through resumeAt or endProgram.
+class ErrorTrap {
+ public:
+  void installErrorTrap(ErrorHandler handler);
+  ErrorCode currentErrorCode() const { return currentError_; }
+  bool handling() const { return handling_; }
+  bool trappable(ErrorCode code) const;
+
+  // Raises 20 when no failure is being handled; otherwise clears the failure and throws
+  // ResumeSignal.
+  [[noreturn]] void resumeAt(ResumePoint point);
+  // Throws EndSignal; the status is ExitFailed when the handler ends the program, ExitFinished
+  // otherwise. From here on every failure is fatal.
+  [[noreturn]] void endProgram();
+
+  // The main routine's side: a failure arrives, the handler is entered, the ending begins.
+  void failureArrived(ErrorCode code) { currentError_ = code; }
+  void enterHandler() { handling_ = true; }
+  void beginEnding() { handling_ = true; }
+  const ErrorHandler& handler() const { return handler_; }
+
+ private:
+  ErrorHandler handler_;
+  ErrorCode currentError_ = 0;
+  bool handling_ = false;
+};
+
+// What the main routine needs to end the program: the statement to end, the channels to close,
+// the console to give back, and for the key prompt the keyboard and a clock (may be null: then
+// there is no pause). `closeAllChannels` closes every open channel, raising a failure met while
+// closing (the channel concerned is freed all the same); `releaseAllChannels` frees whatever is
+// still open without writing and without a failure.
+struct ProgramServices {
+  Console& console;
+  Printer& printer;
+  host::KeySource& keys;
+  host::Clock* clock = nullptr;
+  std::function<void()> closeAllChannels;
+  std::function<void()> releaseAllChannels;
+};
+
+// ProgramServices for a channel table.
+ProgramServices servicesFor(Console& console, Printer& printer, ChannelTable& channels,
+                            host::KeySource& keys, host::Clock* clock);
+
+// Runs the program's sections: `section(std::nullopt)` first, then `section(point)` for every
+// point the handler resumes at. A section that returns ends the program as endProgram does.
+// Failures go to the trap's handler or to the fatal report. Returns the exit status; nothing
+// escapes it.
+using ProgramSection = std::function<void(std::optional<ResumePoint>)>;
+int runProtected(ErrorTrap& trap, const ProgramServices& services, const ProgramSection& section);
+
+// The German text of a failure for the fatal report; empty for a number without one.
+std::string_view fatalFailureText(ErrorCode code);
+// The fatal report without its framing bytes 13 10, e.g. "Diskette/Festplatte voll in Zeile
+// Keine Zeilennummer in Modul TRAXOMAT an Adresse 1A2B:08D2".
+std::string fatalReportLine(ErrorCode code, std::uint32_t location);
+
+// A safe point: when an interruption from outside is waiting, ends the program as an
+// interruption with "*Unterbrochen*" on the console.
+void checkInterruption(Console& console, host::KeySource& keys);
+
+// The pause before the key prompt of a failure end.
+inline constexpr std::int64_t KeyPromptPauseMicros = 300'000;
 
 }  // namespace textio

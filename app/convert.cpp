@@ -1,0 +1,144 @@
+#include "app/convert.h"
+
+#include "app/drill.h"
+#include "app/rack.h"
+#include "textio/line_editor.h"
+
+namespace app {
+
+using textio::ChannelMode;
+using textio::ItemSeparator;
+using textio::Text;
+
+namespace {
+
+constexpr std::int16_t ReadChannel = 1;
+constexpr std::int16_t ScriptChannel = 2;
+
+void printLine(Session& session, const Text& text) {
+  session.printer.printText(text, ItemSeparator::LineEnd);
+}
+
+// Reads one name at the keyboard; a typed answer also ends the retry of a locked file.
+Text askName(Session& session, const Text& prompt) {
+  Text answer = textio::inputText(session.console, session.keys, prompt, true);
+  session.recovery.lockRetried = false;
+  return answer;
+}
+
+// The screen line reads "Path\Name Rack-Datei   / rack file  (.DRL) =" with ".DRL" in
+// reverse video; the answer follows the "=".
+void askRackName(Session& session) {
+  printLine(session,
+            "Dateinamen m\x81ssen im Format 8.3 angegeben werden / File name in 8.3 format.");
+  session.printer.printText("Path\\Name Rack-Datei   / rack file  (", ItemSeparator::Adjacent);
+  session.console.setColours(0, 7);
+  session.printer.printText(".DRL", ItemSeparator::Adjacent);
+  session.console.setColours(7, 0);
+  session.runState.rackName = askName(session, ") =");
+}
+
+// The whole prompt is in reverse video; the answer follows its "=".
+void askDrillName(Session& session) {
+  printLine(session, "");
+  printLine(session,
+            "Dateinamen m\x81ssen im Format 8.3 angegeben werden. File name in 8.3 format.");
+  session.console.setColours(0, 7);
+  session.printer.printText("Path\\Name     Drill-Datei   /   drill file =",
+                            ItemSeparator::Adjacent);
+  session.console.setColours(7, 0);
+  session.runState.drillName = askName(session, "");
+}
+
+void readToolRack(Session& session) {
+  RunState& state = session.runState;
+  state.currentFile = state.rackName;
+  session.channels.openChannel(state.rackName, ReadChannel, ChannelMode::Read);
+  readRack(session.channels.selectInputChannel(ReadChannel), session.console, session.printer,
+           state, session.toolTable);
+  session.channels.closeChannels({ReadChannel});
+}
+
+void writeScriptLine(Session& session, const Text& text) {
+  session.printer.select(session.channels.selectOutputChannel(ScriptChannel));
+  printLine(session, text);
+}
+
+// Header, body and trailer of the script; the script channel is closed at the end.
+void writeScript(Session& session) {
+  RunState& state = session.runState;
+  writeScriptLine(session,
+                  textio::concat("Text 'This Script file is converted with ", state.banner));
+  writeScriptLine(session, textio::concat("Text 'from ", state.drillName));
+  translateDrill(session.channels.selectInputChannel(ReadChannel),
+                 session.channels.selectOutputChannel(ScriptChannel), session.console,
+                 session.printer, session.keys, state, session.toolTable);
+  session.printer.endStatement();
+  textio::checkInterruption(session.console, session.keys);
+  writeScriptLine(session, ";");
+  writeScriptLine(session, "SET UNDO_LOG ON;");
+  writeScriptLine(session, "WINDOW FIT;");
+  session.channels.closeChannels({ScriptChannel});
+}
+
+void showScriptName(Session& session) {
+  printLine(session, "");
+  printLine(session, "Starten Sie EAGLE und laden das Script / start EAGLE and load script :");
+  printLine(session, "");
+  session.console.setColours(11, 0);
+  session.printer.printText(session.runState.scriptName, ItemSeparator::Adjacent);
+  session.console.setColours(7, 0);
+  printLine(session, " ");
+}
+
+// The position of the last directory separator in `name`, 0 when there is none.
+std::int16_t lastSeparator(const Text& name) {
+  for (std::int16_t position = name.length(); position >= 1; --position) {
+    if (name.at(position) == '\\' || name.at(position) == '/') return position;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void askNamesAndConvert(Session& session) {
+  RunState& state = session.runState;
+  if (state.rackName.empty()) askRackName(session);
+  readToolRack(session);
+  if (state.drillName.empty()) askDrillName(session);
+  state.scriptName = deriveScriptName(state.drillName);
+
+  state.currentFile = state.drillName;
+  session.channels.openChannel(state.drillName, ReadChannel, ChannelMode::Read);
+  state.currentFile = state.scriptName;
+  session.channels.openChannel(state.scriptName, ScriptChannel, ChannelMode::Write);
+  writeScript(session);
+
+  showScriptName(session);
+  session.channels.closeChannels({ReadChannel, ScriptChannel});
+  session.trap.endProgram();
+}
+
+Text deriveScriptName(const Text& drillName) {
+  const std::int16_t s = lastSeparator(drillName);
+  const Text dirPart = textio::leftPart(drillName, s);
+  const std::int16_t p = textio::search(static_cast<std::int16_t>(s + 1), drillName, ".");
+  Text baseName;
+  Text extension;
+  if (p != 0) {
+    baseName = textio::middlePart(drillName, static_cast<std::int16_t>(s + 1),
+                                  static_cast<std::int16_t>(p - s - 1));
+    extension = textio::middlePart(drillName, static_cast<std::int16_t>(p + 1), textio::RestOfText);
+  } else {
+    baseName = textio::middlePart(drillName, static_cast<std::int16_t>(s + 1), textio::RestOfText);
+  }
+  Text name = dirPart;
+  if (baseName.length() > 5) {
+    name = textio::concat(textio::concat(name, textio::leftPart(baseName, 5)), extension);
+  } else {
+    name = textio::concat(name, baseName);
+  }
+  return textio::concat(name, ".SCR");
+}
+
+}  // namespace app

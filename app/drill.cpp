@@ -1,0 +1,214 @@
+#include "app/drill.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "app/rack.h"
+#include "textio/error.h"
+#include "textio/fields.h"
+#include "textio/line_editor.h"
+#include "textio/text.h"
+#include "textio/trap.h"
+
+namespace app {
+
+using textio::ItemSeparator;
+using textio::Text;
+
+namespace {
+
+// How a header line's rest selects the drill format. Excellon coordinates are thousandths of
+// an inch and its diameters are converted from millimetres to inches (1/25.4).
+struct HeaderKind {
+  const char* rest;
+  const char* formatName;
+  const char* gridLine;
+  float coordinateFactor;
+  float diameterFactor;
+};
+
+constexpr HeaderKind headerKinds[] = {
+    {"%1000", "SM1000", "Grid mm;", 0.01f, 1.0f},
+    {"%3000", "SM3000", "Grid mm;", 1.0f, 1.0f},
+    {"", "EXCELLON", "Grid inch;", 0.001f, 0.03937008f},
+};
+
+// How often the main loop looks for an interruption from outside.
+constexpr std::uint32_t interruptPollLines = 1024;
+
+// A binary64 stored as a single: nearest, ties to even; raises 6 beyond the binary32 range
+// (from FLT_MAX plus half an ulp on, which would round to infinity).
+float toSingle(double value) {
+  if (std::fabs(value) >= 0x1.ffffffp127) textio::raiseError(textio::errors::Overflow);
+  return static_cast<float>(value);
+}
+
+class DrillTranslator {
+ public:
+  DrillTranslator(textio::InputSource& drill, textio::OutputSink& script, textio::Console& console,
+                  textio::Printer& printer, host::KeySource& keys, const RunState& runState,
+                  const ToolTable& toolTable)
+      : drill_(drill),
+        script_(script),
+        console_(console),
+        printer_(printer),
+        keys_(keys),
+        trace_(runState.traceMode != 0),
+        toolTable_(toolTable) {}
+
+  void run();
+
+ private:
+  void toolSelection();
+  void coordinateLine();
+  void headerLine();
+  void echoLine();
+  float scaledDiameter(std::int16_t n) const;
+  void consoleLine(const Text& text) { printer_.printText(text, ItemSeparator::LineEnd); }
+  void scriptLine(const Text& text);
+  void scriptNumber(const Text& mask, float value);
+
+  textio::InputSource& drill_;
+  textio::OutputSink& script_;
+  textio::Console& console_;
+  textio::Printer& printer_;
+  host::KeySource& keys_;
+  const bool trace_;
+  const ToolTable& toolTable_;
+
+  // Both factors start at 0: whatever comes before the first header line is written as 0.
+  float coordinateFactor_ = 0;
+  float diameterFactor_ = 0;
+  Text formatName_;
+
+  const Text yLetter_{"Y"};
+  const Text tLetter_{"T"};
+  const Text toolChangeMask_{"Change Dril ##.####;"};
+  const Text holeToolChangeMask_{"CHANGE DRIL ###.####;"};
+  const Text holeMask_{"Hole (####.#### ####.####);"};
+};
+
+void DrillTranslator::run() {
+  std::uint32_t lines = 0;
+  while (!textio::atEnd(drill_)) {
+    if (++lines % interruptPollLines == 0 && keys_.interruptPending()) {
+      textio::interruptProgram();
+    }
+    // The first character of a line decides; letters are compared exactly (case-sensitive).
+    switch (textio::readChar(drill_).at(1)) {
+      case 'T':
+        toolSelection();
+        break;
+      case 'X':
+        coordinateLine();
+        break;
+      case 'Y':
+        break;  // only the "Y" is dropped; the rest of its line is taken character by character
+      case '%':
+        headerLine();
+        break;
+      case 'M': {
+        const std::int16_t code = textio::readInt16Field(drill_);
+        if (code == 30 || code == 50) return;  // the rest of the file is not read
+        break;
+      }
+      default:
+        echoLine();
+        break;
+    }
+  }
+}
+
+// The tool's diameter from the rack, scaled by the format's diameter factor.
+float DrillTranslator::scaledDiameter(std::int16_t n) const {
+  return toolTable_[toolIndex(n)] * diameterFactor_;
+}
+
+// «T01» -> «Change Dril  0.0315;»; in trace mode «Drill T 1= 0.0315» on the console.
+void DrillTranslator::toolSelection() {
+  const std::int16_t n = textio::readInt16Field(drill_);
+  const float diameter = scaledDiameter(n);
+  if (trace_) {
+    printer_.setNumberMask("Drill T##");
+    printer_.printInteger(n, ItemSeparator::Adjacent);
+    printer_.endStatement();
+    printer_.printText("=", ItemSeparator::Adjacent);
+    printer_.setNumberMask("##.####");
+    printer_.printSingle(diameter, ItemSeparator::LineEnd);
+  }
+  scriptNumber(toolChangeMask_, diameter);
+}
+
+// «X012345Y023456» -> «Hole (  12.3450   23.4560);», a "T" on the line changes the tool first.
+void DrillTranslator::coordinateLine() {
+  const Text r = textio::readTextField(drill_);
+  const std::int16_t y = textio::search(1, r, yLetter_);
+  const std::int16_t t = textio::search(1, r, tLetter_);
+  if (y == 0) textio::raiseError(textio::errors::IllegalFunctionCall);
+  const float x = toSingle(textio::leadingNumber(textio::leftPart(r, y - 1)));
+  if (t != 0) {
+    const std::int16_t n = textio::roundToInt16(
+        textio::leadingNumber(textio::middlePart(r, t + 1, textio::RestOfText)));
+    const float diameter = scaledDiameter(n);
+    if (trace_) {
+      printer_.setNumberMask("Tool =###");
+      printer_.printInteger(n, ItemSeparator::LineEnd);
+      printer_.setNumberMask(holeToolChangeMask_);
+      printer_.printSingle(diameter, ItemSeparator::LineEnd);
+    }
+    scriptNumber(holeToolChangeMask_, diameter);
+  }
+  // The number ends at the first character that cannot continue it, so a "T" after it is
+  // no part of it.
+  const float yValue =
+      toSingle(textio::leadingNumber(textio::middlePart(r, y + 1, textio::RestOfText)));
+  printer_.select(script_);
+  printer_.setNumberMask(holeMask_);
+  printer_.printSingle(x * coordinateFactor_, ItemSeparator::Adjacent);
+  printer_.printSingle(yValue * coordinateFactor_, ItemSeparator::LineEnd);
+  if (trace_) textio::inputText(console_, keys_, Text(), false);  // waits for Enter
+}
+
+// «%» selects Excellon, «%%1000» SM1000, «%%3000» SM3000; anything else changes nothing.
+void DrillTranslator::headerLine() {
+  const Text r = textio::readTextField(drill_);
+  if (trace_) consoleLine(textio::concat(textio::concat(">", r), "<rest"));
+  for (const HeaderKind& kind : headerKinds) {
+    if (r != Text(kind.rest)) continue;
+    formatName_ = Text(kind.formatName);
+    consoleLine(textio::concat(formatName_, " Format"));
+    scriptLine(textio::concat(textio::concat("Text '", formatName_), " format"));
+    scriptLine(Text());
+    scriptLine(kind.gridLine);
+    coordinateFactor_ = kind.coordinateFactor;
+    diameterFactor_ = kind.diameterFactor;
+  }
+  if (trace_) consoleLine(formatName_);
+}
+
+// A line not understood is shown without its first character: «>NCH<?».
+void DrillTranslator::echoLine() {
+  const Text r = textio::readTextField(drill_);
+  consoleLine(textio::concat(textio::concat(">", r), "<?"));
+}
+
+void DrillTranslator::scriptLine(const Text& text) {
+  printer_.select(script_);
+  printer_.printText(text, ItemSeparator::LineEnd);
+}
+
+void DrillTranslator::scriptNumber(const Text& mask, float value) {
+  printer_.select(script_);
+  printer_.setNumberMask(mask);
+  printer_.printSingle(value, ItemSeparator::LineEnd);
+}
+
+}  // namespace
+
+void translateDrill(textio::InputSource& drill, textio::OutputSink& script,
+                    textio::Console& console, textio::Printer& printer, host::KeySource& keys,
+                    const RunState& runState, const ToolTable& toolTable) {
+  DrillTranslator(drill, script, console, printer, keys, runState, toolTable).run();
+}
+
+}  // namespace app

@@ -1,1 +1,0 @@
-// The converter library; its parts follow.

@@ -1,0 +1,47 @@
+#include "app/program.h"
+
+#include "app/convert.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "host/display.h"
+#include "host/keys.h"
+#include "textio/channels.h"
+#include "textio/print.h"
+#include "textio/trap.h"
+
+namespace app {
+
+namespace {
+
+// The main routine's sections: the start, then whichever point the recovery resumes at. Every
+// entry is a safe point for an interruption from outside.
+void runSection(Session& session, std::optional<textio::ResumePoint> point) {
+  textio::checkInterruption(session.console, session.keys);
+  if (!point) {
+    startUp(session);
+    runFromBanner(session);
+  }
+  if (*point == textio::ResumePoint::Banner) runFromBanner(session);
+  askNamesAndConvert(session);
+}
+
+}  // namespace
+
+int runProgram(const textio::ConsoleSetup& setup, host::KeySource& keys, host::FileSystem& files,
+               host::ByteStream& standardOutput,
+               const std::function<void(const textio::Console&)>& atEnd) {
+  textio::Console console(setup);
+  textio::Printer printer(console);
+  textio::ChannelTable channels(files, console, keys, standardOutput);
+  textio::ErrorTrap trap;
+  Session session{console, printer, channels, keys, trap};
+  const textio::ProgramServices services =
+      textio::servicesFor(console, printer, channels, keys, setup.clock);
+  const int status = textio::runProtected(
+      trap, services,
+      [&session](std::optional<textio::ResumePoint> point) { runSection(session, point); });
+  if (atEnd) atEnd(console);
+  return status;
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+// The whole program, runnable in-process: the main routine over the resume points.
+#pragma once
+
+#include <functional>
+
+#include "textio/console.h"
+
+namespace host {
+class ByteStream;
+class FileSystem;
+class KeySource;
+}  // namespace host
+
+namespace app {
+
+// Runs the program on the given host and returns its exit status (0 finished, 1 after a
+// failure, 130 after an interruption). `atEnd`, when set, sees the console once the program
+// has ended (tests read the screen from it).
+int runProgram(const textio::ConsoleSetup& setup, host::KeySource& keys, host::FileSystem& files,
+               host::ByteStream& standardOutput,
+               const std::function<void(const textio::Console&)>& atEnd = {});
+
+}  // namespace app

@@ -1,0 +1,97 @@
+#include "app/recovery.h"
+
+#include <algorithm>
+#include <array>
+
+namespace app {
+
+using textio::ErrorCode;
+using textio::ItemSeparator;
+using textio::ResumePoint;
+using textio::Text;
+
+namespace {
+
+constexpr ErrorCode LockedFile = 70;
+constexpr std::array<ErrorCode, 11> FileFailures{52, 53, 55, 58, 61, 63, 64, 71, 72, 75, 76};
+
+bool isFileFailure(ErrorCode code) {
+  return std::find(FileFailures.begin(), FileFailures.end(), code) != FileFailures.end();
+}
+
+void printLine(Session& session, const Text& text) {
+  session.printer.printText(text, ItemSeparator::LineEnd);
+}
+
+// " 53 File not found BOARD.DRL": number and message in light red, the file in light grey.
+void reportFailure(Session& session, ErrorCode code) {
+  printLine(session, "");
+  session.console.setColours(12, 0);
+  session.printer.printInteger(code, ItemSeparator::Adjacent);
+  session.printer.printText(errorMessage(session.messages, code), ItemSeparator::Adjacent);
+  session.printer.printText(" ", ItemSeparator::Adjacent);
+  session.console.setColours(7, 0);
+  printLine(session, session.runState.currentFile);
+}
+
+// On the resuming paths a script left open by a failed write is freed unwritten, so that the
+// next attempt can open it again.
+[[noreturn]] void resume(Session& session, ResumePoint point) {
+  session.channels.releaseChannel(2);
+  session.trap.resumeAt(point);
+}
+
+// A locked file that is locked again without the user typing a name in between is treated as
+// a file failure, so that the program never retries it endlessly.
+bool lockPersists(Session& session) {
+  RecoveryMemory& memory = session.recovery;
+  const bool persists = memory.lockRetried && memory.lockedFile == session.runState.currentFile;
+  memory.lockedFile = session.runState.currentFile;
+  memory.lockRetried = !persists;
+  return persists;
+}
+
+[[noreturn]] void retryLockedFile(Session& session) {
+  session.channels.closeChannels({1});
+  printLine(session, " or file already open");
+  session.console.setColours(7, 0);
+  printLine(session, textio::concat(" ", session.runState.currentFile));
+  resume(session, ResumePoint::Banner);
+}
+
+// The names to ask again: only the drill name when the drill file failed, both otherwise.
+[[noreturn]] void askAgain(Session& session) {
+  RunState& state = session.runState;
+  session.channels.closeChannels({1});
+  session.console.setColours(7, 0);
+  printLine(session, " ");
+  if (state.currentFile.empty()) resume(session, ResumePoint::Banner);
+  if (state.currentFile != state.drillName) state.rackName.clear();
+  state.drillName.clear();
+  state.currentFile.clear();
+  resume(session, ResumePoint::AskNames);
+}
+
+}  // namespace
+
+void setUpErrorRecovery(Session& session) {
+  loadErrorMessages(session.messages);
+  session.trap.installErrorTrap([&session] { handleFailure(session); });
+}
+
+void handleFailure(Session& session) {
+  const ErrorCode code = session.trap.currentErrorCode();
+  session.console.tone(1000, 1.0f);
+  if (session.runState.optionPhase == 1) {
+    printLine(session, "Ung\x81ltige Parameter");
+    session.trap.endProgram();
+  }
+  reportFailure(session, code);
+  if (code == LockedFile && !lockPersists(session)) retryLockedFile(session);
+  if (code == LockedFile || isFileFailure(code)) askAgain(session);
+  printLine(session, "Progamm End");
+  session.channels.closeChannels({1, 2});
+  session.trap.endProgram();
+}
+
+}  // namespace app

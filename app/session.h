@@ -1,0 +1,35 @@
+// Everything one run of the converter works with: the services it is written against and the
+// program-wide values that survive a resumption.
+#pragma once
+
+#include "app/messages.h"
+#include "app/run_state.h"
+#include "host/keys.h"
+#include "textio/channels.h"
+#include "textio/console.h"
+#include "textio/print.h"
+#include "textio/text.h"
+#include "textio/trap.h"
+
+namespace app {
+
+// What the recovery remembers between failures, so that a locked file that stays locked is not
+// retried endlessly.
+struct RecoveryMemory {
+  textio::Text lockedFile;   // the file of the last locked-file failure
+  bool lockRetried = false;  // it was retried without the user typing a name since
+};
+
+struct Session {
+  textio::Console& console;
+  textio::Printer& printer;
+  textio::ChannelTable& channels;
+  host::KeySource& keys;
+  textio::ErrorTrap& trap;
+  RunState runState{};
+  ToolTable toolTable{};
+  ErrorMessageTable messages{};
+  RecoveryMemory recovery{};
+};
+
+}  // namespace app

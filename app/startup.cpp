@@ -1,0 +1,86 @@
+#include "app/startup.h"
+
+#include "app/convert.h"
+#include "app/recovery.h"
+
+#include <optional>
+
+#include "textio/error.h"
+
+namespace app {
+
+using textio::ItemSeparator;
+using textio::Text;
+
+const Text BannerText("TRAXOMAT:EXE Version 1.0.1 (c) TRAXOMAT developers");
+
+namespace {
+
+void printLine(Session& session, const Text& text) {
+  session.printer.printText(text, ItemSeparator::LineEnd);
+}
+
+void printBannerLines(Session& session) {
+  printLine(session, "");
+  printLine(session, "");
+  printLine(session, session.runState.banner);
+  printLine(session, "");
+  printLine(session, "Drillstation to Eagle Script converter.");
+  printLine(session, "TRAXOMAT.EXE erzeugt aus einer Drill-Datei ein Eagle-Script.");
+  printLine(session, "");
+  session.console.setColours(15);
+  printLine(session, "Lesen Sie bitte TRAXHELP.TXT / please read TRAXHELP.TXT");
+  session.console.setColours(7);
+  printLine(session, "");
+}
+
+// The value of an option: the tail from just after its two-character marker at `marker` up to,
+// not including, position `end` (to the end of the tail when `end` is absent). A value that
+// ends before it starts raises 5, as cutting with a negative length does.
+Text optionValue(const Text& tail, std::int16_t marker, std::optional<std::int16_t> end) {
+  const int start = marker + 2;
+  const int count = end ? *end - start : textio::RestOfText;
+  if (count < 0) textio::raiseError(textio::errors::IllegalFunctionCall);
+  if (start > tail.length()) return Text();
+  return textio::middlePart(tail, static_cast<std::int16_t>(start),
+                            static_cast<std::int16_t>(count));
+}
+
+}  // namespace
+
+void startUp(Session& session) {
+  session.runState.banner = BannerText;
+  session.toolTable.fill(0.0f);
+  setUpErrorRecovery(session);
+  session.console.clearScreen();
+}
+
+void runFromBanner(Session& session) {
+  RunState& state = session.runState;
+  printBannerLines(session);
+
+  const Text tail = session.console.commandTail();
+  const std::int16_t r = textio::search(1, tail, "R-");
+  const std::int16_t d = textio::search(1, tail, "D-");
+  state.traceMode = textio::search(1, tail, "T-#");
+  printLine(session, tail);
+  const std::int16_t b = textio::search(1, tail, " ");
+  if (state.traceMode != 0) {
+    session.printer.printInteger(r, ItemSeparator::NextZone);
+    session.printer.printInteger(b, ItemSeparator::NextZone);
+    session.printer.printInteger(d, ItemSeparator::LineEnd);
+  }
+
+  state.optionPhase = 1;
+  if (r != 0) {
+    state.rackName = optionValue(tail, r, textio::search(r, tail, " "));
+  }
+  if (d != 0) {
+    const std::int16_t e = textio::search(d, tail, " ");
+    state.drillName = optionValue(tail, d, e != 0 ? std::optional(e) : std::nullopt);
+  }
+  state.optionPhase = 0;
+  askNamesAndConvert(session);
+}
+
+}  // namespace app

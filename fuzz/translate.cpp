@@ -1,0 +1,108 @@
+// Reads a rack and translates a drill file, both taken from one input: the first byte holds
+// the options (bit 0: trace mode), the rest is the rack up to the first byte 0, then the drill
+// file. A RuntimeError is a fine outcome; anything else escaping, a crash or a script line of
+// a kind the translation never writes is a fault.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/drill.h"
+#include "app/rack.h"
+#include "app/run_state.h"
+#include "textio/console.h"
+#include "textio/error.h"
+#include "textio/input_source.h"
+#include "textio/print.h"
+
+namespace {
+
+class DiscardStream : public host::ByteStream {
+ public:
+  void write(std::string_view) override {}
+  void flush() override {}
+};
+
+// Every key is Enter: the trace pause never waits.
+class EnterKeys : public host::KeySource {
+ public:
+  host::Key readKey() override { return {host::KeyName::Byte, 13}; }
+  void discardTypeAhead() override {}
+  bool interruptPending() override { return false; }
+};
+
+// Checks each script line against the kinds of line a translation writes, keeping only the
+// current line.
+class CheckingSink : public textio::OutputSink {
+ public:
+  void writeChar(std::uint8_t byte) override {
+    if (byte == 13 || byte == 10) std::abort();  // line ends come only through lineEnd()
+    line_.push_back(static_cast<char>(byte));
+    ++column_;
+  }
+  int column() const override { return column_ & 0xFF; }
+  int width() const override { return 0; }
+  void lineEnd() override {
+    if (!known(line_)) std::abort();
+    line_.clear();
+    column_ = 0;
+  }
+
+ private:
+  static bool known(std::string_view line) {
+    static constexpr std::string_view fixed[] = {
+        "",
+        "Grid mm;",
+        "Grid inch;",
+        "Text 'SM1000 format",
+        "Text 'SM3000 format",
+        "Text 'EXCELLON format",
+    };
+    for (std::string_view f : fixed) {
+      if (line == f) return true;
+    }
+    static constexpr std::string_view numbered[] = {"Change Dril ", "CHANGE DRIL ", "Hole ("};
+    for (std::string_view prefix : numbered) {
+      if (line.starts_with(prefix) && line.ends_with(";")) return true;
+    }
+    return false;
+  }
+
+  std::string line_;
+  int column_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::size_t split = input.find('\0');
+  const std::string_view rackBytes = input.substr(0, split);
+  const std::string_view drillBytes =
+      split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+
+  DiscardStream out;
+  textio::ConsoleSetup setup;
+  setup.outputStream = true;
+  setup.inputStream = true;
+  setup.output = &out;
+  textio::Console console(setup);
+  textio::Printer printer(console);
+  EnterKeys keys;
+  CheckingSink script;
+  app::RunState runState;
+  runState.traceMode = (data[0] & 1) ? 1 : 0;
+  app::ToolTable tools{};
+  try {
+    textio::MemorySource rackFile(rackBytes);
+    textio::InputSource rack(rackFile);
+    app::readRack(rack, console, printer, runState, tools);
+    textio::MemorySource drillFile(drillBytes);
+    textio::InputSource drill(drillFile);
+    app::translateDrill(drill, script, console, printer, keys, runState, tools);
+  } catch (const textio::RuntimeError&) {
+    // A failure the program reports and handles.
+  }
+  return 0;
+}

@@ -1,0 +1,148 @@
+#include "host/key_reader.h"
+
+#include <termios.h>
+#include <time.h>
+
+#include <cerrno>
+
+#include "host/fd_wait.h"
+#include "host/terminal.h"
+
+namespace host {
+namespace {
+
+constexpr std::uint8_t CtrlZ = 26;
+
+std::int64_t nowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+// --- both readers -------------------------------------------------------------------------
+
+bool HostKeys::interruptPending() { return terminal::interruptSignal() != 0; }
+
+void HostKeys::beforeWait() {
+  if (beforeWait_) beforeWait_();
+}
+
+void HostKeys::noticeResume() {
+  const std::uint32_t resumes = terminal::resumeCount();
+  if (resumes == resumesSeen_) return;
+  resumesSeen_ = resumes;
+  if (afterResume_) afterResume_();
+}
+
+// --- the terminal -------------------------------------------------------------------------
+
+TerminalKeys::TerminalKeys(int fd, InputCharset charset) : fd_(fd), charset_(charset) {}
+
+Key TerminalKeys::readKey() {
+  for (;;) {
+    noticeResume();
+    if (interruptPending()) return Key{KeyName::Break};
+    if (pending_.empty()) {
+      if (ended_) return Key{KeyName::EndOfInput};
+      beforeWait();
+      fill(-1);
+      continue;
+    }
+    Decoded decoded = decodeKey(pending_, false, charset_);
+    if (decoded.outcome == Decoded::Outcome::NeedMore) {
+      if (moreWithinEscapeWait()) continue;
+      decoded = decodeKey(pending_, true, charset_);
+    }
+    pending_.erase(0, decoded.used);
+    if (decoded.outcome != Decoded::Outcome::Key) continue;
+    if (decoded.key == Key{KeyName::Byte, CtrlZ}) {
+      terminal::suspendProcess();
+      continue;
+    }
+    return decoded.key;
+  }
+}
+
+void TerminalKeys::discardTypeAhead() {
+  ::tcflush(fd_, TCIFLUSH);
+  pending_.clear();
+}
+
+bool TerminalKeys::fill(int timeoutMs) {
+  switch (waitForInput(fd_, terminal::wakeFd(), timeoutMs)) {
+    case Readiness::Timeout:
+      return false;
+    case Readiness::Wake:
+      terminal::drainWake();
+      return false;
+    case Readiness::Input:
+      break;
+  }
+  char bytes[256];
+  const long got = readSome(fd_, bytes, sizeof bytes);
+  if (got > 0) {
+    pending_.append(bytes, static_cast<std::size_t>(got));
+    return true;
+  }
+  if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) ended_ = true;  // hung up
+  return false;
+}
+
+// The wait ends early when bytes arrive or an interruption is recorded; other wake-ups (a
+// continue after a stop) only shorten it.
+bool TerminalKeys::moreWithinEscapeWait() {
+  const std::int64_t deadline = nowMs() + EscapeWaitMs;
+  for (;;) {
+    const std::int64_t left = deadline - nowMs();
+    if (left <= 0 || ended_) return false;
+    if (fill(static_cast<int>(left))) return true;
+    if (interruptPending()) return true;
+  }
+}
+
+// --- a stream -----------------------------------------------------------------------------
+
+StreamKeys::StreamKeys(int fd) : fd_(fd) {}
+
+Key StreamKeys::readKey() {
+  if (lineFeedOwed_) {
+    lineFeedOwed_ = false;
+    return Key{KeyName::Byte, 10};
+  }
+  for (;;) {
+    noticeResume();
+    if (interruptPending()) return Key{KeyName::Break};
+    if (next_ < size_) break;
+    if (ended_) return Key{KeyName::EndOfInput};
+    beforeWait();
+    fill();
+  }
+  const auto byte = static_cast<std::uint8_t>(buffer_[next_++]);
+  const bool bareLineFeed = byte == 10 && previous_ != 13;
+  previous_ = byte;
+  if (bareLineFeed) {
+    lineFeedOwed_ = true;
+    return Key{KeyName::Byte, 13};
+  }
+  return Key{KeyName::Byte, byte};
+}
+
+bool StreamKeys::fill() {
+  if (waitForInput(fd_, terminal::wakeFd(), -1) == Readiness::Wake) {
+    terminal::drainWake();
+    return false;
+  }
+  const long got = readSome(fd_, buffer_, sizeof buffer_);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+  if (got <= 0) {
+    ended_ = true;  // the end, or a read that fails for good
+    return false;
+  }
+  size_ = static_cast<std::size_t>(got);
+  next_ = 0;
+  return true;
+}
+
+}  // namespace host

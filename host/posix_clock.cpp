@@ -1,0 +1,41 @@
+#include "host/posix_clock.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host {
+
+std::int64_t PosixClock::nowMicros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+void PosixClock::sleepUntil(std::int64_t micros) {
+  if (micros <= nowMicros()) return;
+  timespec deadline{};
+  deadline.tv_sec = static_cast<time_t>(micros / 1000000);
+  deadline.tv_nsec = static_cast<long>(micros % 1000000) * 1000;
+  // The deadline is absolute: after an interruption the sleep goes on for what is left.
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+TerminalBellSpeaker::TerminalBellSpeaker()
+    : tty_(::open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+
+TerminalBellSpeaker::~TerminalBellSpeaker() {
+  if (tty_ >= 0) ::close(tty_);
+}
+
+// A bell that the terminal cannot take at once is dropped: a tone never holds the program up.
+void TerminalBellSpeaker::startTone(int frequency) {
+  if (tty_ < 0 || frequency < LowestAudible || frequency > HighestAudible) return;
+  const char bell = '\a';
+  [[maybe_unused]] const ssize_t ignored = ::write(tty_, &bell, 1);
+}
+
+}  // namespace host

@@ -1,0 +1,339 @@
+#include "host/posix_file_system.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// EINTR is retried here and nowhere else.
+template <typename Call>
+auto retrying(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = upperAscii(c);
+  return out;
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The components of a name after its drive, empty ones left out ("C:\DATA\" is C:\DATA).
+std::vector<std::string> componentsOf(std::string_view path, bool (*separator)(char)) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (separator(c)) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// Blanks at the end of the base name or of the extension, and a dot without an extension, are
+// no part of a short name (its directory entry pads with blanks): «BOARD.DR » is BOARD.DR.
+std::string shortForm(const std::string& component) {
+  const auto dot = component.find('.');
+  std::string base = component.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : component.substr(dot + 1);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  while (!extension.empty() && extension.back() == ' ') extension.pop_back();
+  std::string result = extension.empty() ? base : base + "." + extension;
+  return result.empty() ? component : result;
+}
+
+bool matchesFolded(const std::string& entry, const std::string& component) {
+  const std::string key = folded(entry);
+  return key == folded(component) || key == folded(shortForm(component));
+}
+
+std::string joinPath(const std::string& directory, const std::string& entry) {
+  return directory == "/" ? "/" + entry : directory + "/" + entry;
+}
+
+bool isTerminalAnswer(int error) { return error == ENOTTY || error == EINVAL; }
+
+// Raw transfer: no translation of control characters either way, no echo, no signals, one
+// byte at a time.
+struct termios rawFrom(struct termios state) {
+  state.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+  state.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  state.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  state.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  state.c_cflag |= CS8;
+  state.c_cc[VMIN] = 1;
+  state.c_cc[VTIME] = 0;
+  return state;
+}
+
+constexpr int OpenFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(Syscalls& calls) : calls_(calls) {}
+
+PosixFileSystem::~PosixFileSystem() {
+  while (!open_.empty()) close(open_.begin()->first);
+}
+
+const char* PosixFileSystem::devicePath(DevicePort port) {
+  switch (port) {
+    case DevicePort::Com1: return "/dev/ttyS0";
+    case DevicePort::Com2: return "/dev/ttyS1";
+    case DevicePort::Lpt1: return "/dev/lp0";
+    case DevicePort::Lpt2: return "/dev/lp1";
+    case DevicePort::Lpt3: return "/dev/lp2";
+  }
+  return "";
+}
+
+FileError PosixFileSystem::currentDirectory(char drive, std::string& directory) {
+  if (upperAscii(drive) != currentDrive()) return FileError::UnitNotRecognised;
+  std::string path;
+  if (retrying([&] { return calls_.workingDirectory(path); }) < 0) {
+    return classifyErrno(errno, HostStep::WorkingDirectory);
+  }
+  if (path.empty() || path.front() != '/') return FileError::UnitNotRecognised;
+  workingDirectory_ = path;
+  // «/home/pcb» is written «HOME\PCB».
+  directory.clear();
+  bool first = true;
+  for (const std::string& part : componentsOf(path, [](char c) { return c == '/'; })) {
+    if (!first) directory.push_back('\\');
+    directory += folded(part);
+    first = false;
+  }
+  return FileError::None;
+}
+
+// One component in `directory`: the spelling of the working directory when the walk is still
+// on it, else the exact spelling, else the first folded match in byte order.
+FileError PosixFileSystem::findEntry(const std::string& directory, const std::string& component,
+                                     const std::string* preferred, std::string& entry,
+                                     bool& found) {
+  struct stat status {};
+  found = true;
+  if (preferred != nullptr && matchesFolded(*preferred, component)) {
+    if (retrying([&] { return calls_.statPath(joinPath(directory, *preferred).c_str(), status); }) ==
+        0) {
+      entry = *preferred;
+      return FileError::None;
+    }
+    if (errno != ENOENT) return classifyErrno(errno, HostStep::Lookup);
+  }
+  if (retrying([&] { return calls_.statPath(joinPath(directory, component).c_str(), status); }) ==
+      0) {
+    entry = component;
+    return FileError::None;
+  }
+  if (errno != ENOENT) return classifyErrno(errno, HostStep::Lookup);
+  std::vector<std::string> names;
+  if (retrying([&] { return calls_.listDirectory(directory.c_str(), names); }) < 0) {
+    return classifyErrno(errno, HostStep::Lookup);
+  }
+  const std::string* best = nullptr;
+  for (const std::string& name : names) {
+    if (matchesFolded(name, component) && (best == nullptr || name < *best)) best = &name;
+  }
+  found = best != nullptr;
+  entry = found ? *best : shortForm(component);
+  return FileError::None;
+}
+
+FileError PosixFileSystem::resolve(std::string_view fullName, Resolution& resolution) {
+  if (fullName.size() < 2 || fullName[1] != ':') return FileError::BadName;
+  if (fullName.find('\0') != std::string_view::npos) return FileError::BadName;
+  if (upperAscii(fullName[0]) != currentDrive()) return FileError::UnitNotRecognised;
+  const std::vector<std::string> parts = componentsOf(fullName.substr(2), isSeparator);
+  const std::vector<std::string> working =
+      componentsOf(workingDirectory_, [](char c) { return c == '/'; });
+  std::string path = "/";
+  bool onWorkingDirectory = true;
+  resolution.exists = true;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string* preferred =
+        onWorkingDirectory && i < working.size() ? &working[i] : nullptr;
+    std::string entry;
+    bool found = false;
+    if (const FileError error = findEntry(path, parts[i], preferred, entry, found);
+        error != FileError::None) {
+      return error;
+    }
+    const bool last = i + 1 == parts.size();
+    if (!found && !last) return FileError::PathNotFound;
+    onWorkingDirectory = preferred != nullptr && entry == *preferred;
+    path = joinPath(path, entry);
+    resolution.exists = found;
+  }
+  resolution.path = path;
+  return FileError::None;
+}
+
+FileError PosixFileSystem::openExisting(std::string_view fullName, int flags,
+                                        FileHandle& handle) {
+  Resolution resolution;
+  if (const FileError error = resolve(fullName, resolution); error != FileError::None) {
+    return error;
+  }
+  if (!resolution.exists) return FileError::FileNotFound;
+  const int fd = retrying([&] { return calls_.openPath(resolution.path.c_str(), flags, 0); });
+  if (fd < 0) return classifyErrno(errno, HostStep::Open);
+  return adopt(fd, handle);
+}
+
+FileError PosixFileSystem::openRead(std::string_view fullName, FileHandle& handle) {
+  return openExisting(fullName, O_RDONLY | OpenFlags, handle);
+}
+
+FileError PosixFileSystem::openWrite(std::string_view fullName, FileHandle& handle) {
+  return openExisting(fullName, O_WRONLY | OpenFlags, handle);
+}
+
+FileError PosixFileSystem::create(std::string_view fullName) {
+  Resolution resolution;
+  if (const FileError error = resolve(fullName, resolution); error != FileError::None) {
+    return error;
+  }
+  if (resolution.exists) return FileError::Other;
+  const int fd = retrying([&] {
+    return calls_.openPath(resolution.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, 0666);
+  });
+  if (fd < 0) return classifyErrno(errno, HostStep::Create);
+  if (calls_.close(fd) < 0 && errno != EINTR) return classifyErrno(errno, HostStep::Transfer);
+  return FileError::None;
+}
+
+FileError PosixFileSystem::openDevice(DevicePort port, bool forWriting, FileHandle& handle) {
+  const int flags = (forWriting ? O_WRONLY : O_RDONLY) | OpenFlags;
+  const int fd = retrying([&] { return calls_.openPath(devicePath(port), flags, 0); });
+  if (fd < 0) return FileError::UnitNotRecognised;
+  if (adopt(fd, handle) != FileError::None) return FileError::UnitNotRecognised;
+  return FileError::None;
+}
+
+// Takes an opened descriptor into the table: what it is, and blocking transfers from now on
+// (it was opened without waiting, so that neither a FIFO nor a modem line can hang the open).
+FileError PosixFileSystem::adopt(int fd, FileHandle& handle) {
+  struct stat status {};
+  if (retrying([&] { return calls_.statHandle(fd, status); }) < 0) {
+    const FileError error = classifyErrno(errno, HostStep::Open);
+    closeQuietly(fd);
+    return error;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    closeQuietly(fd);
+    return FileError::AccessDenied;
+  }
+  const bool regular = S_ISREG(status.st_mode);
+  if (!regular && retrying([&] { return calls_.makeBlocking(fd); }) < 0) {
+    const FileError error = classifyErrno(errno, HostStep::Open);
+    closeQuietly(fd);
+    return error;
+  }
+  OpenFile& file = open_[fd];
+  file.facts.identity = {static_cast<std::uint64_t>(status.st_dev),
+                         static_cast<std::uint64_t>(status.st_ino)};
+  file.facts.characterDevice = S_ISCHR(status.st_mode);
+  file.regular = regular;
+  handle = fd;
+  return FileError::None;
+}
+
+void PosixFileSystem::closeQuietly(int fd) {
+  const int saved = errno;
+  calls_.close(fd);
+  errno = saved;
+}
+
+FileFacts PosixFileSystem::facts(FileHandle handle) {
+  const auto found = open_.find(handle);
+  return found == open_.end() ? FileFacts{} : found->second.facts;
+}
+
+HostStep PosixFileSystem::transferStep(FileHandle handle) const {
+  const auto found = open_.find(handle);
+  const bool device = found != open_.end() && found->second.facts.characterDevice;
+  return device ? HostStep::DeviceTransfer : HostStep::Transfer;
+}
+
+FileError PosixFileSystem::setRawTransfer(FileHandle handle) {
+  const auto found = open_.find(handle);
+  if (found == open_.end() || !found->second.facts.characterDevice) return FileError::None;
+  struct termios state {};
+  if (retrying([&] { return calls_.getTerminal(handle, state); }) < 0) {
+    if (isTerminalAnswer(errno)) return FileError::None;  // a device, but no terminal
+    return classifyErrno(errno, HostStep::DeviceTransfer);
+  }
+  const struct termios raw = rawFrom(state);
+  if (retrying([&] { return calls_.setTerminal(handle, raw); }) < 0) {
+    return classifyErrno(errno, HostStep::DeviceTransfer);
+  }
+  found->second.savedTerminal = state;
+  return FileError::None;
+}
+
+FileError PosixFileSystem::read(FileHandle handle, std::uint8_t* buffer, std::size_t size,
+                                std::size_t& count) {
+  count = 0;
+  const ssize_t got = retrying([&] { return calls_.read(handle, buffer, size); });
+  if (got < 0) return classifyErrno(errno, transferStep(handle));
+  count = static_cast<std::size_t>(got);
+  return FileError::None;
+}
+
+// Retries short writes; a write that stores nothing is a full disk.
+FileError PosixFileSystem::write(FileHandle handle, const std::uint8_t* buffer, std::size_t size,
+                                 std::size_t& written) {
+  written = 0;
+  while (written < size) {
+    const ssize_t stored =
+        retrying([&] { return calls_.write(handle, buffer + written, size - written); });
+    if (stored < 0) return classifyErrno(errno, transferStep(handle));
+    if (stored == 0) return FileError::DiskFull;
+    written += static_cast<std::size_t>(stored);
+  }
+  return FileError::None;
+}
+
+FileError PosixFileSystem::truncate(FileHandle handle) {
+  const auto found = open_.find(handle);
+  if (found == open_.end() || !found->second.regular) return FileError::None;
+  if (retrying([&] { return calls_.truncate(handle, 0); }) < 0) {
+    return classifyErrno(errno, HostStep::Transfer);
+  }
+  return FileError::None;
+}
+
+// The descriptor is gone afterwards whatever happens; an EINTR from close is no failure (the
+// descriptor is released all the same and must not be closed twice).
+FileError PosixFileSystem::close(FileHandle handle) {
+  const HostStep step = transferStep(handle);
+  FileError error = FileError::None;
+  const auto found = open_.find(handle);
+  if (found != open_.end() && found->second.savedTerminal &&
+      retrying([&] { return calls_.setTerminal(handle, *found->second.savedTerminal); }) < 0) {
+    error = classifyErrno(errno, step);
+  }
+  if (found != open_.end()) open_.erase(found);
+  if (calls_.close(handle) < 0 && errno != EINTR && error == FileError::None) {
+    error = classifyErrno(errno, step);
+  }
+  return error;
+}
+
+}  // namespace host

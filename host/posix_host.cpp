@@ -1,0 +1,161 @@
+#include "host/posix_host.h"
+
+#include <langinfo.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "host/key_reader.h"
+#include "host/posix_clock.h"
+#include "host/screen_mirror.h"
+#include "host/stdout_stream.h"
+#include "host/terminal.h"
+#include "textio/console.h"
+
+namespace host {
+namespace {
+
+// Sizes beyond these are no text screen; they are held to them.
+constexpr int MaxRows = 500;
+constexpr int MaxColumns = 500;
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+// The codeset of the user's locale. The program itself goes on in the "C" locale, so that no
+// library call treats its code page 437 bytes as characters of the user's codeset.
+std::string localeCodeset() {
+  std::string codeset;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) codeset = ::nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, "C");
+  return codeset;
+}
+
+// The Linux console reads CSI n SP q as something else and shows the "q".
+bool terminalKnowsCursorShapes() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::strncmp(term, "linux", 5) != 0;
+}
+
+}  // namespace
+
+std::string joinArguments(int argc, const char* const* argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+std::optional<int> crashSignalNamed(const char* name) {
+  if (name == nullptr) return std::nullopt;
+  std::string_view text = name;
+  if (text.substr(0, 3) == "SIG") text.remove_prefix(3);
+  constexpr std::pair<std::string_view, int> Names[] = {
+      {"SEGV", SIGSEGV}, {"BUS", SIGBUS}, {"FPE", SIGFPE}, {"ILL", SIGILL}, {"ABRT", SIGABRT}};
+  for (const auto& [signalName, number] : Names) {
+    if (text == signalName) return number;
+  }
+  return std::nullopt;
+}
+
+bool isUtf8Codeset(const char* codeset) {
+  return codeset != nullptr && (sameLetters(codeset, "UTF-8") || sameLetters(codeset, "UTF8"));
+}
+
+bool isLatin1Codeset(const char* codeset) {
+  if (codeset == nullptr) return false;
+  for (std::string_view name : {"ISO-8859-1", "ISO8859-1", "ISO-8859-15", "ISO8859-15"}) {
+    if (sameLetters(codeset, name)) return true;
+  }
+  return false;
+}
+
+PosixHost::PosixHost(int argc, const char* const* argv)
+    : commandLine_(joinArguments(argc, argv)),
+      screen_(::isatty(STDOUT_FILENO) == 1),
+      keyboard_(::isatty(STDIN_FILENO) == 1),
+      crashSignal_(crashSignalNamed(std::getenv("TRAX_TEST_CRASH"))),
+      output_(std::make_unique<FdStream>(STDOUT_FILENO)),
+      clock_(std::make_unique<PosixClock>()),
+      speaker_(std::make_unique<TerminalBellSpeaker>()) {
+  const std::string codeset = localeCodeset();
+  utf8_ = isUtf8Codeset(codeset.c_str());
+  // A codeset that is neither (ASCII in the "C" locale) most often sits on a UTF-8 terminal.
+  const InputCharset charset =
+      isLatin1Codeset(codeset.c_str()) ? InputCharset::Latin1 : InputCharset::Utf8;
+
+  // The handlers come first: from the moment the terminal is changed, any way out restores it.
+  terminal::installSignalHandlers();
+  if (screen_) {
+    const terminal::Size size = terminal::sizeOf(STDOUT_FILENO);
+    rows_ = std::clamp(size.rows, 2, MaxRows);
+    columns_ = std::clamp(size.columns, 1, MaxColumns);
+    mirror_ = std::make_unique<ScreenMirror>(
+        *output_, MirrorOptions{rows_, columns_, utf8_, terminalKnowsCursorShapes()});
+    mirror_->setFlushListener(terminal::publishRestoreSequence);
+    terminal::setScreenFd(STDOUT_FILENO);
+  }
+  if (keyboard_) {
+    if (terminal::saveModes(STDIN_FILENO)) terminal::enterRawMode();
+    keys_ = std::make_unique<TerminalKeys>(STDIN_FILENO, charset);
+  } else {
+    keys_ = std::make_unique<StreamKeys>(STDIN_FILENO);
+  }
+  wireKeys();
+}
+
+PosixHost::~PosixHost() { restore(); }
+
+// Before a wait the screen and the output are written out; after a stop the screen is set up
+// again and the cursor shown where it was.
+void PosixHost::wireKeys() {
+  keys_->setBeforeWait([this] {
+    if (mirror_ != nullptr) mirror_->flush();
+    output_->flush();
+    if (crashSignal_) ::raise(*crashSignal_);
+  });
+  keys_->setAfterResume([this] {
+    if (mirror_ != nullptr) mirror_->flush();
+  });
+}
+
+Display* PosixHost::display() { return mirror_.get(); }
+ByteStream& PosixHost::output() { return *output_; }
+Clock& PosixHost::clock() { return *clock_; }
+Speaker& PosixHost::speaker() { return *speaker_; }
+KeySource& PosixHost::keys() { return *keys_; }
+
+void PosixHost::fillConsoleSetup(textio::ConsoleSetup& setup) {
+  setup.columns = columns_;
+  setup.rows = rows_;
+  setup.outputStream = !screen_;
+  setup.inputStream = !keyboard_;
+  setup.commandLine = commandLine_;
+  setup.display = mirror_.get();
+  setup.output = output_.get();
+  setup.clock = clock_.get();
+  setup.speaker = speaker_.get();
+}
+
+void PosixHost::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (mirror_ != nullptr) mirror_->flush();
+  output_->flush();
+  terminal::restore();
+}
+
+}  // namespace host

@@ -1,0 +1,102 @@
+// The POSIX host assembled for the program's main routine: the screen mirror or the output
+// stream, the key reader, the clock, the speaker, and the terminal session that is given back
+// on every way out.
+//
+// Modes, decided once at start-up:
+// - standard output a terminal: screen mode, the console mirrored on it (display() is set);
+//   otherwise output stream mode (display() is null, the console writes output() alone);
+// - standard input a terminal: keys from it in raw mode, from start-up to restore(); otherwise
+//   input stream mode (bytes one at a time).
+// The two are independent. Keyboard input with a redirected output reads the keys in raw mode
+// and shows nothing while they are typed (the line goes to the output stream when Enter ends
+// it); a screen with redirected input mirrors the console and leaves the terminal's modes
+// alone.
+//
+// Test hook: with the environment variable TRAX_TEST_CRASH set to SEGV, BUS, FPE, ILL or ABRT,
+// the program raises that signal the first time it waits for a key, after the screen has been
+// flushed, so that tests can watch the terminal being given back on a crash.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/display.h"
+#include "host/keys.h"
+
+namespace textio {
+struct ConsoleSetup;
+}
+
+namespace host {
+
+class FdStream;
+class HostKeys;
+class PosixClock;
+class ScreenMirror;
+class TerminalBellSpeaker;
+
+class PosixHost {
+ public:
+  // Looks at standard input and output, reads the locale's codeset and the terminal's size,
+  // installs the signal handlers and enters raw mode where standard input is a terminal.
+  PosixHost(int argc, const char* const* argv);
+  // Gives the terminal back (restore()).
+  ~PosixHost();
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
+  bool screenMode() const { return screen_; }
+  bool inputStreamMode() const { return !keyboard_; }
+  bool utf8() const { return utf8_; }
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  // The arguments after the program name, joined with single blanks.
+  const std::string& commandLine() const { return commandLine_; }
+
+  Display* display();  // null in output stream mode
+  ByteStream& output();
+  Clock& clock();
+  Speaker& speaker();
+  KeySource& keys();
+
+  // Sets the host's part of the console's set-up: columns, rows, outputStream, inputStream,
+  // commandLine and the display, output, clock and speaker pointers (the cursor stays at its
+  // start value, row 1, column 1).
+  void fillConsoleSetup(textio::ConsoleSetup& setup);
+
+  // Flushes the screen and the output, then gives the terminal back: colours, scroll region,
+  // cursor shape and visibility, auto-wrap, and the saved modes. Idempotent.
+  void restore();
+
+ private:
+  void wireKeys();
+
+  std::string commandLine_;
+  bool screen_ = false;
+  bool keyboard_ = false;
+  bool utf8_ = false;
+  int rows_ = 25;
+  int columns_ = 80;
+  std::optional<int> crashSignal_;
+  bool restored_ = false;
+
+  std::unique_ptr<FdStream> output_;
+  std::unique_ptr<ScreenMirror> mirror_;
+  std::unique_ptr<HostKeys> keys_;
+  std::unique_ptr<PosixClock> clock_;
+  std::unique_ptr<TerminalBellSpeaker> speaker_;
+};
+
+// The command line after the program name: argv[1] to argv[argc - 1] joined with single
+// blanks.
+std::string joinArguments(int argc, const char* const* argv);
+
+// The signal that TRAX_TEST_CRASH names ("SEGV", "SIGSEGV", ...), or none.
+std::optional<int> crashSignalNamed(const char* name);
+
+// Whether a codeset name (nl_langinfo(CODESET)) is UTF-8, and whether it is ISO 8859-1 or -15.
+bool isUtf8Codeset(const char* codeset);
+bool isLatin1Codeset(const char* codeset);
+
+}  // namespace host

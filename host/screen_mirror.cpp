@@ -1,0 +1,214 @@
+#include "host/screen_mirror.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "host/cp437.h"
+#include "host/terminal.h"
+
+namespace host {
+namespace {
+
+// PC palette index 0-7 (black, blue, green, cyan, red, magenta, brown, grey) to the ANSI colour
+// number (black, red, green, yellow, blue, magenta, cyan, white).
+constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+ScreenMirror::ScreenMirror(ByteStream& out, const MirrorOptions& options)
+    : out_(out), options_(options), resumeSeen_(terminal::resumeCount()) {
+  options_.rows = std::max(options_.rows, 1);
+  options_.columns = std::max(options_.columns, 1);
+}
+
+void ScreenMirror::putCell(int row, int column, Cell cell) {
+  prepare();
+  hideCursor();
+  moveTo(row, column);
+  useAttribute(cell.attribute);
+  appendGlyph(cell.glyph);
+  // The last column leaves the terminal's cursor there (or in its pending wrap); a wide glyph
+  // may have moved it two cells: the next cell is positioned either way.
+  const bool narrow = !options_.utf8 || cell.glyph == 0 || (cell.glyph >= 0x20 && cell.glyph < 0x7F);
+  cursorColumn_ = (column < options_.columns && narrow) ? column + 1 : Unknown;
+  endRow_ = row;
+  endColumn_ = std::min(column + 1, options_.columns);
+}
+
+// A line feed on the region's bottom row scrolls the region alone; with background colour
+// erase the terminal fills the new row in the current colours.
+void ScreenMirror::scrollUp(int top, int bottom, std::uint8_t attribute) {
+  if (top >= bottom) {
+    blankRows(top, bottom, attribute);
+    return;
+  }
+  prepare();
+  hideCursor();
+  useRegion(top, bottom);
+  moveTo(bottom, 1);
+  useAttribute(attribute);
+  append("\n");
+  cursorRow_ = bottom;
+  cursorColumn_ = 1;
+  endRow_ = bottom;
+  endColumn_ = 1;
+}
+
+void ScreenMirror::blankRows(int top, int bottom, std::uint8_t attribute) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, options_.rows);
+  if (top > bottom) return;
+  prepare();
+  hideCursor();
+  useAttribute(attribute);
+  if (top == 1 && bottom == options_.rows) {
+    moveTo(1, 1);
+    append("\x1b[2J");
+  } else if (bottom == options_.rows) {
+    moveTo(top, 1);
+    append("\x1b[J");
+  } else {
+    for (int row = top; row <= bottom; ++row) {
+      moveTo(row, 1);
+      append("\x1b[2K");
+    }
+  }
+}
+
+void ScreenMirror::setCursor(int row, int column, CursorShape shape) {
+  wantedRow_ = std::clamp(row, 1, options_.rows);
+  wantedColumn_ = std::clamp(column, 1, options_.columns);
+  wantedShape_ = shape;
+  endRow_ = wantedRow_;
+  endColumn_ = wantedColumn_;
+}
+
+void ScreenMirror::bell() { append("\a"); }
+
+void ScreenMirror::flush() {
+  if (wantedShape_ != CursorShape::Hidden) {
+    prepare();
+    showCursor();
+  } else {
+    hideCursor();
+  }
+  if (!pending_.empty()) {
+    out_.write(pending_);
+    pending_.clear();
+  }
+  out_.flush();
+  if (listener_ != nullptr && setUpOnce_) listener_(restoreSequence());
+}
+
+std::string ScreenMirror::restoreSequence() const {
+  if (!setUpOnce_) return {};
+  std::string bytes = "\x18\x1b[0m\x1b[r\x1b[";
+  bytes += std::to_string(endRow_) + ';' + std::to_string(endColumn_) + 'H';
+  if (options_.cursorShapes) bytes += "\x1b[0 q";
+  bytes += "\x1b[?7h\x1b[?25h";
+  return bytes;
+}
+
+void ScreenMirror::invalidate() {
+  setUp_ = false;
+  cursorRow_ = cursorColumn_ = Unknown;
+  attribute_ = -1;
+  regionTop_ = regionBottom_ = Unknown;
+  shownShape_ = CursorShape::Hidden;
+}
+
+// Writes the set-up before the first output, and again after the process continued from a
+// stop (the terminal was given back meanwhile).
+void ScreenMirror::prepare() {
+  const std::uint32_t resumes = terminal::resumeCount();
+  if (resumes != resumeSeen_) {
+    resumeSeen_ = resumes;
+    invalidate();
+  }
+  if (setUp_) return;
+  append("\x1b[?7l\x1b[?25l");
+  cursorVisible_ = false;
+  if (options_.rows >= 3) useRegion(1, options_.rows - 1);
+  setUp_ = true;
+  setUpOnce_ = true;
+}
+
+void ScreenMirror::hideCursor() {
+  if (!cursorVisible_) return;
+  append("\x1b[?25l");
+  cursorVisible_ = false;
+}
+
+void ScreenMirror::moveTo(int row, int column) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  append("\x1b[");
+  if (row != cursorRow_) {
+    appendNumber(row);
+    append(";");
+    appendNumber(column);
+    append("H");
+  } else {
+    appendNumber(column);
+    append("G");
+  }
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+// One SGR sets all three parts: foreground, background, blinking.
+void ScreenMirror::useAttribute(std::uint8_t attribute) {
+  if (attribute == attribute_) return;
+  const int foreground = attribute & 15;
+  const int background = (attribute >> 4) & 7;
+  append("\x1b[0;");
+  appendNumber((foreground < 8 ? 30 : 90) + AnsiColour[foreground & 7]);
+  append(";");
+  appendNumber(40 + AnsiColour[background]);
+  if ((attribute & 128) != 0) append(";5");
+  append("m");
+  attribute_ = attribute;
+}
+
+// Setting a region puts the terminal's cursor home.
+void ScreenMirror::useRegion(int top, int bottom) {
+  if (top == regionTop_ && bottom == regionBottom_) return;
+  append("\x1b[");
+  appendNumber(top);
+  append(";");
+  appendNumber(bottom);
+  append("r");
+  regionTop_ = top;
+  regionBottom_ = bottom;
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+}
+
+void ScreenMirror::showCursor() {
+  moveTo(wantedRow_, wantedColumn_);
+  if (options_.cursorShapes && shownShape_ != wantedShape_) {
+    append(wantedShape_ == CursorShape::Block ? "\x1b[2 q" : "\x1b[4 q");
+    shownShape_ = wantedShape_;
+  }
+  if (!cursorVisible_) {
+    append("\x1b[?25h");
+    cursorVisible_ = true;
+  }
+}
+
+void ScreenMirror::appendGlyph(std::uint8_t glyph) {
+  if (options_.utf8) {
+    append(cp437::utf8Of(glyph));
+  } else if (glyph >= 0x20 && glyph < 0x7F) {
+    pending_ += static_cast<char>(glyph);
+  } else {
+    pending_ += glyph == 0 ? ' ' : '?';
+  }
+}
+
+void ScreenMirror::appendNumber(int value) {
+  char digits[12];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  pending_.append(digits, result.ptr);
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+// Standard output (or any file descriptor) as a buffered byte stream.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/display.h"
+
+namespace host {
+
+// Buffers what is written and hands it to the descriptor when the buffer is full and at
+// flush(). Short writes and EINTR are retried; a descriptor that would block is waited for. A
+// descriptor that refuses the bytes (a closed pipe, a terminal that hung up) takes nothing more:
+// the stream drops all later output and failed() turns true.
+class FdStream : public ByteStream {
+ public:
+  explicit FdStream(int fd, std::size_t capacity = 8192);
+  ~FdStream() override;  // flushes
+
+  void write(std::string_view bytes) override;
+  void flush() override;
+  bool failed() const { return failed_; }
+  int fd() const { return fd_; }
+
+ private:
+  void writeOut(std::string_view bytes);
+
+  int fd_;
+  std::size_t capacity_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+}  // namespace host

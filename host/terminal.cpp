@@ -1,0 +1,233 @@
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace host::terminal {
+namespace {
+
+// Everything here is reached from signal handlers: plain data and lock-free atomics only.
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+int ttyFd = -1;
+termios savedModes;
+termios rawModesOfSession;
+std::atomic<bool> saved{false};
+std::atomic<bool> wantRaw{false};  // raw mode was asked for: taken again after a stop
+std::atomic<bool> raw{false};      // raw mode is in force now
+std::atomic<bool> finished{false};  // restore() ran: the session is over
+std::atomic<bool> away{false};      // given back for a stop, not yet taken again
+
+int screenFd = -1;
+struct RestoreBytes {
+  char bytes[MaxRestoreBytes];
+  std::size_t size = 0;
+};
+// Two slots: a handler reads the current one while the main flow fills the other.
+RestoreBytes restoreSlots[2];
+std::atomic<int> currentSlot{-1};  // -1: nothing published, the screen was never set up
+
+int wakePipe[2] = {-1, -1};
+std::atomic<int> interruption{0};
+std::atomic<std::uint32_t> resumes{0};
+
+constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGPIPE};
+
+// A stack for the handlers, so that a stack overflow still gives the terminal back.
+alignas(16) char handlerStack[64 * 1024];
+
+void writeFully(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a terminal that is gone takes nothing more
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void wake() {
+  if (wakePipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+  }
+}
+
+// Undoes the set-up for now: the screen's restore bytes, then the saved modes.
+void leave() {
+  const int slot = currentSlot.load();
+  if (slot >= 0 && screenFd >= 0) {
+    writeFully(screenFd, restoreSlots[slot].bytes, restoreSlots[slot].size);
+  }
+  if (raw.exchange(false)) ::tcsetattr(ttyFd, TCSADRAIN, &savedModes);
+}
+
+// Takes the terminal again after the process continued: raw mode, the cursor hidden; the
+// mirror sees resumeCount() move and sets the screen up again before its next output.
+void reenter() {
+  away.store(false);
+  if (finished.load()) return;
+  if (wantRaw.load() && ::tcsetattr(ttyFd, TCSADRAIN, &rawModesOfSession) == 0) raw.store(true);
+  if (currentSlot.load() >= 0 && screenFd >= 0) writeFully(screenFd, "\x1b[?25l", 6);
+  resumes.fetch_add(1);
+  wake();
+}
+
+void onInterrupt(int signal) {
+  const int savedErrno = errno;
+  int none = 0;
+  interruption.compare_exchange_strong(none, signal);
+  wake();
+  errno = savedErrno;
+}
+
+// Installed with SA_RESETHAND | SA_NODEFER: raising the signal again ends the process by its
+// default action, as if nothing had caught it.
+void onCrash(int signal) {
+  restore();
+  ::raise(signal);
+}
+
+void onContinue(int) {
+  const int savedErrno = errno;
+  reenter();
+  errno = savedErrno;
+}
+
+void setHandler(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Gives the terminal back, stops by the default action and, once continued, takes it again
+// (SIGCONT's handler usually has; where the stop was refused, this does it).
+void onStop(int) {
+  const int savedErrno = errno;
+  if (!finished.load()) {
+    away.store(true);
+    leave();
+  }
+  setHandler(SIGTSTP, SIG_DFL, 0);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);
+  setHandler(SIGTSTP, onStop, SA_RESTART);
+  if (away.load()) reenter();
+  errno = savedErrno;
+}
+
+bool ignoredNow(int signal) {
+  struct sigaction current {};
+  ::sigaction(signal, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
+
+void restoreAtExit() { restore(); }
+
+}  // namespace
+
+termios rawModes(const termios& cooked) {
+  termios modes = cooked;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+bool saveModes(int fd) {
+  if (saved.load()) return fd == ttyFd;
+  if (::tcgetattr(fd, &savedModes) != 0) return false;
+  ttyFd = fd;
+  rawModesOfSession = rawModes(savedModes);
+  saved.store(true);
+  std::atexit(restoreAtExit);
+  return true;
+}
+
+bool enterRawMode() {
+  if (!saved.load() || finished.load()) return false;
+  if (::tcsetattr(ttyFd, TCSADRAIN, &rawModesOfSession) != 0) return false;
+  wantRaw.store(true);
+  raw.store(true);
+  return true;
+}
+
+bool inRawMode() { return raw.load(); }
+
+void setScreenFd(int fd) { screenFd = fd; }
+
+void publishRestoreSequence(std::string_view bytes) {
+  const int next = currentSlot.load() == 0 ? 1 : 0;
+  RestoreBytes& slot = restoreSlots[next];
+  slot.size = std::min(bytes.size(), MaxRestoreBytes);
+  std::memcpy(slot.bytes, bytes.data(), slot.size);
+  currentSlot.store(next);
+}
+
+void restore() noexcept {
+  if (finished.exchange(true)) return;
+  const int savedErrno = errno;
+  leave();
+  errno = savedErrno;
+}
+
+void installSignalHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+
+  stack_t stack{};
+  stack.ss_sp = handlerStack;
+  stack.ss_size = sizeof handlerStack;
+  ::sigaltstack(&stack, nullptr);
+
+  // A signal ignored when the program started (nohup, a background job) stays ignored.
+  for (int signal : InterruptSignals) {
+    if (!ignoredNow(signal)) setHandler(signal, onInterrupt, SA_RESTART);
+  }
+  for (int signal : CrashSignals) {
+    if (!ignoredNow(signal)) setHandler(signal, onCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+  }
+  if (!ignoredNow(SIGTSTP)) setHandler(SIGTSTP, onStop, SA_RESTART);
+  setHandler(SIGCONT, onContinue, SA_RESTART);
+}
+
+int wakeFd() { return wakePipe[0]; }
+
+void drainWake() {
+  if (wakePipe[0] < 0) return;
+  char bytes[64];
+  while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+int interruptSignal() { return interruption.load(); }
+
+std::uint32_t resumeCount() { return resumes.load(); }
+
+void suspendProcess() { ::raise(SIGTSTP); }
+
+Size sizeOf(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+  return {size.ws_row, size.ws_col};
+}
+
+}  // namespace host::terminal

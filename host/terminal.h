@@ -1,0 +1,67 @@
+// The process's terminal session: the modes saved once at start-up, raw mode, the one function
+// that gives the terminal back, and the signal handlers. The state is process-wide because the
+// signal paths reach it.
+//
+// Every way out ends in restore(): the host's scope guard, atexit, and the signal handlers of
+// the crash signals and SIGQUIT (which then die of their signal as before). SIGINT, SIGTERM and
+// SIGHUP only record an interruption (a flag and a byte on the wake-up pipe); the program acts
+// on it at its next safe point. SIGTSTP gives the terminal back for the time the process is
+// stopped; SIGCONT takes raw mode again and hides the cursor, without redrawing.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace host::terminal {
+
+// The modes of raw input: bytes as typed, one at a time, no echo, no signals from keys, no
+// flow control, CR not turned into LF. Output processing stays as it was.
+termios rawModes(const termios& cooked);
+
+// Takes a snapshot of the modes of the terminal on `fd` (the first successful call only) and
+// arranges that restore() runs at exit. False when `fd` is no terminal.
+bool saveModes(int fd);
+// Puts the saved terminal into raw mode; false when it cannot be set (the modes stay).
+bool enterRawMode();
+bool inRawMode();
+
+// The screen's bytes that undo its set-up (colours, scroll region, cursor), kept for the signal
+// paths, and where they go. Published again after every flush of the screen mirror; at most
+// MaxRestoreBytes are kept.
+inline constexpr std::size_t MaxRestoreBytes = 120;
+void setScreenFd(int fd);
+void publishRestoreSequence(std::string_view bytes);
+
+// Gives the terminal back: writes the published restore sequence and sets the saved modes.
+// Idempotent and async-signal-safe; after it nothing enters raw mode again.
+void restore() noexcept;
+
+// Installs the handlers described above (once) and creates the wake-up pipe.
+void installSignalHandlers();
+
+// The read end of the wake-up pipe: readable after any recorded signal. -1 before
+// installSignalHandlers().
+int wakeFd();
+// Empties the wake-up pipe.
+void drainWake();
+
+// The interruption signal recorded first (SIGINT, SIGTERM or SIGHUP), or 0.
+int interruptSignal();
+// Counts the times the terminal was taken back after the process continued (SIGCONT); a
+// screen mirror compares it to know when its idea of the terminal is out of date.
+std::uint32_t resumeCount();
+
+// Stops the process as Ctrl+Z does under job control (the handler gives the terminal back
+// first). Does nothing where the process cannot be stopped.
+void suspendProcess();
+
+struct Size {
+  int rows = 25;
+  int columns = 80;
+};
+// The size of the terminal on `fd` (TIOCGWINSZ); 80 x 25 when it cannot be read.
+Size sizeOf(int fd);
+
+}  // namespace host::terminal

@@ -1,0 +1,212 @@
+// The built program with pipes for standard input and output: the console is a byte stream, the
+// answers come from standard input. Each test runs in a fresh directory holding a copy of
+// examples/.
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/process_runner.h"
+#include "tests/e2e/transcript.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The stream carries plain text: CR LF line ends only, no escape sequence, nothing on stderr.
+void expectPlainStream(const RunResult& run) {
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "escape sequence in the stream";
+  for (size_t i = 0; i < run.out.size(); ++i) {
+    if (run.out[i] == '\r') {
+      EXPECT_TRUE(i + 1 < run.out.size() && run.out[i + 1] == '\n') << "CR without LF at " << i;
+    } else if (run.out[i] == '\n') {
+      EXPECT_TRUE(i > 0 && run.out[i - 1] == '\r') << "LF without CR at " << i;
+    }
+  }
+  EXPECT_EQ(run.err, "");
+}
+
+std::vector<fs::path> scriptsIn(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".SCR") found.push_back(entry.path().filename());
+  return found;
+}
+
+struct ExampleCase {
+  const char* drillOption;
+  const char* transcript;  // golden console output
+  const char* script;      // the script's name, also its golden file
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.drillOption; }
+
+class ConversionFromOptions : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ConversionFromOptions, WritesTheScriptAndTheTranscriptByteForByte) {
+  const ExampleCase& c = GetParam();
+  TempDir dir;
+  dir.copyExamples();
+  RunResult run = runTraxomat(dir.path(), {"r-rack.drl", c.drillOption});
+  ASSERT_EQ(run.describe(), "exit 0") << run.out;
+  EXPECT_EQ(run.out, golden(c.transcript));
+  EXPECT_EQ(readFile(dir / c.script), golden(c.script));
+  expectPlainStream(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ConversionFromOptions,
+                         ::testing::Values(ExampleCase{"d-board.drl", "BOARD.TXT", "BOARD.SCR"},
+                                           ExampleCase{"d-sm1000.drl", "SM1000.TXT", "SM100DRL.SCR"},
+                                           ExampleCase{"d-sm3000.drl", "SM3000.TXT",
+                                                       "SM300DRL.SCR"}));
+
+// Both names answered on standard input, with LF or with CR LF after each answer. A typed name
+// keeps its case on the console and in the script's header; the new file gets the upper-case
+// name.
+TEST(ConversionFromPipedAnswers, AnswersBothPromptsWithEitherLineEnd) {
+  for (const char* answers : {"rack.drl\nboard.drl\n", "rack.drl\r\nboard.drl\r\n"}) {
+    SCOPED_TRACE(answers);
+    TempDir dir;
+    dir.copyExamples();
+    RunResult run = runTraxomat(dir.path(), {}, answers);
+    ASSERT_EQ(run.describe(), "exit 0") << run.out;
+    EXPECT_EQ(run.out, golden("PIPED.TXT"));
+    EXPECT_EQ(readFile(dir / "BOARD.SCR"),
+              replaceOnce(golden("BOARD.SCR"), "from BOARD.DRL", "from board.drl"));
+    EXPECT_EQ(scriptsIn(dir.path()), std::vector<fs::path>{"BOARD.SCR"});
+    expectPlainStream(run);
+  }
+}
+
+// Files written on a POSIX host end their lines with LF alone; they convert like the CR LF
+// originals.
+TEST(ConversionFromOptions, FilesWithBareLfLineEndsConvertLikeTheirCrLfTwins) {
+  TempDir dir;
+  for (const char* name : {"RACK.DRL", "BOARD.DRL"})
+    writeFile(dir / name, toLf(readFile(fs::path(TRAX_SOURCE_DIR) / "examples" / name)));
+  RunResult run = runTraxomat(dir.path(), {"r-rack.drl", "d-board.drl"});
+  ASSERT_EQ(run.describe(), "exit 0") << run.out;
+  EXPECT_EQ(run.out, golden("BOARD.TXT"));
+  EXPECT_EQ(readFile(dir / "BOARD.SCR"), golden("BOARD.SCR"));
+}
+
+// The script lands beside the drill file, whichever separator the drill name uses; the
+// directory is found whatever its case.
+TEST(ConversionFromOptions, ScriptIsWrittenIntoTheDrillFilesDirectory) {
+  for (const char* separator : {"/", "\\"}) {
+    SCOPED_TRACE(separator);
+    TempDir dir;
+    dir.copyExamples();
+    fs::create_directory(dir / "sub");
+    fs::rename(dir / "SM1000.DRL", dir / "sub" / "SM1000.DRL");
+    std::string drill = std::string("SUB") + separator + "SM1000.DRL";
+    RunResult run = runTraxomat(dir.path(), {"r-rack.drl", "d-sub" + std::string(separator) +
+                                                               "sm1000.drl"});
+    ASSERT_EQ(run.describe(), "exit 0") << run.out;
+    std::string script = std::string("SUB") + separator + "SM100DRL.SCR";
+    EXPECT_TRUE(run.out.ends_with(closingLines(script))) << run.out;
+    EXPECT_EQ(readFile(dir / "sub" / "SM100DRL.SCR"),
+              replaceOnce(golden("SM100DRL.SCR"), "from SM1000.DRL", "from " + drill));
+    EXPECT_EQ(scriptsIn(dir.path()), std::vector<fs::path>{});
+  }
+}
+
+// A missing rack file named by an option: the report, then both names are asked for; the end
+// of standard input at that prompt ends the program.
+TEST(FailureEnd, MissingRackOptionThenEndOfInput) {
+  TempDir dir;
+  dir.copyExamples();
+  RunResult run = runTraxomat(dir.path(), {"r-missing.drl", "d-board.drl"});
+  EXPECT_EQ(run.describe(), "exit 1");
+  EXPECT_EQ(run.out, startLines("R-MISSING.DRL D-BOARD.DRL") +
+                         crlf({"", " 53 File not found MISSING.DRL", " ", RackHint}) +
+                         RackPrompt + crlf({"", " 62 Input past end ", "Progamm End"}));
+  EXPECT_EQ(scriptsIn(dir.path()), std::vector<fs::path>{});
+  expectPlainStream(run);
+}
+
+// An X line without Y (also when a comma cuts the line short) ends the program; the script
+// keeps every line written before the failure.
+TEST(FailureEnd, XLineWithoutYEndsTheProgramAndKeepsTheScriptSoFar) {
+  for (const char* badLine : {"X2000", "X1,Y2"}) {
+    SCOPED_TRACE(badLine);
+    TempDir dir;
+    dir.copyExamples();
+    writeFile(dir / "NOY.DRL",
+              crlf({"%", "T01", "X001000Y001000", badLine, "X003000Y003000", "M30"}));
+    RunResult run = runTraxomat(dir.path(), {"r-rack.drl", "d-noy.drl"});
+    EXPECT_EQ(run.describe(), "exit 1");
+    EXPECT_EQ(run.out, startLines("R-RACK.DRL D-NOY.DRL") +
+                           crlf({"EXCELLON Format", "", " 5 Illegal function call *** NOY.SCR",
+                                 "Progamm End"}));
+    EXPECT_EQ(readFile(dir / "NOY.SCR"),
+              crlf({ScriptHeader, "Text 'from NOY.DRL", "Text 'EXCELLON format", "",
+                    "Grid inch;", "Change Dril  0.0315;", "Hole (   1.0000    1.0000);"}));
+    expectPlainStream(run);
+  }
+}
+
+// "R-" as the last option without a blank after it.
+TEST(FailureEnd, RackOptionWithoutTrailingBlankIsAnInvalidParameter) {
+  TempDir dir;
+  dir.copyExamples();
+  RunResult run = runTraxomat(dir.path(), {"r-rack.drl"});
+  EXPECT_EQ(run.describe(), "exit 1");
+  EXPECT_EQ(run.out, startLines("R-RACK.DRL") + crlf({"Ung\x81ltige Parameter"}));
+  expectPlainStream(run);
+}
+
+// Trace mode: the positions line, every rack entry, the header, the tool changes and a pause
+// after every hole, answered here by empty lines.
+TEST(TraceMode, ShowsPositionsAndPausesAfterEveryHole) {
+  TempDir dir;
+  writeFile(dir / "A.DRL", crlf({"T01 0.80"}));
+  writeFile(dir / "B.DRL", crlf({"%", "T01", "X001000Y002000", "X001500Y002000T01", "M30"}));
+  RunResult run = runTraxomat(dir.path(), {"t-#", "r-a.drl", "d-b.drl"}, "\n\n");
+  ASSERT_EQ(run.describe(), "exit 0") << run.out;
+  std::string zone(11, ' ');
+  EXPECT_EQ(run.out, startLines("T-# R-A.DRL D-B.DRL") +
+                         crlf({" 5 " + zone + " 4 " + zone + " 13 ", "T=01 = .8 ", "><rest",
+                               "EXCELLON Format", "EXCELLON", "Drill T 1= 0.0315", "? ",
+                               "Tool =  1", "CHANGE DRIL   0.0315;", "? "}) +
+                         closingLines("B.SCR"));
+  EXPECT_EQ(readFile(dir / "B.SCR"),
+            crlf({ScriptHeader, "Text 'from B.DRL", "Text 'EXCELLON format", "", "Grid inch;",
+                  "Change Dril  0.0315;", "Hole (   1.0000    2.0000);",
+                  "CHANGE DRIL   0.0315;", "Hole (   1.5000    2.0000);", ";",
+                  "SET UNDO_LOG ON;", "WINDOW FIT;"}));
+  expectPlainStream(run);
+}
+
+// Ctrl+C typed into an answer, and SIGINT from outside while a prompt waits (the stand-in for
+// Ctrl+Break), both end the program as an interruption.
+TEST(Interruption, CtrlCInTheAnswerEndsWithStatus130) {
+  TempDir dir;
+  dir.copyExamples();
+  RunResult run = runTraxomat(dir.path(), {}, "rack\x03");
+  EXPECT_EQ(run.describe(), "exit 130");
+  size_t prompt = run.out.find(RackPrompt);
+  ASSERT_NE(prompt, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("*Unterbrochen*", prompt), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Progamm End"), std::string::npos) << run.out;
+  EXPECT_EQ(scriptsIn(dir.path()), std::vector<fs::path>{});
+  expectPlainStream(run);
+}
+
+TEST(Interruption, SigintWhileAPromptWaitsEndsWithStatus130) {
+  TempDir dir;
+  dir.copyExamples();
+  ChildProcess child(dir.path(), {TRAX_BINARY});
+  ASSERT_TRUE(child.waitForOutput(RackPrompt)) << child.output();
+  child.sendSignal(SIGINT);
+  RunResult run = child.finish();
+  EXPECT_EQ(run.describe(), "exit 130");
+  EXPECT_NE(run.out.find("*Unterbrochen*"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,444 @@
+// The channels on the host's file system, in a temporary directory that is the current
+// directory, with every call going through recording (and on demand failing) syscalls.
+#include "host/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "tests/support/console_rig.h"
+#include "tests/support/faulty_syscalls.h"
+#include "tests/support/scripted_keys.h"
+#include "textio/channels.h"
+#include "textio/error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::SyscallKind;
+using support::FaultMode;
+using textio::ChannelMode;
+using textio::Text;
+
+constexpr auto Read = ChannelMode::Read;
+constexpr auto Write = ChannelMode::Write;
+
+int failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const textio::RuntimeError& error) {
+    return error.code();
+  }
+  return 0;
+}
+
+std::string pattern(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+  return bytes;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string readAll(textio::InputSource& source) {
+  std::string bytes;
+  for (int b = source.nextByte(); b != textio::InputSource::End; b = source.nextByte()) {
+    bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+void writeAll(textio::OutputSink& sink, std::string_view bytes) {
+  for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
+}
+
+// A fresh temporary directory as the working directory, so that relative names land in it.
+struct HostFiles : ::testing::Test {
+  HostFiles() {
+    char name[] = "/tmp/traxfs.XXXXXX";
+    directory = mkdtemp(name);
+    previous = fs::current_path();
+    fs::current_path(directory);
+  }
+  ~HostFiles() override {
+    fs::current_path(previous);
+    fs::remove_all(directory);
+  }
+
+  int open(const std::string& name, int channel, ChannelMode mode) {
+    return failureOf(
+        [&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
+  }
+  // The results of the calls of one kind, in order.
+  std::vector<long> results(SyscallKind kind) const {
+    std::vector<long> found;
+    for (const auto& call : calls.calls()) {
+      if (call.kind == kind) found.push_back(call.result);
+    }
+    return found;
+  }
+
+  fs::path directory;
+  fs::path previous;
+  support::FaultySyscalls calls;
+  host::PosixFileSystem files{calls};
+  testsupport::ConsoleRig rig;
+  support::ScriptedKeys keys;
+  testsupport::RecordingStream standardOutput;
+  textio::ChannelTable table{files, rig.console, keys, standardOutput};
+};
+
+// ---- names on the host ----
+
+TEST_F(HostFiles, TheCurrentDirectoryIsTheWorkingDirectoryInUpperCase) {
+  std::string current;
+  ASSERT_EQ(files.currentDirectory('c', current), host::FileError::None);
+  std::string expected = directory.string().substr(1);
+  for (char& c : expected) c = c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  EXPECT_EQ(current, expected);
+  EXPECT_EQ(files.currentDirectory('D', current), host::FileError::UnitNotRecognised);
+  EXPECT_EQ(open("d:rack.drl", 1, Read), 68);
+  EXPECT_EQ(open("d:\\rack.drl", 1, Read), 68);
+}
+
+TEST_F(HostFiles, NamesAreFoundWithLettersFoldedExactSpellingFirst) {
+  fs::create_directories("Sub/Deeper");
+  writeFile("Sub/Deeper/Rack.Drl", "folded");
+  writeFile("BOARD.DRL", "exact");
+  writeFile("board.drl", "lower");
+  writeFile("Mixed.drl", "first in byte order");
+  writeFile("mixed.drl", "second");
+  writeFile("short.dr", "short name");
+  const std::pair<const char*, const char*> cases[] = {
+      {"sub\\deeper\\rack.drl", "folded"},
+      {"board.drl", "exact"},
+      {"MIXED.DRL", "first in byte order"},
+      {"SHORT.DR ", "short name"},  // blanks ending an extension are no part of a name
+  };
+  for (const auto& [name, contents] : cases) {
+    ASSERT_EQ(open(name, 1, Read), 0) << name;
+    EXPECT_EQ(readAll(table.selectInputChannel(1)), contents) << name;
+    table.closeChannels({1});
+  }
+}
+
+// With «pcb» and «Pcb» side by side, a name below the working directory «pcb» stays in it,
+// although «PCB» folds to both and «Pcb» comes first in byte order.
+TEST_F(HostFiles, TheWorkingDirectoryKeepsItsOwnSpelling) {
+  fs::create_directory("Pcb");
+  fs::create_directory("pcb");
+  writeFile("pcb/x.drl", "right one");
+  fs::current_path("pcb");
+  ASSERT_EQ(open("x.drl", 1, Read), 0);
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), "right one");
+}
+
+TEST_F(HostFiles, ANewFileGetsItsNormalizedName) {
+  fs::create_directory("out");
+  ASSERT_EQ(open("out\\new.scr", 2, Write), 0);
+  ASSERT_EQ(open("short.sc ", 3, Write), 0);
+  table.closeAllChannels();
+  EXPECT_TRUE(fs::exists("out/NEW.SCR"));
+  EXPECT_TRUE(fs::exists("SHORT.SC"));
+  EXPECT_EQ(readFile("out/NEW.SCR"), "");
+}
+
+TEST_F(HostFiles, MissingDirectoryMissingFileAndDirectory) {
+  fs::create_directory("sub");
+  writeFile("plain", "x");
+  EXPECT_EQ(open("nodir\\x.drl", 1, Read), 76);
+  EXPECT_EQ(open("nodir\\x.drl", 1, Write), 76);
+  EXPECT_EQ(open("plain\\x.drl", 1, Read), 76);  // a file where a directory should be
+  EXPECT_EQ(open("missing.drl", 1, Read), 53);
+  EXPECT_EQ(open("sub", 1, Read), 75);
+  EXPECT_EQ(open("sub", 1, Write), 75);
+  EXPECT_EQ(open("sub\\", 1, Read), 75);
+  EXPECT_FALSE(table.isOpen(1));
+}
+
+// ---- reading and writing ----
+
+TEST_F(HostFiles, A600ByteFileIsReadIn512And88Bytes) {
+  writeFile("board.drl", pattern(600));
+  ASSERT_EQ(open("BOARD.DRL", 1, Read), 0);
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), pattern(600));
+  EXPECT_EQ(results(SyscallKind::Read), (std::vector<long>{512, 88, 0}));
+}
+
+TEST_F(HostFiles, AHostFileWithBareLineFeedsReadsLikeItsCrLfTwin) {
+  writeFile("lf.drl", "M48\nT01\n\nM30\n");
+  writeFile("crlf.drl", "M48\r\nT01\r\n\r\nM30\r\n");
+  ASSERT_EQ(open("lf.drl", 1, Read), 0);
+  ASSERT_EQ(open("crlf.drl", 2, Read), 0);
+  const std::string twin = readAll(table.selectInputChannel(2));
+  EXPECT_EQ(twin, "M48\r\nT01\r\n\r\nM30\r\n");
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), twin);
+}
+
+TEST_F(HostFiles, WritingKeepsTheOldContentsUntilTheFirstBlock) {
+  writeFile("board.scr", "old contents");
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  writeAll(table.selectOutputChannel(2), "new");
+  EXPECT_EQ(open("missing.drl", 1, Read), 53);  // a failure before the first block
+  EXPECT_EQ(readFile("board.scr"), "old contents");
+  table.closeChannels({2});
+  EXPECT_EQ(readFile("board.scr"), "new");
+
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  table.closeChannels({2});
+  EXPECT_EQ(readFile("board.scr"), "");  // opened for writing and closed at once
+}
+
+TEST_F(HostFiles, OneFileIsNeverOpenForWritingWhileAChannelHoldsIt) {
+  writeFile("Board.drl", "drill");
+  fs::create_hard_link("Board.drl", "hard.drl");
+  fs::create_symlink("Board.drl", "soft.drl");
+  ASSERT_EQ(open("board.drl", 1, Read), 0);
+  EXPECT_EQ(open("board.drl", 1, Read), 55);  // channel 1 is open, even for the same file
+  const char* sameFile[] = {"BOARD.DRL", "hard.drl", "soft.drl"};
+  for (const char* name : sameFile) {
+    EXPECT_EQ(open(name, 2, Write), 55) << name;
+    EXPECT_FALSE(table.isOpen(2));
+  }
+  EXPECT_EQ(calls.count(SyscallKind::Truncate) + calls.count(SyscallKind::Write), 0);
+  EXPECT_EQ(readFile("Board.drl"), "drill");
+  EXPECT_EQ(open("hard.drl", 3, Read), 0);  // reading twice is allowed
+}
+
+TEST_F(HostFiles, NeitherAFifoNorItsMissingReaderHangsTheOpen) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  EXPECT_EQ(open("pipe", 1, Write), 68);  // no reader: the device is not there
+  ASSERT_EQ(open("pipe", 1, Read), 0);    // no writer: the data ends at once
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), "");
+}
+
+// ---- the host's answers through the seam ----
+
+struct Injection {
+  SyscallKind kind;
+  int nth;
+  int error;
+  int expected;
+};
+
+TEST_F(HostFiles, EachHostAnswerWhileOpeningGivesItsNumber) {
+  writeFile("board.drl", "drill");
+  const struct {
+    ChannelMode mode;
+    const char* name;
+    Injection injection;
+  } cases[] = {
+      {Read, "board.drl", {SyscallKind::Open, 1, ENOENT, 53}},
+      {Read, "board.drl", {SyscallKind::Open, 1, ENOTDIR, 76}},
+      {Read, "board.drl", {SyscallKind::Open, 1, EACCES, 75}},
+      {Read, "board.drl", {SyscallKind::Open, 1, EPERM, 75}},
+      {Read, "board.drl", {SyscallKind::Open, 1, EISDIR, 75}},
+      {Read, "board.drl", {SyscallKind::Open, 1, EROFS, 70}},
+      {Read, "board.drl", {SyscallKind::Open, 1, ETXTBSY, 70}},
+      {Read, "board.drl", {SyscallKind::Open, 1, EBUSY, 70}},
+      {Read, "board.drl", {SyscallKind::Open, 1, EWOULDBLOCK, 70}},
+      {Read, "board.drl", {SyscallKind::Open, 1, EMFILE, 53}},
+      {Read, "board.drl", {SyscallKind::Open, 1, ENFILE, 53}},
+      {Read, "board.drl", {SyscallKind::Open, 1, ENAMETOOLONG, 64}},
+      {Read, "board.drl", {SyscallKind::Open, 1, ELOOP, 64}},
+      {Read, "board.drl", {SyscallKind::Open, 1, EIO, 57}},
+      {Read, "board.drl", {SyscallKind::Open, 1, ENXIO, 68}},
+      {Read, "board.drl", {SyscallKind::Open, 1, ENODEV, 68}},
+      {Read, "board.drl", {SyscallKind::Open, 1, ENOMEDIUM, 71}},
+      {Read, "board.drl", {SyscallKind::Open, 1, EMEDIUMTYPE, 72}},
+      {Read, "board.drl", {SyscallKind::Open, 1, EINVAL, 53}},  // any other answer
+      {Read, "board.drl", {SyscallKind::StatHandle, 1, EIO, 57}},
+      {Write, "board.drl", {SyscallKind::Open, 1, EMFILE, 67}},
+      {Write, "board.drl", {SyscallKind::Open, 1, ENFILE, 67}},
+      {Write, "board.drl", {SyscallKind::Open, 1, EACCES, 75}},
+      {Write, "board.drl", {SyscallKind::Open, 1, EROFS, 70}},
+      {Write, "board.drl", {SyscallKind::Open, 1, EINVAL, 67}},
+      {Write, "new.scr", {SyscallKind::Open, 1, ENOSPC, 67}},  // creating: directory full
+      {Write, "new.scr", {SyscallKind::Open, 1, EDQUOT, 67}},
+      {Write, "new.scr", {SyscallKind::Open, 1, EACCES, 75}},
+      {Write, "new.scr", {SyscallKind::Open, 1, EROFS, 70}},
+      {Write, "new.scr", {SyscallKind::Open, 1, EEXIST, 67}},
+      {Write, "new.scr", {SyscallKind::Open, 2, ENOENT, 53}},  // gone again after creating
+      // Finding the directories of the name and the current directory.
+      {Read, "board.drl", {SyscallKind::StatPath, 1, EACCES, 75}},
+      {Read, "board.drl", {SyscallKind::StatPath, 1, ELOOP, 64}},
+      {Read, "board.drl", {SyscallKind::ListDirectory, 1, EACCES, 75}},
+      {Read, "board.drl", {SyscallKind::WorkingDirectory, 1, ENOENT, 68}},
+      {Read, "board.drl", {SyscallKind::WorkingDirectory, 1, EACCES, 68}},
+      {Read, "board.drl", {SyscallKind::WorkingDirectory, 1, EIO, 57}},
+  };
+  for (const auto& [mode, name, injection] : cases) {
+    calls.clearFaults();
+    calls.failNth(injection.kind, injection.nth, injection.error);
+    EXPECT_EQ(open(name, 2, mode), injection.expected)
+        << name << " " << host::syscallName(injection.kind) << " " << strerrorname_np(injection.error);
+    EXPECT_FALSE(table.isOpen(2));
+    fs::remove("NEW.SCR");
+  }
+  EXPECT_EQ(readFile("board.drl"), "drill");
+}
+
+TEST_F(HostFiles, EachHostAnswerWhileMovingBytesGivesItsNumber) {
+  const struct {
+    ChannelMode mode;
+    Injection injection;
+    bool stillOpen;
+  } cases[] = {
+      {Read, {SyscallKind::Read, 1, EIO, 57}, true},
+      {Read, {SyscallKind::Read, 1, EBUSY, 70}, true},
+      {Read, {SyscallKind::Read, 1, EAGAIN, 70}, true},
+      {Read, {SyscallKind::Read, 1, EACCES, 75}, true},
+      {Read, {SyscallKind::Read, 1, EINVAL, 75}, true},
+      {Write, {SyscallKind::Write, 1, ENOSPC, 61}, false},
+      {Write, {SyscallKind::Write, 1, EDQUOT, 61}, false},
+      {Write, {SyscallKind::Write, 1, EFBIG, 61}, false},
+      {Write, {SyscallKind::Write, 1, EIO, 57}, true},
+      {Write, {SyscallKind::Write, 1, EROFS, 70}, true},
+      {Write, {SyscallKind::Write, 1, EBUSY, 70}, true},
+      {Write, {SyscallKind::Write, 1, EINVAL, 75}, true},
+      {Write, {SyscallKind::Truncate, 1, EIO, 57}, true},
+      {Write, {SyscallKind::Truncate, 1, EPERM, 75}, true},
+  };
+  for (const auto& [mode, injection, stillOpen] : cases) {
+    writeFile("board.drl", pattern(600));
+    ASSERT_EQ(open("board.drl", 1, mode), 0);
+    calls.clearFaults();
+    calls.failNth(injection.kind, injection.nth, injection.error);
+    const int failure = failureOf([&] {
+      if (mode == Read) {
+        table.selectInputChannel(1).nextByte();
+      } else {
+        writeAll(table.selectOutputChannel(1), pattern(513));
+      }
+    });
+    EXPECT_EQ(failure, injection.expected)
+        << host::syscallName(injection.kind) << " " << strerrorname_np(injection.error);
+    EXPECT_EQ(table.isOpen(1), stillOpen) << strerrorname_np(injection.error);
+    table.releaseChannel(1);
+  }
+}
+
+TEST_F(HostFiles, AFailedCloseFreesTheChannel) {
+  const std::pair<int, int> answers[] = {{EIO, 57}, {ENOSPC, 61}, {EINTR, 0}};
+  for (const auto& [error, expected] : answers) {
+    ASSERT_EQ(open("board.scr", 2, Write), 0);
+    writeAll(table.selectOutputChannel(2), "script");
+    calls.failNth(SyscallKind::Close, 1, error);
+    EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), expected) << strerrorname_np(error);
+    EXPECT_FALSE(table.isOpen(2));
+    EXPECT_EQ(readFile("BOARD.SCR"), "script");
+  }
+}
+
+TEST_F(HostFiles, AShortWriteIsCompletedAndAnInterruptedCallRepeated) {
+  calls.shortWrite(1, 100);
+  calls.failNth(SyscallKind::Write, 3, EINTR);
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  writeAll(table.selectOutputChannel(2), pattern(600));
+  table.closeChannels({2});
+  EXPECT_EQ(readFile("BOARD.SCR"), pattern(600));
+  EXPECT_EQ(results(SyscallKind::Write), (std::vector<long>{100, 412, -1, 88}));
+}
+
+// The disk stops taking bytes in the middle of the last block: 61, the channel is freed, and
+// every byte stored before stays in the file, once.
+TEST_F(HostFiles, AWriteThatStopsMakingProgressIsADiskFull) {
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  writeAll(table.selectOutputChannel(2), pattern(600));
+  calls.clearLog();
+  calls.shortWrite(1, 40);
+  calls.shortWrite(2, 0);
+  EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), 61);
+  EXPECT_FALSE(table.isOpen(2));
+  EXPECT_EQ(readFile("BOARD.SCR"), pattern(552));
+  EXPECT_EQ(calls.count(SyscallKind::Close), 1);
+  EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), 0);
+}
+
+TEST_F(HostFiles, BytesStoredBeforeAFailedWriteAreNotWrittenTwice) {
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  textio::OutputSink& sink = table.selectOutputChannel(2);
+  writeAll(sink, pattern(512));
+  calls.shortWrite(1, 100);
+  calls.failNth(SyscallKind::Write, 2, EIO);
+  EXPECT_EQ(failureOf([&] { sink.writeChar('!'); }), 57);
+  EXPECT_TRUE(table.isOpen(2));
+  sink.writeChar('!');
+  table.closeChannels({2});
+  EXPECT_EQ(readFile("BOARD.SCR"), pattern(512) + "!");
+}
+
+// ---- devices ----
+
+TEST_F(HostFiles, DeviceWordsOpenTheirDeviceNodes) {
+  const std::pair<const char*, const char*> nodes[] = {
+      {"COM1:", "/dev/ttyS0"}, {"COM2:9600,N,8,1", "/dev/ttyS1"}, {"LPT1:", "/dev/lp0"},
+      {"LPT2:", "/dev/lp1"},   {"LPT3:", "/dev/lp2"},
+  };
+  for (const auto& [word, node] : nodes) {
+    calls.clearLog();
+    calls.failNth(SyscallKind::Open, 1, ENOENT);  // never touch a real port
+    EXPECT_EQ(open(word, 1, Write), 68) << word;
+    ASSERT_EQ(calls.calls().size(), 1u);
+    EXPECT_EQ(calls.calls()[0].target, node);
+  }
+}
+
+// A terminal given by its name is raw while its channel is open, moves one byte at a time
+// and gets its modes back when the channel closes.
+TEST_F(HostFiles, ATerminalIsRawWhileItsChannelIsOpen) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  const int observer = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(observer, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(observer, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+
+  std::string dosName = slave;  // «/dev/pts/3» is «\DEV\PTS\3»
+  for (char& c : dosName) c = c == '/' ? '\\' : c;
+  ASSERT_EQ(open(dosName, 1, Read), 0);
+  ASSERT_EQ(open(dosName, 2, Write), 55);  // the same device
+  termios during{};
+  ASSERT_EQ(tcgetattr(observer, &during), 0);
+  EXPECT_FALSE(during.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_FALSE(during.c_oflag & OPOST);
+
+  ASSERT_EQ(::write(master, "A\x1A\r", 3), 3);
+  calls.clearLog();
+  textio::InputSource& source = table.selectInputChannel(1);
+  EXPECT_EQ(source.nextByte(), 'A');
+  EXPECT_EQ(source.nextByte(), 0x1A);  // data on a device, not the end
+  EXPECT_EQ(source.nextByte(), '\r');  // not turned into LF
+  EXPECT_EQ(results(SyscallKind::Read), (std::vector<long>{1, 1, 1}));  // one byte per read
+  table.closeChannels({1});
+  termios after{};
+  ASSERT_EQ(tcgetattr(observer, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  ::close(observer);
+  ::close(master);
+}
+
+}  // namespace

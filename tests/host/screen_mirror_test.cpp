@@ -1,0 +1,209 @@
+#include "host/screen_mirror.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/recording_display.h"
+
+namespace host {
+namespace {
+
+// Auto-wrap off, cursor hidden, the scroll region over rows 1-24 (which puts the cursor home).
+const std::string Prelude = "\x1b[?7l\x1b[?25l\x1b[1;24r";
+const std::string Grey = "\x1b[0;37;40m";
+
+struct MirrorRig {
+  explicit MirrorRig(MirrorOptions options = {}) : mirror(stream, options) {}
+  // What the terminal was given since the last call.
+  std::string flushed() {
+    mirror.flush();
+    std::string bytes = stream.bytes.substr(seen);
+    seen = stream.bytes.size();
+    return bytes;
+  }
+  void put(int row, int column, char glyph, std::uint8_t attribute = 7) {
+    mirror.putCell(row, column, Cell{static_cast<std::uint8_t>(glyph), attribute});
+  }
+  testsupport::RecordingStream stream;
+  ScreenMirror mirror;
+  std::size_t seen = 0;
+};
+
+TEST(ScreenMirror, WritesNothingBeforeFlushAndSetsTheTerminalUpFirst) {
+  MirrorRig rig;
+  rig.put(1, 1, 'A');
+  EXPECT_EQ(rig.stream.bytes, "");
+  EXPECT_EQ(rig.flushed(), Prelude + Grey + "A");
+  EXPECT_EQ(rig.stream.flushes, 1);
+}
+
+// A print statement costs the cells it changes: one position, one colour, the glyphs.
+TEST(ScreenMirror, ConsecutiveCellsCostOnlyTheirGlyphs) {
+  MirrorRig rig;
+  for (int column = 5; column <= 9; ++column) rig.put(3, column, "Hallo"[column - 5]);
+  rig.put(3, 10, '!', 15);
+  EXPECT_EQ(rig.flushed(), Prelude + "\x1b[3;5H" + Grey + "Hallo\x1b[0;97;40m!");
+  rig.put(3, 11, '?', 15);
+  EXPECT_EQ(rig.flushed(), "?");
+}
+
+TEST(ScreenMirror, MovesOnTheSameRowWithTheColumnAlone) {
+  MirrorRig rig;
+  rig.put(3, 5, 'a');
+  rig.put(3, 20, 'b');
+  rig.put(4, 20, 'c');
+  EXPECT_EQ(rig.flushed(), Prelude + "\x1b[3;5H" + Grey + "a\x1b[20Gb\x1b[4;20Hc");
+}
+
+TEST(ScreenMirror, AttributeBecomesTheSgrOfThePalette) {
+  const std::vector<std::pair<std::uint8_t, std::string>> cases = {
+      {0x07, "0;37;40"},    // light grey on black
+      {0x0F, "0;97;40"},    // bright white
+      {0x70, "0;30;47"},    // black on light grey
+      {0x0B, "0;96;40"},    // light cyan
+      {0x0C, "0;91;40"},    // light red
+      {0x01, "0;34;40"},    // blue
+      {0x06, "0;33;40"},    // brown
+      {0x08, "0;90;40"},    // dark grey
+      {0x4E, "0;93;41"},    // yellow on red
+      {0x9E, "0;93;44;5"},  // blinking yellow on blue
+      {0x87, "0;37;40;5"},  // blinking light grey
+  };
+  for (const auto& [attribute, sgr] : cases) {
+    SCOPED_TRACE(int(attribute));
+    MirrorRig rig;
+    rig.put(1, 1, 'x', attribute);
+    EXPECT_EQ(rig.flushed(), Prelude + "\x1b[" + sgr + "mx");
+  }
+}
+
+// The terminal's wrap is never used: the cell after the last column is positioned.
+TEST(ScreenMirror, CellAfterTheLastColumnIsPositioned) {
+  MirrorRig rig;
+  rig.put(2, 80, 'X');
+  rig.put(3, 1, 'Y');
+  rig.put(3, 80, 'Z');
+  rig.put(3, 1, 'W');
+  EXPECT_EQ(rig.flushed(), Prelude + "\x1b[2;80H" + Grey + "X\x1b[3;1HY\x1b[80GZ\x1b[1GW");
+}
+
+TEST(ScreenMirror, GlyphsAsUtf8OrAsciiWithQuestionMarks) {
+  const std::uint8_t glyphs[] = {0x81, 0x01, 0x00, 'A', 0x7F, '~'};
+  MirrorRig utf8;
+  MirrorRig ascii(MirrorOptions{25, 80, false, true});
+  for (int column = 1; column <= 6; ++column) {
+    utf8.mirror.putCell(1, column, Cell{glyphs[column - 1], 7});
+    ascii.mirror.putCell(1, column, Cell{glyphs[column - 1], 7});
+  }
+  // After a non-ASCII glyph the column is set again, whatever width the terminal gave it.
+  EXPECT_EQ(utf8.flushed(),
+            Prelude + Grey + "\xc3\xbc\x1b[2G\xe2\x98\xba\x1b[3G A\xe2\x8c\x82\x1b[6G~");
+  EXPECT_EQ(ascii.flushed(), Prelude + Grey + "?? A?~");
+}
+
+TEST(ScreenMirror, ScrollsTheTextWindowWithALineFeedOnItsLastRow) {
+  MirrorRig rig;
+  rig.mirror.scrollUp(1, 24, 7);
+  rig.mirror.scrollUp(1, 24, 0x70);
+  EXPECT_EQ(rig.flushed(), Prelude + "\x1b[24;1H" + Grey + "\n\x1b[0;30;47m\n");
+}
+
+TEST(ScreenMirror, ScrollOfOtherRowsSetsTheirRegion) {
+  MirrorRig rig;
+  rig.mirror.scrollUp(5, 10, 7);
+  rig.mirror.scrollUp(1, 24, 7);
+  EXPECT_EQ(rig.flushed(), Prelude + "\x1b[5;10r\x1b[10;1H" + Grey + "\n\x1b[1;24r\x1b[24;1H\n");
+  rig.mirror.scrollUp(3, 3, 7);  // one row scrolled is one row blanked
+  EXPECT_EQ(rig.flushed(), "\x1b[3;1H\x1b[2K");
+}
+
+TEST(ScreenMirror, BlanksTheScreenTheBottomRowsOrSingleRows) {
+  MirrorRig rig;
+  rig.mirror.blankRows(1, 25, 7);
+  EXPECT_EQ(rig.flushed(), Prelude + Grey + "\x1b[2J");
+  rig.mirror.blankRows(24, 25, 0x70);
+  EXPECT_EQ(rig.flushed(), "\x1b[0;30;47m\x1b[24;1H\x1b[J");
+  rig.mirror.blankRows(2, 3, 0x70);
+  EXPECT_EQ(rig.flushed(), "\x1b[2;1H\x1b[2K\x1b[3;1H\x1b[2K");
+}
+
+TEST(ScreenMirror, CursorShownOnlyWhileALineIsReadInItsShape) {
+  MirrorRig rig;
+  rig.mirror.setCursor(5, 10, CursorShape::Underline);
+  EXPECT_EQ(rig.flushed(), Prelude + "\x1b[5;10H\x1b[4 q\x1b[?25h");
+  // Output while the cursor shows hides it first.
+  rig.put(5, 10, 'a');
+  rig.mirror.setCursor(5, 11, CursorShape::Block);
+  EXPECT_EQ(rig.flushed(), "\x1b[?25l" + Grey + "a\x1b[2 q\x1b[?25h");
+  rig.mirror.setCursor(5, 11, CursorShape::Hidden);
+  EXPECT_EQ(rig.flushed(), "\x1b[?25l");
+  EXPECT_EQ(rig.flushed(), "");
+  // The pending wrap column shows on the last column.
+  rig.mirror.setCursor(6, 81, CursorShape::Underline);
+  EXPECT_EQ(rig.flushed(), "\x1b[6;80H\x1b[4 q\x1b[?25h");
+}
+
+TEST(ScreenMirror, WithoutCursorShapesOnlyVisibilityChanges) {
+  MirrorRig rig(MirrorOptions{25, 80, true, false});
+  rig.mirror.setCursor(2, 3, CursorShape::Block);
+  EXPECT_EQ(rig.flushed(), Prelude + "\x1b[2;3H\x1b[?25h");
+  EXPECT_EQ(rig.mirror.restoreSequence(), "\x18\x1b[0m\x1b[r\x1b[2;3H\x1b[?7h\x1b[?25h");
+}
+
+TEST(ScreenMirror, BellGoesOutWithTheRest) {
+  MirrorRig rig;
+  rig.put(1, 1, 'A');
+  rig.mirror.bell();
+  EXPECT_EQ(rig.flushed(), Prelude + Grey + "A\a");
+}
+
+// Back to the terminal's own state: cancel a cut sequence, colours, region, the cursor where
+// the output ended, the shape, auto-wrap, visibility.
+TEST(ScreenMirror, RestoreSequenceEndsWhereTheOutputEnded) {
+  MirrorRig rig;
+  EXPECT_EQ(rig.mirror.restoreSequence(), "");  // an untouched terminal needs nothing
+  rig.mirror.setCursor(1, 1, CursorShape::Hidden);
+  rig.flushed();
+  EXPECT_EQ(rig.mirror.restoreSequence(), "");
+
+  const std::string tail = "\x1b[0 q\x1b[?7h\x1b[?25h";
+  rig.put(4, 79, 'x');
+  EXPECT_EQ(rig.mirror.restoreSequence(), "\x18\x1b[0m\x1b[r\x1b[4;80H" + tail);
+  rig.put(4, 80, 'y');
+  EXPECT_EQ(rig.mirror.restoreSequence(), "\x18\x1b[0m\x1b[r\x1b[4;80H" + tail);
+  rig.mirror.scrollUp(1, 24, 7);
+  EXPECT_EQ(rig.mirror.restoreSequence(), "\x18\x1b[0m\x1b[r\x1b[24;1H" + tail);
+  rig.mirror.setCursor(7, 3, CursorShape::Underline);
+  EXPECT_EQ(rig.mirror.restoreSequence(), "\x18\x1b[0m\x1b[r\x1b[7;3H" + tail);
+}
+
+std::vector<std::string> published;
+void remember(std::string_view sequence) { published.emplace_back(sequence); }
+
+TEST(ScreenMirror, EveryFlushHandsOnTheRestoreSequence) {
+  published.clear();
+  MirrorRig rig;
+  rig.mirror.setFlushListener(remember);
+  rig.flushed();  // nothing shown yet: nothing to undo
+  rig.put(2, 2, 'a');
+  rig.flushed();
+  rig.mirror.setCursor(9, 9, CursorShape::Hidden);
+  rig.flushed();
+  const std::string tail = "\x1b[0 q\x1b[?7h\x1b[?25h";
+  EXPECT_EQ(published, (std::vector<std::string>{"\x18\x1b[0m\x1b[r\x1b[2;3H" + tail,
+                                                 "\x18\x1b[0m\x1b[r\x1b[9;9H" + tail}));
+}
+
+TEST(ScreenMirror, InvalidatedMirrorSetsTheTerminalUpAgain) {
+  MirrorRig rig;
+  rig.put(3, 3, 'a');
+  rig.flushed();
+  rig.mirror.invalidate();
+  rig.put(3, 4, 'b');
+  EXPECT_EQ(rig.flushed(), Prelude + "\x1b[3;4H" + Grey + "b");
+}
+
+}  // namespace
+}  // namespace host

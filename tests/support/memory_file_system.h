@@ -1,0 +1,113 @@
+// A file system held in memory, for tests of the channels: files and directories by their
+// normalized names, a current directory per drive, a log of every call, and failures on demand.
+//
+//   support::MemoryFileSystem files;            // drive C:, current directory \PCB
+//   files.addFile("C:\\PCB\\RACK.DRL", "T01 0.80\r\n");
+//   files.fail(support::FsCall::Write, host::FileError::DiskFull);   // the next write
+//   files.log();   // "openRead C:\PCB\RACK.DRL -> 3", "read 3 512 -> 10", ...
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/file_system.h"
+
+namespace support {
+
+enum class FsCall {
+  CurrentDirectory,
+  OpenRead,
+  OpenWrite,
+  Create,
+  OpenDevice,
+  RawTransfer,
+  Read,
+  Write,
+  Truncate,
+  Close,
+};
+
+class MemoryFileSystem : public host::FileSystem {
+ public:
+  // Drive C: with the directories C:\ and C:\PCB, current directory \PCB.
+  MemoryFileSystem();
+
+  void addDirectory(const std::string& fullName);
+  void addFile(const std::string& fullName, std::string_view bytes, bool characterDevice = false);
+  // A second name for an existing file (a hard link).
+  void addLink(const std::string& fullName, const std::string& existing);
+  void setCurrentDirectory(char drive, const std::string& directory);
+  // What a device port reads; devices not given cannot be opened.
+  void addDevice(host::DevicePort port, std::string_view bytes = {});
+
+  // Makes the `nth` next call of `call` fail with `error`; `persistent` makes every later one
+  // fail too.
+  void fail(FsCall call, host::FileError error, int nth = 1, bool persistent = false);
+  // Each write stores at most `bytes` bytes and then reports a full disk (a short write).
+  void limitWrites(std::size_t bytes) { writeLimit_ = bytes; }
+
+  bool exists(const std::string& fullName) const { return files_.count(fullName) != 0; }
+  std::string contents(const std::string& fullName) const;
+  std::string deviceOutput(host::DevicePort port) const;
+  // The calls made so far, one line each.
+  const std::vector<std::string>& log() const { return log_; }
+  void clearLog() { log_.clear(); }
+  int openHandles() const { return static_cast<int>(handles_.size()); }
+  int rawHandles() const;
+
+  char currentDrive() override { return 'C'; }
+  host::FileError currentDirectory(char drive, std::string& directory) override;
+  host::FileError openRead(std::string_view fullName, host::FileHandle& handle) override;
+  host::FileError openWrite(std::string_view fullName, host::FileHandle& handle) override;
+  host::FileError create(std::string_view fullName) override;
+  host::FileError openDevice(host::DevicePort port, bool forWriting,
+                             host::FileHandle& handle) override;
+  host::FileFacts facts(host::FileHandle handle) override;
+  host::FileError setRawTransfer(host::FileHandle handle) override;
+  host::FileError read(host::FileHandle handle, std::uint8_t* buffer, std::size_t size,
+                       std::size_t& count) override;
+  host::FileError write(host::FileHandle handle, const std::uint8_t* buffer, std::size_t size,
+                        std::size_t& written) override;
+  host::FileError truncate(host::FileHandle handle) override;
+  host::FileError close(host::FileHandle handle) override;
+
+ private:
+  struct File {
+    std::string bytes;
+    std::uint64_t inode = 0;
+    bool characterDevice = false;
+  };
+  struct Handle {
+    std::shared_ptr<File> file;
+    std::size_t position = 0;
+    bool raw = false;
+  };
+  struct Failure {
+    FsCall call;
+    host::FileError error;
+    int countdown;
+    bool persistent;
+  };
+
+  host::FileError injected(FsCall call);
+  host::FileError parentMissing(std::string_view fullName) const;
+  host::FileHandle adopt(std::shared_ptr<File> file);
+  void note(std::string line) { log_.push_back(std::move(line)); }
+
+  std::map<std::string, std::shared_ptr<File>> files_;
+  std::map<host::DevicePort, std::shared_ptr<File>> devices_;
+  std::set<std::string> directories_;
+  std::map<char, std::string> currentDirectories_;
+  std::map<host::FileHandle, Handle> handles_;
+  std::vector<Failure> failures_;
+  std::vector<std::string> log_;
+  std::size_t writeLimit_ = 0;
+  std::uint64_t nextInode_ = 1;
+  host::FileHandle nextHandle_ = 3;
+};
+
+}  // namespace support

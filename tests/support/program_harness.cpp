@@ -1,0 +1,190 @@
+#include "tests/support/program_harness.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/program.h"
+#include "host/posix_file_system.h"
+#include "tests/support/recording_display.h"
+#include "textio/console.h"
+
+namespace support {
+
+namespace {
+
+// Makes `directory` the working directory for as long as it lives.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::filesystem::path& directory)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~WorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+void keepScreen(const textio::Console& console, ProgramRun& run) {
+  for (int row = 1; row <= console.rows(); ++row) {
+    std::string glyphs;
+    std::string attributes;
+    for (int column = 1; column <= console.columns(); ++column) {
+      const host::Cell cell = console.cell(row, column);
+      glyphs += static_cast<char>(cell.glyph);
+      attributes += static_cast<char>(cell.attribute);
+    }
+    run.rows.push_back(glyphs);
+    run.attributes.push_back(attributes);
+  }
+}
+
+}  // namespace
+
+std::string ProgramRun::screen() const {
+  std::string text;
+  std::size_t keep = 0;
+  for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
+    std::string line = rows[row];
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (row > 0) text += '\n';
+    text += line;
+    if (!line.empty()) keep = text.size();
+  }
+  text.resize(keep);
+  return text;
+}
+
+ProgramRun::Spot ProgramRun::find(std::string_view text, int fromRow) const {
+  for (int row = std::max(fromRow, 1); row <= static_cast<int>(rows.size()); ++row) {
+    const std::size_t at = rows[static_cast<std::size_t>(row - 1)].find(text);
+    if (at != std::string::npos) return {row, static_cast<int>(at) + 1};
+  }
+  return {};
+}
+
+std::uint8_t ProgramRun::attributeAt(int row, int column) const {
+  return static_cast<std::uint8_t>(
+      attributes.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1)));
+}
+
+int ProgramRun::count(std::string_view text) const {
+  int found = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos;
+       at = output.find(text, at + text.size())) {
+    ++found;
+  }
+  return found;
+}
+
+ProgramHarness::ProgramHarness() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "traxomat-run-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  directory_ = pattern;
+}
+
+ProgramHarness::~ProgramHarness() {
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+void ProgramHarness::writeFile(std::string_view name, std::string_view bytes) const {
+  std::ofstream file(directory_ / name, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ProgramHarness::readFile(std::string_view name) const {
+  std::ifstream file(directory_ / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+bool ProgramHarness::exists(std::string_view name) const {
+  return std::filesystem::exists(directory_ / name);
+}
+
+std::vector<std::string> ProgramHarness::files() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ProgramRun ProgramHarness::run(const ProgramInput& input) const {
+  ScriptedKeys keys;
+  for (const KeyScript& piece : input.keys) keys.add(piece);
+  keys.setInterruptPending(input.interruptPending);
+  testsupport::RecordingStream standardOutput;
+  testsupport::FakeClock clock;
+  testsupport::RecordingSpeaker speaker(clock);
+
+  textio::ConsoleSetup setup;
+  setup.rows = input.rows;
+  setup.outputStream = !input.screen;
+  setup.inputStream = !input.screen;
+  setup.commandLine = input.commandLine;
+  setup.output = &standardOutput;
+  setup.clock = &clock;
+  setup.speaker = &speaker;
+
+  ProgramRun run;
+  {
+    WorkingDirectory here(directory_);
+    TrackingSyscalls calls(input.syscalls != nullptr ? *input.syscalls : host::realSyscalls());
+    host::PosixFileSystem files(calls);
+    run.exitStatus = app::runProgram(setup, keys, files, standardOutput,
+                                     [&run, &calls](const textio::Console& console) {
+                                       keepScreen(console, run);
+                                       for (const auto& [fd, path] : calls.openHandles()) {
+                                         run.openAtEnd.push_back(path);
+                                       }
+                                     });
+  }
+  run.output = standardOutput.bytes;
+  run.speaker = speaker.events;
+  run.keysLeft = static_cast<int>(keys.remaining());
+  return run;
+}
+
+int TrackingSyscalls::openPath(const char* path, int flags, mode_t mode) {
+  const int fd = inner_.openPath(path, flags, mode);
+  if (fd >= 0) {
+    open_.emplace_back(fd, path);
+    opened_.emplace_back(path);
+  }
+  return fd;
+}
+
+ssize_t TrackingSyscalls::read(int fd, void* buffer, std::size_t size) {
+  return inner_.read(fd, buffer, size);
+}
+
+ssize_t TrackingSyscalls::write(int fd, const void* buffer, std::size_t size) {
+  return inner_.write(fd, buffer, size);
+}
+
+int TrackingSyscalls::close(int fd) {
+  std::erase_if(open_, [fd](const auto& entry) { return entry.first == fd; });
+  return inner_.close(fd);
+}
+
+std::string TrackingSyscalls::pathOf(int fd) const {
+  for (const auto& [handle, path] : open_) {
+    if (handle == fd) return path;
+  }
+  return {};
+}
+
+}  // namespace support

@@ -1,0 +1,124 @@
+// The whole program run in-process: a fresh temporary directory as the current directory of
+// drive C:, a scripted keyboard, the console model as the screen (display optional) and the
+// standard output captured.
+//
+//   support::ProgramHarness h;
+//   h.writeFile("RACK.DRL", "T01 0.80\r\n");
+//   h.writeFile("BOARD.DRL", "%\r\nT01\r\nX1Y2\r\nM30\r\n");
+//   support::ProgramRun run = h.run({.commandLine = "r-rack.drl d-board.drl"});
+//   EXPECT_EQ(run.exitStatus, 0);
+//   EXPECT_EQ(h.readFile("BOARD.SCR"), ...);
+//
+// By default both standard input and output are streams: `output` holds the console
+// transcript byte for byte (lines ended by 13 10). With `screen` set, both are the console:
+// the screen model is kept in `rows` and `attributes`, and `output` holds only what goes to
+// standard output directly (the fatal report, the key prompt).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/syscalls.h"
+#include "tests/support/scripted_keys.h"
+
+namespace support {
+
+struct ProgramInput {
+  std::string commandLine;
+  std::vector<KeyScript> keys;  // then EndOfInput for ever
+  bool screen = false;
+  int rows = 25;                       // screen geometry; a tall screen keeps all history
+  bool interruptPending = false;       // an interruption from outside waits from the start
+  host::Syscalls* syscalls = nullptr;  // beneath the file system; the real calls by default
+};
+
+struct ProgramRun {
+  int exitStatus = -1;
+  std::string output;                   // standard output
+  std::vector<std::string> rows;        // screen rows 1..rows, all columns (screen mode)
+  std::vector<std::string> attributes;  // the attribute byte of every cell, row by row
+  std::vector<std::string> speaker;     // "start 1000 @..." / "stop @..."
+  int keysLeft = 0;                     // scripted keys not read
+  // The host paths of the handles still open when the program had ended (before the file
+  // system, on its way out, closes whatever is left).
+  std::vector<std::string> openAtEnd;
+
+  // The window rows with trailing blanks cut, joined by "\n"; empty rows at the bottom left out.
+  std::string screen() const;
+  // The first row (1-based) holding `text`, and its column; {0, 0} when none does.
+  struct Spot {
+    int row = 0;
+    int column = 0;
+  };
+  Spot find(std::string_view text, int fromRow = 1) const;
+  // The attribute of the cell at a spot.
+  std::uint8_t attributeAt(int row, int column) const;
+  // How often `text` occurs in the output.
+  int count(std::string_view text) const;
+};
+
+class ProgramHarness {
+ public:
+  ProgramHarness();
+  ~ProgramHarness();
+  ProgramHarness(const ProgramHarness&) = delete;
+  ProgramHarness& operator=(const ProgramHarness&) = delete;
+
+  const std::filesystem::path& directory() const { return directory_; }
+  void writeFile(std::string_view name, std::string_view bytes) const;
+  std::string readFile(std::string_view name) const;
+  bool exists(std::string_view name) const;
+  // The names in the directory, sorted.
+  std::vector<std::string> files() const;
+
+  // Runs the program once in the directory and returns what it left.
+  ProgramRun run(const ProgramInput& input) const;
+
+ private:
+  std::filesystem::path directory_;
+};
+
+// Every call forwarded to another Syscalls; the open handles are tracked, so a test can tell
+// that nothing was left open. Subclasses override a call to make it fail.
+class TrackingSyscalls : public host::Syscalls {
+ public:
+  explicit TrackingSyscalls(host::Syscalls& inner = host::realSyscalls()) : inner_(inner) {}
+
+  int openPath(const char* path, int flags, mode_t mode) override;
+  ssize_t read(int fd, void* buffer, std::size_t size) override;
+  ssize_t write(int fd, const void* buffer, std::size_t size) override;
+  int truncate(int fd, off_t length) override { return inner_.truncate(fd, length); }
+  int close(int fd) override;
+  int statPath(const char* path, struct stat& status) override {
+    return inner_.statPath(path, status);
+  }
+  int statHandle(int fd, struct stat& status) override { return inner_.statHandle(fd, status); }
+  int listDirectory(const char* path, std::vector<std::string>& names) override {
+    return inner_.listDirectory(path, names);
+  }
+  int makeBlocking(int fd) override { return inner_.makeBlocking(fd); }
+  int getTerminal(int fd, struct termios& state) override { return inner_.getTerminal(fd, state); }
+  int setTerminal(int fd, const struct termios& state) override {
+    return inner_.setTerminal(fd, state);
+  }
+  int workingDirectory(std::string& path) override { return inner_.workingDirectory(path); }
+
+  // The host path each open handle was opened with.
+  const std::vector<std::pair<int, std::string>>& openHandles() const { return open_; }
+  // The path an open handle was opened with; empty when it is not open.
+  std::string pathOf(int fd) const;
+  // Every path opened so far, in order.
+  const std::vector<std::string>& opened() const { return opened_; }
+
+ protected:
+  host::Syscalls& inner_;
+
+ private:
+  std::vector<std::pair<int, std::string>> open_;
+  std::vector<std::string> opened_;
+};
+
+}  // namespace support

@@ -1,0 +1,538 @@
+#include "textio/channels.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/console_rig.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/scripted_keys.h"
+#include "textio/error.h"
+#include "textio/fields.h"
+
+namespace {
+
+using host::FileError;
+using support::FsCall;
+using textio::ChannelMode;
+using textio::Text;
+
+constexpr auto Read = ChannelMode::Read;
+constexpr auto Write = ChannelMode::Write;
+const std::string Board = "C:\\PCB\\BOARD.DRL";
+const std::string Script = "C:\\PCB\\BOARD.SCR";
+
+// The error number that `action` raises, 0 when it raises none.
+int failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const textio::RuntimeError& error) {
+    return error.code();
+  }
+  return 0;
+}
+
+std::string readAll(textio::InputSource& source) {
+  std::string bytes;
+  for (int b = source.nextByte(); b != textio::InputSource::End; b = source.nextByte()) {
+    bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+void writeAll(textio::OutputSink& sink, std::string_view bytes) {
+  for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
+}
+
+std::string pattern(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('A' + i % 26));
+  return bytes;
+}
+
+struct ChannelsFixture : ::testing::Test {
+  explicit ChannelsFixture(textio::ConsoleSetup setup = {}) : rig(setup) {}
+
+  testsupport::ConsoleRig rig;
+  support::MemoryFileSystem files;
+  support::ScriptedKeys keys;
+  testsupport::RecordingStream standardOutput;
+  textio::ChannelTable table{files, rig.console, keys, standardOutput};
+
+  int open(const std::string& name, int channel, ChannelMode mode) {
+    return failureOf([&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
+  }
+  std::vector<std::string> callsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const auto& line : files.log()) {
+      if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    }
+    return found;
+  }
+};
+
+// ---- opening ----
+
+TEST_F(ChannelsFixture, OpeningChecksInTheirOrder) {
+  files.addFile(Board, "data");
+  struct Case {
+    const char* name;
+    int channel;
+    ChannelMode mode;
+    int expected;
+  } cases[] = {
+      {"", 1, Read, 52},                 // an empty name
+      {"CONTROLLER.DRL", 0, Read, 64},   // the name before the channel number
+      {"board.drl", 0, Read, 52},        {"board.drl", 256, Read, 52},
+      {"PIPE:", 0, Read, 52},            {"PIPE:", 1, Read, 68},
+      {"PIPE:", 1, Write, 68},           {"KYBD:", 1, Write, 54},
+      {"SCRN:", 1, Read, 54},            {"CONS:", 1, Read, 54},
+      {"LPT1:", 1, Read, 54},            {"missing.drl", 1, Read, 53},
+      {"CON", 1, Read, 53},              // without its colon a device word is a disk name
+      {"\\NODIR\\X.DRL", 1, Read, 76},   {"\\NODIR\\X.DRL", 1, Write, 76},
+      {"\\PCB", 1, Read, 75},            {"\\PCB", 1, Write, 75},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(open(c.name, c.channel, c.mode), c.expected) << "«" << c.name << "» " << c.channel;
+    EXPECT_FALSE(table.isOpen(1));
+  }
+  EXPECT_EQ(files.openHandles(), 0);
+}
+
+TEST_F(ChannelsFixture, EachAnswerOfTheFileSystemGivesItsNumber) {
+  files.addFile(Board, "data");
+  struct Case {
+    FsCall call;
+    FileError answer;
+    ChannelMode mode;
+    int expected;
+  } cases[] = {
+      {FsCall::OpenRead, FileError::PathNotFound, Read, 76},
+      {FsCall::OpenRead, FileError::FileNotFound, Read, 53},
+      {FsCall::OpenRead, FileError::SharingViolation, Read, 70},
+      {FsCall::OpenRead, FileError::AccessDenied, Read, 75},
+      {FsCall::OpenRead, FileError::TooManyOpenFiles, Read, 53},
+      {FsCall::OpenRead, FileError::BadName, Read, 64},
+      {FsCall::OpenRead, FileError::Other, Read, 53},
+      {FsCall::OpenRead, FileError::WriteProtected, Read, 70},
+      {FsCall::OpenRead, FileError::UnitNotRecognised, Read, 68},
+      {FsCall::OpenRead, FileError::OutOfPaper, Read, 27},
+      {FsCall::OpenRead, FileError::DeviceNotReady, Read, 24},
+      {FsCall::OpenRead, FileError::DriveNotReady, Read, 71},
+      {FsCall::OpenRead, FileError::MediumNotRecognised, Read, 72},
+      {FsCall::OpenRead, FileError::DeviceFailure, Read, 57},
+      {FsCall::OpenWrite, FileError::PathNotFound, Write, 76},
+      {FsCall::OpenWrite, FileError::SharingViolation, Write, 70},
+      {FsCall::OpenWrite, FileError::AccessDenied, Write, 75},
+      {FsCall::OpenWrite, FileError::TooManyOpenFiles, Write, 67},
+      {FsCall::OpenWrite, FileError::DirectoryFull, Write, 67},
+      {FsCall::OpenWrite, FileError::Other, Write, 67},
+      {FsCall::OpenWrite, FileError::WriteProtected, Write, 70},
+      {FsCall::OpenWrite, FileError::DeviceFailure, Write, 57},
+  };
+  for (const auto& c : cases) {
+    files.fail(c.call, c.answer);
+    EXPECT_EQ(open("board.drl", 1, c.mode), c.expected) << static_cast<int>(c.answer);
+    EXPECT_FALSE(table.isOpen(1));
+  }
+  EXPECT_EQ(files.contents(Board), "data");
+  EXPECT_EQ(files.openHandles(), 0);
+}
+
+TEST_F(ChannelsFixture, CreatingAMissingFileForWriting) {
+  EXPECT_EQ(open("board.scr", 2, Write), 0);
+  EXPECT_EQ(files.log(), (std::vector<std::string>{"currentDirectory C", "openWrite " + Script,
+                                                   "create " + Script, "openWrite " + Script}));
+  EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), 0);
+  EXPECT_TRUE(callsStartingWith("truncate").empty());  // nothing to cut in a new file
+
+  const std::pair<FileError, int> createAnswers[] = {
+      {FileError::DirectoryFull, 67},  {FileError::AccessDenied, 75},
+      {FileError::Other, 67},          {FileError::WriteProtected, 70},
+      {FileError::TooManyOpenFiles, 67},
+  };
+  for (const auto& [answer, expected] : createAnswers) {
+    files.fail(FsCall::Create, answer);
+    EXPECT_EQ(open("new.scr", 2, Write), expected) << static_cast<int>(answer);
+  }
+  // The new file cannot be found again right after creating it.
+  files.fail(FsCall::OpenWrite, FileError::FileNotFound, 2);
+  EXPECT_EQ(open("other.scr", 2, Write), 53);
+  EXPECT_FALSE(table.isOpen(2));
+  EXPECT_EQ(files.openHandles(), 0);
+}
+
+TEST_F(ChannelsFixture, AnOpenChannelCannotBeOpenedAgain) {
+  files.addFile(Board, "data");
+  ASSERT_EQ(open("board.drl", 1, Read), 0);
+  EXPECT_EQ(open("board.drl", 1, Read), 55);
+  EXPECT_EQ(open("other.drl", 1, Read), 55);
+  EXPECT_EQ(open("board.drl", 3, Read), 0);  // reading the same file twice is allowed
+}
+
+TEST_F(ChannelsFixture, AFileHeldByAChannelIsNeverOpenedForWriting) {
+  files.addFile(Script, "old contents");
+  files.addLink("C:\\PCB\\LINK.SCR", Script);
+  ASSERT_EQ(open("board.scr", 1, Read), 0);
+  files.clearLog();
+  EXPECT_EQ(open("C:\\PCB\\BOARD.SCR", 2, Write), 55);  // the same name after normalization
+  EXPECT_EQ(callsStartingWith("openWrite"), std::vector<std::string>{});  // nothing opened
+  EXPECT_EQ(open("link.scr", 2, Write), 55);  // another name of the same file
+  EXPECT_EQ(open("c:\\pcb\\board.scr", 1, Write), 55);
+  EXPECT_FALSE(table.isOpen(2));
+  EXPECT_EQ(files.contents(Script), "old contents");
+  EXPECT_TRUE(callsStartingWith("truncate").empty());
+  EXPECT_TRUE(callsStartingWith("write").empty());
+  EXPECT_EQ(files.openHandles(), 1);
+}
+
+TEST_F(ChannelsFixture, ACharacterDeviceIsSwitchedToRawTransfer) {
+  files.addFile("C:\\PCB\\TTY", "", true);
+  ASSERT_EQ(open("tty", 1, Write), 0);
+  EXPECT_EQ(files.rawHandles(), 1);
+  table.closeChannels({1});
+  files.fail(FsCall::RawTransfer, FileError::DeviceFailure);
+  EXPECT_EQ(open("tty", 1, Write), 57);
+  EXPECT_FALSE(table.isOpen(1));
+  EXPECT_EQ(files.openHandles(), 0);
+}
+
+// ---- the sink of a channel opened for writing ----
+
+TEST_F(ChannelsFixture, WritesGoOutInBlocksOf512) {
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  textio::OutputSink& sink = table.selectOutputChannel(2);
+  const std::string bytes = pattern(1100);
+  writeAll(sink, bytes.substr(0, 512));
+  EXPECT_TRUE(callsStartingWith("write").empty());  // a full buffer waits for the next byte
+  writeAll(sink, bytes.substr(512));
+  table.closeChannels({2});
+  EXPECT_EQ(callsStartingWith("write"),
+            (std::vector<std::string>{"write 3 512 -> 512", "write 3 512 -> 512",
+                                      "write 3 76 -> 76"}));
+  EXPECT_EQ(files.contents(Script), bytes);
+}
+
+TEST_F(ChannelsFixture, AnExistingFileIsCutOnlyWhenItsFirstBlockIsWritten) {
+  files.addFile(Script, "old contents");
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  writeAll(table.selectOutputChannel(2), "new");
+  EXPECT_EQ(files.contents(Script), "old contents");  // a failure now would leave it whole
+  table.closeChannels({2});
+  EXPECT_EQ(files.contents(Script), "new");
+
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  table.closeChannels({2});
+  EXPECT_EQ(files.contents(Script), "");  // opened for writing and closed at once
+
+  files.addFile(Board, "kept");
+  ASSERT_EQ(open("board.drl", 3, Write), 0);
+  writeAll(table.selectOutputChannel(3), "lost");
+  table.releaseChannel(3);  // freed without writing: the old contents stay
+  EXPECT_EQ(files.contents(Board), "kept");
+  EXPECT_FALSE(table.isOpen(3));
+}
+
+TEST_F(ChannelsFixture, TheColumnCountsPrintableBytesSinceTheLast13) {
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  textio::OutputSink& sink = table.selectOutputChannel(2);
+  EXPECT_EQ(sink.width(), 0);
+  writeAll(sink, "AB\t\x01");
+  EXPECT_EQ(sink.column(), 2);
+  sink.writeChar(10);
+  EXPECT_EQ(sink.column(), 2);
+  sink.writeChar(13);
+  EXPECT_EQ(sink.column(), 0);
+  writeAll(sink, std::string(257, 'x'));
+  EXPECT_EQ(sink.column(), 1);  // eight bits: 257 wraps to 1
+  sink.lineEnd();
+  EXPECT_EQ(sink.column(), 0);
+  table.closeChannels({2});
+  EXPECT_EQ(files.contents(Script), "AB\t\x01\n\r" + std::string(257, 'x') + "\r\n");
+}
+
+TEST_F(ChannelsFixture, ACharacterDeviceTakesEachByteAtOnceAndDrops26) {
+  files.addFile("C:\\PCB\\TTY", "", true);
+  ASSERT_EQ(open("tty", 1, Write), 0);
+  textio::OutputSink& sink = table.selectOutputChannel(1);
+  writeAll(sink, "A\x1A");
+  sink.lineEnd();
+  EXPECT_EQ(files.contents("C:\\PCB\\TTY"), "A\r\n");
+  EXPECT_EQ(callsStartingWith("write").size(), 3u);
+}
+
+TEST_F(ChannelsFixture, ADiskFullClosesTheFileAndKeepsWhatWasWritten) {
+  files.addFile(Script, "old");
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  textio::OutputSink& sink = table.selectOutputChannel(2);
+  files.limitWrites(100);
+  const std::string bytes = pattern(600);
+  EXPECT_EQ(failureOf([&] { writeAll(sink, bytes); }), 61);
+  EXPECT_FALSE(table.isOpen(2));
+  EXPECT_EQ(files.contents(Script), bytes.substr(0, 100));
+  EXPECT_EQ(files.openHandles(), 0);
+  EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), 0);  // nothing left to close
+  EXPECT_EQ(failureOf([&] { sink.writeChar('x'); }), 52);      // the old sink refuses
+  EXPECT_EQ(failureOf([&] { table.selectOutputChannel(2); }), 52);
+  EXPECT_EQ(open("board.scr", 2, Write), 0);  // the number can be used again
+
+  files.addFile("C:\\PCB\\TTY", "", true);
+  ASSERT_EQ(open("tty", 3, Write), 0);
+  files.limitWrites(0);
+  files.fail(FsCall::Write, FileError::DiskFull);
+  EXPECT_EQ(failureOf([&] { table.selectOutputChannel(3).writeChar('x'); }), 57);
+  EXPECT_FALSE(table.isOpen(3));
+}
+
+TEST_F(ChannelsFixture, AFailedWriteLeavesTheChannelOpen) {
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  textio::OutputSink& sink = table.selectOutputChannel(2);
+  writeAll(sink, pattern(512));
+  const std::pair<FileError, int> answers[] = {
+      {FileError::SharingViolation, 70}, {FileError::AccessDenied, 75},
+      {FileError::Other, 75},            {FileError::DeviceFailure, 57},
+      {FileError::WriteProtected, 70},   {FileError::DeviceNotReady, 24},
+  };
+  for (const auto& [answer, expected] : answers) {
+    files.fail(FsCall::Write, answer);
+    EXPECT_EQ(failureOf([&] { sink.writeChar('x'); }), expected);
+    EXPECT_TRUE(table.isOpen(2));
+  }
+  sink.writeChar('y');  // the waiting block goes out at last
+  table.closeChannels({2});
+  EXPECT_EQ(files.contents(Script), pattern(512) + "y");
+}
+
+TEST_F(ChannelsFixture, AFailedTruncationIsTriedAgain) {
+  files.addFile(Script, "old");
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  writeAll(table.selectOutputChannel(2), "new");
+  files.fail(FsCall::Truncate, FileError::DeviceFailure);
+  EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), 57);
+  EXPECT_FALSE(table.isOpen(2));  // a failed close frees the channel all the same
+  EXPECT_EQ(files.contents(Script), "old");
+  EXPECT_EQ(files.openHandles(), 0);
+}
+
+// ---- the source of a channel opened for reading ----
+
+TEST_F(ChannelsFixture, A600ByteFileIsReadIn512And88Bytes) {
+  files.addFile(Board, pattern(600));
+  ASSERT_EQ(open("board.drl", 1, Read), 0);
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), pattern(600));
+  EXPECT_EQ(callsStartingWith("read"),
+            (std::vector<std::string>{"read 3 512 -> 512", "read 3 512 -> 88",
+                                      "read 3 512 -> 0"}));
+}
+
+TEST_F(ChannelsFixture, BareLineFeedsAreReadAsCrLf) {
+  const std::string crAtBlockEnd = std::string(511, 'x') + "\r\nY";
+  const std::string lfAtBlockStart = std::string(512, 'x') + "\nY";
+  struct Case {
+    std::string file;
+    std::string delivered;
+  } cases[] = {
+      {"A\nB\r\nC\n", "A\r\nB\r\nC\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"\r\r\n\n\r", "\r\r\n\r\n\r"},
+      {crAtBlockEnd, crAtBlockEnd},  // the CR of the first block goes with the LF of the next
+      {lfAtBlockStart, std::string(512, 'x') + "\r\nY"},
+      {std::string(512, '\n'), [] {
+         std::string s;
+         for (int i = 0; i < 512; ++i) s += "\r\n";
+         return s;
+       }()},
+  };
+  std::int16_t channel = 1;
+  for (const auto& c : cases) {
+    files.addFile(Board, c.file);
+    ASSERT_EQ(open("board.drl", channel, Read), 0);
+    EXPECT_EQ(readAll(table.selectInputChannel(channel)), c.delivered);
+    ++channel;
+  }
+  // 512 LFs became 1024 bytes, yet the file was read once per block.
+  files.clearLog();
+  ASSERT_EQ(open("board.drl", channel, Read), 0);
+  readAll(table.selectInputChannel(channel));
+  EXPECT_EQ(callsStartingWith("read").size(), 2u);
+}
+
+TEST_F(ChannelsFixture, ByteTwentySixEndsAFileButIsDataOnADevice) {
+  files.addFile(Board, "AB\x1A" "CD");
+  files.addFile("C:\\PCB\\TTY", "AB\x1A" "CD", true);
+  ASSERT_EQ(open("board.drl", 1, Read), 0);
+  ASSERT_EQ(open("tty", 2, Read), 0);
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), "AB");
+  files.clearLog();
+  EXPECT_EQ(readAll(table.selectInputChannel(2)), "AB\x1A" "CD");
+  EXPECT_EQ(callsStartingWith("read 4 1 -> 1").size(), 5u);  // one byte per read
+}
+
+TEST_F(ChannelsFixture, AFailedReadLeavesTheChannelOpen) {
+  files.addFile(Board, "data");
+  files.addFile("C:\\PCB\\TTY", "data", true);
+  ASSERT_EQ(open("board.drl", 1, Read), 0);
+  ASSERT_EQ(open("tty", 2, Read), 0);
+  const struct {
+    int channel;
+    FileError answer;
+    int expected;
+  } cases[] = {
+      {1, FileError::SharingViolation, 70}, {1, FileError::AccessDenied, 75},
+      {1, FileError::Other, 75},            {1, FileError::DeviceFailure, 57},
+      {1, FileError::DriveNotReady, 71},    {2, FileError::Other, 57},
+      {2, FileError::SharingViolation, 70},
+  };
+  for (const auto& c : cases) {
+    files.fail(FsCall::Read, c.answer);
+    auto& source = table.selectInputChannel(static_cast<std::int16_t>(c.channel));
+    EXPECT_EQ(failureOf([&] { source.nextByte(); }), c.expected);
+    EXPECT_TRUE(table.isOpen(static_cast<std::int16_t>(c.channel)));
+  }
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), "data");
+}
+
+// ---- selecting and the end test ----
+
+TEST_F(ChannelsFixture, SelectingAChannelChecksItsMode) {
+  files.addFile(Board, "data");
+  ASSERT_EQ(open("board.drl", 1, Read), 0);
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  EXPECT_EQ(failureOf([&] { table.selectOutputChannel(1); }), 54);
+  EXPECT_EQ(failureOf([&] { table.selectInputChannel(2); }), 62);
+  for (int channel : {0, 3, 255, 256, -1}) {
+    const auto number = static_cast<std::int16_t>(channel);
+    EXPECT_EQ(failureOf([&] { table.selectOutputChannel(number); }), 52) << channel;
+    EXPECT_EQ(failureOf([&] { table.selectInputChannel(number); }), 52) << channel;
+    EXPECT_EQ(failureOf([&] { table.atEnd(number); }), 52) << channel;
+  }
+}
+
+TEST_F(ChannelsFixture, TheEndTestByKindOfChannel) {
+  files.addFile(Board, "x");
+  files.addDevice(host::DevicePort::Com1, "");
+  files.addDevice(host::DevicePort::Lpt1);
+  const struct {
+    const char* name;
+    ChannelMode mode;
+    int expected;  // -1: answers false
+  } cases[] = {
+      {"board.drl", Read, -1}, {"board.scr", Write, 54}, {"KYBD:", Read, 5},
+      {"SCRN:", Write, 5},     {"CONS:", Write, 54},     {"LPT1:", Write, 5},
+      {"COM1:", Read, 0},      {"COM1:", Write, 54},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(open(c.name, 9, c.mode), 0) << c.name;
+    bool end = false;
+    EXPECT_EQ(failureOf([&] { end = table.atEnd(9); }), c.expected < 0 ? 0 : c.expected)
+        << c.name;
+    if (c.expected <= 0) {
+      EXPECT_EQ(end, c.expected == 0) << c.name;
+    }
+    table.closeChannels({9});
+  }
+}
+
+// ---- closing ----
+
+TEST_F(ChannelsFixture, ClosingHandlesTheListedChannelsFromTheLast) {
+  files.addFile(Board, "data");
+  ASSERT_EQ(open("board.drl", 1, Read), 0);
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  files.clearLog();
+  table.closeChannels({1, 7, 2});  // 7 is not open: skipped
+  EXPECT_EQ(callsStartingWith("close"), (std::vector<std::string>{"close 4", "close 3"}));
+  EXPECT_FALSE(table.isOpen(1));
+  EXPECT_FALSE(table.isOpen(2));
+  EXPECT_EQ(failureOf([&] { table.closeChannels({1, 2}); }), 0);
+}
+
+TEST_F(ChannelsFixture, AFailedFlushFreesItsChannelAndStopsTheRequest) {
+  files.addFile(Board, "data");
+  ASSERT_EQ(open("board.drl", 1, Read), 0);
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  writeAll(table.selectOutputChannel(2), "abc");
+  files.fail(FsCall::Write, FileError::DeviceFailure);
+  EXPECT_EQ(failureOf([&] { table.closeChannels({1, 2}); }), 57);
+  EXPECT_FALSE(table.isOpen(2));
+  EXPECT_TRUE(table.isOpen(1));  // not handled yet
+  files.fail(FsCall::Close, FileError::DeviceFailure);
+  EXPECT_EQ(failureOf([&] { table.closeAllChannels(); }), 57);
+  EXPECT_FALSE(table.isOpen(1));
+  EXPECT_EQ(files.openHandles(), 0);
+}
+
+TEST_F(ChannelsFixture, CloseAllChannelsWritesEveryBuffer) {
+  ASSERT_EQ(open("a.scr", 2, Write), 0);
+  ASSERT_EQ(open("b.scr", 200, Write), 0);
+  writeAll(table.selectOutputChannel(2), "one");
+  writeAll(table.selectOutputChannel(200), "two");
+  table.closeAllChannels();
+  EXPECT_EQ(files.contents("C:\\PCB\\A.SCR"), "one");
+  EXPECT_EQ(files.contents("C:\\PCB\\B.SCR"), "two");
+  EXPECT_FALSE(table.isOpen(2));
+  EXPECT_FALSE(table.isOpen(200));
+}
+
+// ---- device words ----
+
+TEST_F(ChannelsFixture, TheKeyboardIsReadWithoutEcho) {
+  keys.add("AB\x1A");
+  keys.add(host::KeyName::Left);  // a key without a character gives nothing
+  keys.add(host::KeyName::Backspace);
+  ASSERT_EQ(open("KYBD:", 1, Read), 0);
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), "AB\x1A\x08");
+  EXPECT_EQ(rig.screen(), "");
+}
+
+TEST_F(ChannelsFixture, TheScreenAndTheConsoleWriteThroughTheConsole) {
+  ASSERT_EQ(open("SCRN:", 1, Write), 0);
+  ASSERT_EQ(open("cons:", 2, Write), 0);
+  writeAll(table.selectOutputChannel(1), "HI");
+  table.selectOutputChannel(1).lineEnd();
+  writeAll(table.selectOutputChannel(2), "THERE");
+  table.selectOutputChannel(2).lineEnd();
+  writeAll(table.selectOutputChannel(1), "END");
+  EXPECT_EQ(rig.screen(), "HI\nTHERE\nEND");
+  EXPECT_EQ(standardOutput.bytes, "");  // nothing around the screen
+}
+
+struct StreamChannelsFixture : ChannelsFixture {
+  StreamChannelsFixture() : ChannelsFixture({.outputStream = true}) {}
+};
+
+TEST_F(StreamChannelsFixture, TheConsoleDeviceWritesStandardOutputUnchanged) {
+  ASSERT_EQ(open("CONS:", 2, Write), 0);
+  writeAll(table.selectOutputChannel(2), "A\x81\n");
+  table.selectOutputChannel(2).lineEnd();
+  table.closeChannels({2});
+  EXPECT_EQ(standardOutput.bytes, "A\x81\n\r\n");
+  EXPECT_GE(standardOutput.flushes, 1);
+}
+
+TEST_F(ChannelsFixture, SerialPortsAndPrintersAreDeviceNodes) {
+  files.addDevice(host::DevicePort::Com1, "AT\x1AOK");
+  files.addDevice(host::DevicePort::Lpt1);
+  ASSERT_EQ(open("COM1:9600,N,8,1", 1, Read), 0);
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), "AT\x1AOK");
+  ASSERT_EQ(open("lpt1:", 2, Write), 0);
+  table.selectOutputChannel(2).writeChar('P');
+  table.selectOutputChannel(2).lineEnd();
+  table.closeAllChannels();
+  EXPECT_EQ(files.deviceOutput(host::DevicePort::Lpt1), "P\r\n");
+  EXPECT_EQ(files.rawHandles(), 0);
+
+  files.addDevice(host::DevicePort::Com2);
+  ASSERT_EQ(open("COM2:", 3, Write), 0);
+  table.selectOutputChannel(3).lineEnd();  // a serial line ends with 13 alone
+  table.closeChannels({3});
+  EXPECT_EQ(files.deviceOutput(host::DevicePort::Com2), "\r");
+
+  EXPECT_EQ(open("LPT2:", 4, Write), 68);  // a device node that cannot be opened
+  files.fail(FsCall::OpenDevice, FileError::DeviceNotReady);
+  EXPECT_EQ(open("LPT1:", 4, Write), 24);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// Files by channel number 1 to 255: opening with the name normalization, the sink of a channel
+// opened for writing, the source of one opened for reading, and closing.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+#include "textio/input_source.h"
+#include "textio/output_sink.h"
+#include "textio/text.h"
+
+namespace host {
+class FileSystem;  // host/file_system.h
+class KeySource;   // host/keys.h
+class ByteStream;  // host/display.h
+}  // namespace host
+
+namespace textio {
+
+class Console;
+
+enum class ChannelMode { Read, Write };
+
+class ChannelTable {
+ public:
+  // The console serves "SCRN:", `keyboard` "KYBD:", `standardOutput` "CONS:".
+  ChannelTable(host::FileSystem& files, Console& console, host::KeySource& keyboard,
+               host::ByteStream& standardOutput);
+  ~ChannelTable();
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+
+  void openChannel(const Text& name, std::int16_t channel, ChannelMode mode);
+  // Handles the listed channels from the last to the first; channels not open are skipped.
+  void closeChannels(std::initializer_list<std::int16_t> channels);
+  void closeAllChannels();
+  // Frees a channel without writing its buffer and without any failure (the recovery uses it
+  // so that a script left open by a failed write never blocks the next attempt).
+  void releaseChannel(std::int16_t channel);
+
+  // Raise 52 (not open, or outside 1..255) and 54 (opened for reading).
+  OutputSink& selectOutputChannel(std::int16_t channel);
+  // Raise 52 and 62 (opened for writing).
+  InputSource& selectInputChannel(std::int16_t channel);
+  // The end test's lookup: 52, 54 for a channel opened for writing, 5 or 54 for devices.
+  bool atEnd(std::int16_t channel);
+
+  bool isOpen(std::int16_t channel) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace textio

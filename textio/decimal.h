@@ -1,0 +1,144 @@
+// The decimal form of a number: a sign, 1 to 16 significant digits without trailing zeros, and
+// a power of ten. Free format and number masks lay out these digits; neither converts on its own.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace textio {
+
+struct DecimalForm {
+  static constexpr int MaxDigits = 16;
+
+  bool negative = false;
+  std::uint8_t count = 1;         // digits of the significand, 1 to 16
+  std::int16_t exponent = 0;      // the magnitude is significand * 10^exponent
+  std::uint64_t significand = 0;  // without trailing zeros; 0 only for zero
+
+  bool isZero() const { return significand == 0; }
+  // Digits before the decimal point: 0 or negative below 1 (0.0315 -> -1).
+  int integerDigits() const { return count + exponent; }
+};
+
+// The exact binary value widened to double and rounded to 16 significant digits (a tie to the
+// even neighbour); a zero of either sign is 0, not negative. The value must be finite.
+DecimalForm decimalOf(float value);
+// The integer's own digits.
+DecimalForm decimalOf(std::int16_t value);
+// The form of significand * 10^exponent (significand below 10^16), trailing zeros dropped.
+DecimalForm decimalOf(bool negative, std::uint64_t significand, int exponent);
+
+// Rounds the magnitude to k >= 0 significant digits, half away from zero; a number below half a
+// unit of the k-th digit becomes zero (the sign stays as it was).
+DecimalForm roundedTo(const DecimalForm& form, int k);
+
+// The digits of a form as characters, for layout. Index 0 is the first significant digit;
+// indexes outside the digit string read as '0'.
+class DigitString {
+ public:
+  explicit DigitString(const DecimalForm& form);
+  char operator[](int index) const {
+    return index >= 0 && index < count_ ? text_[first_ + index] : '0';
+  }
+  std::string_view view() const { return std::string_view(text_ + first_, count_); }
+  int size() const { return count_; }
+
+ private:
+  char text_[DecimalForm::MaxDigits];
+  int first_;
+  int count_;
+};
+
+// --- integer helpers shared by the layouts -------------------------------------------------
+
+inline constexpr std::uint64_t PowersOfTen[20] = {1ull,
+                                                  10ull,
+                                                  100ull,
+                                                  1000ull,
+                                                  10000ull,
+                                                  100000ull,
+                                                  1000000ull,
+                                                  10000000ull,
+                                                  100000000ull,
+                                                  1000000000ull,
+                                                  10000000000ull,
+                                                  100000000000ull,
+                                                  1000000000000ull,
+                                                  10000000000000ull,
+                                                  100000000000000ull,
+                                                  1000000000000000ull,
+                                                  10000000000000000ull,
+                                                  100000000000000000ull,
+                                                  1000000000000000000ull,
+                                                  10000000000000000000ull};
+
+namespace detail {
+
+__extension__ using Wide = unsigned __int128;
+
+// Division by 10^j as a multiplication: m = ceil(2^(54 + l) / 10^j) with l = ceil(log2(10^j))
+// gives floor(n * m / 2^(54 + l)) = floor(n / 10^j) for every n below 2^54.
+struct Reciprocal {
+  std::uint64_t multiplier = 0;
+  int shift = 0;
+};
+struct ReciprocalTable {
+  Reciprocal entries[17];
+  constexpr ReciprocalTable() {
+    for (int j = 0; j < 17; ++j) {
+      const std::uint64_t divisor = PowersOfTen[j];
+      int log = 0;
+      while ((std::uint64_t{1} << log) < divisor) ++log;
+      const Wide top = static_cast<Wide>(1) << (54 + log);
+      entries[j].multiplier = static_cast<std::uint64_t>((top + divisor - 1) / divisor);
+      entries[j].shift = 54 + log;
+    }
+  }
+};
+inline constexpr ReciprocalTable reciprocals;
+
+// "00" to "99".
+struct DigitPairs {
+  char text[200] = {};
+  constexpr DigitPairs() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+inline constexpr DigitPairs digitPairs;
+
+}  // namespace detail
+
+// n / 10^j for n below 2^54 and j from 0 to 16, without a division instruction.
+inline std::uint64_t quotientByPowerOfTen(std::uint64_t n, int j) {
+  const detail::Reciprocal& entry = detail::reciprocals.entries[j];
+  return static_cast<std::uint64_t>((static_cast<detail::Wide>(n) * entry.multiplier) >>
+                                    entry.shift);
+}
+
+// The number of decimal digits of `value`, at least 1.
+inline int decimalDigitCount(std::uint64_t value) {
+  // From the bit length (log10(2) ~ 1233 / 4096), corrected by one comparison; 0 counts as 1
+  // digit, and as every power of ten but 1 is even, `value | 1` leaves the count unchanged.
+  const std::uint64_t odd = value | 1;
+  const int guess = ((64 - std::countl_zero(odd)) * 1233) >> 12;
+  return guess + (guess < 20 && odd >= PowersOfTen[guess] ? 1 : 0);
+}
+
+// Writes the last n digits of `value` (leading zeros included) so that they end at `end`;
+// returns where they start.
+inline char* writeDigitsBackward(char* end, std::uint64_t value, int n) {
+  for (; n >= 2; n -= 2) {
+    end -= 2;
+    std::memcpy(end, detail::digitPairs.text + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (n == 1) *--end = static_cast<char>('0' + value % 10);
+  return end;
+}
+
+}  // namespace textio

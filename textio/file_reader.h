@@ -1,0 +1,38 @@
+// The bytes of a file opened for reading, as an InputSource fetches them: one file-system read
+// per block, a failed read raised with its number. A disk file's bare LF (one not preceded by
+// CR) is delivered as CR LF, so a file written with LF line ends reads like its CR LF twin;
+// CR LF files come through byte for byte.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "host/file_system.h"
+#include "textio/input_source.h"
+
+namespace textio {
+
+class FileReader : public ByteSource {
+ public:
+  static constexpr std::size_t BlockSize = 512;
+
+  // A character device is read as it comes, one byte per read, without any change.
+  FileReader(host::FileSystem& files, host::FileHandle handle, bool characterDevice);
+  std::size_t read(std::uint8_t* buffer, std::size_t size) override;
+
+ private:
+  bool fetchBlock();
+  std::size_t deliver(std::uint8_t* buffer, std::size_t size);
+
+  host::FileSystem* files_;
+  host::FileHandle handle_;
+  bool characterDevice_;
+  std::array<std::uint8_t, BlockSize> block_{};
+  std::size_t count_ = 0;
+  std::size_t position_ = 0;
+  bool lastWasCr_ = false;  // the byte before position_, also across blocks
+  bool pendingLf_ = false;  // the LF of an expanded bare LF is still to come
+};
+
+}  // namespace textio

@@ -1,0 +1,53 @@
+// Number masks: a mask text of literal characters and fields. A field is a run of "#" (its
+// integer positions), optionally followed by "." and a further run of "#" (its decimal places);
+// a "." that no "#" follows is literal text. Every other character is literal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/decimal.h"
+
+namespace textio {
+
+struct MaskField {
+  std::uint16_t begin = 0;  // byte offsets of the field in the mask text
+  std::uint16_t end = 0;
+  std::uint8_t integerPositions = 0;
+  bool point = false;
+  std::uint8_t decimals = 0;
+};
+
+// Room that formatField may use: the longest result (a binary32 of 39 integer digits behind "%-"
+// in a field of one position, which never takes the exponent form) and the scratch of its
+// fixed-size copies.
+inline constexpr std::size_t MaxFieldText = 96;
+
+class NumberMask {
+ public:
+  NumberMask() = default;
+  // Raises 5 when the mask holds no field or a field of 25 positions or more.
+  explicit NumberMask(std::string_view text);
+
+  std::string_view text() const { return text_; }
+  int fieldCount() const { return static_cast<int>(fields_.size()); }
+  const MaskField& field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
+  // The literal text in front of the first field.
+  std::string_view leadingLiteral() const;
+  // The literal text behind field `index`, up to the next field or the end of the mask.
+  std::string_view literalAfter(int index) const;
+
+ private:
+  std::string text_;
+  std::vector<MaskField> fields_;
+};
+
+// Lays the number out in the field and returns the length of the result at `out`, which has
+// room for MaxFieldText bytes (bytes behind the result may be overwritten): exactly the field's width when it fits, "%" and the whole number when it
+// needs one to four positions more, the exponent form from five on.
+std::size_t formatField(const MaskField& field, const DecimalForm& value, char* out);
+
+}  // namespace textio

@@ -1,0 +1,241 @@
+#include "textio/number_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "textio/error.h"
+
+namespace textio {
+
+namespace {
+
+// A decimal number examines at most this many characters from its first non-blank one.
+constexpr std::size_t MaxExaminedCharacters = 255;
+constexpr std::int32_t MaxExponent = 32767;
+
+bool isDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+bool isExponentLetter(int c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+bool isSkippedInNumber(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Reads a decimal numeral character by character, passing over blanks, tabs and line-end bytes
+// as if they were absent. The window ends where the examined characters run out.
+class DecimalCursor {
+ public:
+  explicit DecimalCursor(std::string_view window) : window_(window) {}
+
+  // The next character that counts, or -1 at the end; consumes only the skipped ones.
+  int peek() {
+    while (position_ < window_.size() &&
+           isSkippedInNumber(static_cast<unsigned char>(window_[position_]))) {
+      ++position_;
+    }
+    return position_ < window_.size() ? static_cast<unsigned char>(window_[position_]) : -1;
+  }
+  void take() { ++position_; }
+
+ private:
+  std::string_view window_;
+  std::size_t position_ = 0;
+};
+
+// What the type suffix needs of a number: its value, and whether it is in integer form.
+struct ScannedNumber {
+  double value = 0;
+  bool integerForm = false;
+  int following = -1;  // the first character after the number, -1 for the end
+};
+
+// Mantissa digits and point: "0012.50" keeps 1250 with the point moved by -2.
+void scanMantissa(DecimalCursor& cursor, DecimalNumeral& numeral, bool& anyDigit, bool& point) {
+  for (int c = cursor.peek();; c = cursor.peek()) {
+    if (isDigit(c)) {
+      anyDigit = true;
+      const int digit = c - '0';
+      if (numeral.digitCount == 0 && digit == 0) {
+        if (point) --numeral.exponent;  // a leading zero after the point only moves it
+      } else if (numeral.digitCount < MaxSignificantDigits) {
+        numeral.significand = numeral.significand * 10 + static_cast<std::uint64_t>(digit);
+        ++numeral.digitCount;
+        if (point) --numeral.exponent;
+      } else if (!point) {
+        ++numeral.exponent;  // a digit passed over before the point still counts a place
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return;
+    }
+    cursor.take();
+  }
+}
+
+// The written exponent after its letter: an optional sign and digits, clamped to 32767.
+std::int32_t scanExponent(DecimalCursor& cursor) {
+  bool negative = false;
+  int c = cursor.peek();
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    cursor.take();
+    c = cursor.peek();
+  }
+  std::int32_t value = 0;
+  for (; isDigit(c); c = cursor.peek()) {
+    value = std::min(MaxExponent, value * 10 + (c - '0'));
+    cursor.take();
+  }
+  return negative ? -value : value;
+}
+
+ScannedNumber scanDecimal(std::string_view window) {
+  DecimalCursor cursor(window);
+  DecimalNumeral numeral;
+  int c = cursor.peek();
+  if (c == '+' || c == '-') {
+    numeral.negative = c == '-';
+    cursor.take();
+  }
+  bool anyDigit = false;
+  bool point = false;
+  scanMantissa(cursor, numeral, anyDigit, point);
+  bool exponentLetter = false;
+  if (isExponentLetter(cursor.peek())) {
+    exponentLetter = true;
+    cursor.take();
+    // The point shift is bounded by the window, so the sum stays far inside int32.
+    numeral.exponent += scanExponent(cursor);
+  }
+  numeral.integerForm = anyDigit && !point && !exponentLetter;
+  return {nearestBinary64(numeral), numeral.integerForm, cursor.peek()};
+}
+
+int radixDigit(int c, int radix) {
+  int digit = 99;
+  if (isDigit(c)) {
+    digit = c - '0';
+  } else if (c >= 'A' && c <= 'F') {
+    digit = c - 'A' + 10;
+  } else if (c >= 'a' && c <= 'f') {
+    digit = c - 'a' + 10;
+  }
+  return digit < radix ? digit : -1;
+}
+
+// "&H1F", "&O17", "&17": hexadecimal or octal digits right after the prefix and an optional
+// sign, nothing skipped. Values above 32 bits raise 6.
+ScannedNumber scanRadix(std::string_view text) {
+  std::size_t position = 1;  // past the "&"
+  auto at = [&](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
+  };
+  int radix = 8;
+  if (at(position) == 'H' || at(position) == 'h') {
+    radix = 16;
+    ++position;
+  } else if (at(position) == 'O' || at(position) == 'o') {
+    ++position;
+  }
+  bool negative = false;
+  if (at(position) == '+' || at(position) == '-') {
+    negative = at(position) == '-';
+    ++position;
+  }
+  std::uint64_t magnitude = 0;
+  bool anyDigit = false;
+  for (int digit = radixDigit(at(position), radix); digit >= 0;
+       digit = radixDigit(at(position), radix)) {
+    anyDigit = true;
+    magnitude = magnitude * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(digit);
+    if (magnitude > 0xFFFFFFFFu) raiseError(errors::Overflow);
+    ++position;
+  }
+  const int following = at(position);
+  std::int64_t value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  // A 16-bit pattern: "&HFFFF" is -1, but "&HFFFF&" asks for the long value 65535.
+  if (value >= 32768 && value <= 65535 && following != '&') value -= 65536;
+  return {static_cast<double>(value), anyDigit, following};
+}
+
+// "%" asks for a 16-bit integer, "&" for a 32-bit one; "#" and "!" are accepted as they are.
+void checkTypeSuffix(const ScannedNumber& number) {
+  double low = 0;
+  double high = 0;
+  if (number.following == '%') {
+    low = -32768.0;
+    high = 32767.0;
+  } else if (number.following == '&') {
+    low = -2147483648.0;
+    high = 2147483647.0;
+  } else {
+    return;
+  }
+  if (!number.integerForm || number.value < low || number.value > high) {
+    raiseError(errors::TypeMismatch);
+  }
+}
+
+}  // namespace
+
+double nearestBinary64(const DecimalNumeral& numeral) {
+  if (numeral.digitCount == 0 || numeral.significand == 0) return 0.0;
+  // The decimal exponent of the leading digit: value = d.ddd * 10^leading.
+  const std::int64_t leading = std::int64_t{numeral.exponent} + numeral.digitCount - 1;
+  if (leading > 308) raiseError(errors::Overflow);
+  if (leading == 308) {
+    // The largest finite binary64 begins 1.79769313486231570814...e308: compare 18 digits.
+    std::uint64_t padded = numeral.significand;
+    for (int i = numeral.digitCount; i < MaxSignificantDigits; ++i) padded *= 10;
+    if (padded >= 179769313486231571u) raiseError(errors::Overflow);
+  }
+  if (leading < -400) return 0.0;  // far below half the smallest subnormal
+  // "-", 18 digits, "e", the exponent's sign and at most 6 digits: far below the room.
+  std::array<char, 48> chars{};
+  char* const last = chars.data() + chars.size();
+  chars[0] = '-';
+  const auto digits = std::to_chars(chars.data() + 1, last - 8, numeral.significand);
+  *digits.ptr = 'e';
+  const auto written = std::to_chars(digits.ptr + 1, last, numeral.exponent);
+  const char* const first = numeral.negative ? chars.data() : chars.data() + 1;
+  double value = 0;
+  const auto result = std::from_chars(first, written.ptr, value);
+  // Out of range can only be the underflow here; a zero keeps no sign.
+  if (result.ec != std::errc() || value == 0) return 0.0;
+  return value;
+}
+
+double leadingNumberOf(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() &&
+         (text[first] == ' ' || text[first] == '\t' || text[first] == '\n')) {
+    ++first;
+  }
+  text.remove_prefix(first);
+  const ScannedNumber number = !text.empty() && text.front() == '&'
+                                   ? scanRadix(text)
+                                   : scanDecimal(text.substr(0, MaxExaminedCharacters));
+  checkTypeSuffix(number);
+  return number.value;
+}
+
+float nearestBinary32(double value) {
+  // Halfway between the largest finite binary32 and 2^128: from here on the nearest is infinite.
+  constexpr double OverflowThreshold = 0x1.ffffffp127;
+  constexpr double Largest = std::numeric_limits<float>::max();
+  if (!(std::fabs(value) < OverflowThreshold)) raiseError(errors::Overflow);
+  if (value > Largest) return std::numeric_limits<float>::max();
+  if (value < -Largest) return -std::numeric_limits<float>::max();
+  const float nearest = static_cast<float>(value);
+  return nearest == 0.0f ? 0.0f : nearest;
+}
+
+}  // namespace textio

@@ -1,0 +1,242 @@
+#include "textio/print.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "textio/console.h"
+#include "textio/error.h"
+
+namespace textio {
+
+namespace {
+
+constexpr int ZoneWidth = 14;
+constexpr int FixedDigits = 7;  // free format shows 7 significant digits
+
+// Collects an item's bytes so that the sink sees one run per item.
+class ItemBuffer {
+ public:
+  explicit ItemBuffer(OutputSink& sink) : sink_(sink) {}
+  void put(std::string_view bytes) {
+    if (used_ + bytes.size() > sizeof buffer_) {
+      flush();
+      if (bytes.size() > sizeof buffer_) {
+        sink_.writeBytes(bytes);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  // Room for `size` more bytes (at most the buffer's size), to be filled and then committed.
+  char* reserve(std::size_t size) {
+    if (used_ + size > sizeof buffer_) flush();
+    return buffer_ + used_;
+  }
+  void commit(std::size_t size) { used_ += size; }
+  void flush() {
+    if (used_ > 0) sink_.writeBytes(std::string_view(buffer_, used_));
+    used_ = 0;
+  }
+
+ private:
+  OutputSink& sink_;
+  char buffer_[256];
+  std::size_t used_ = 0;
+};
+
+// The text of a value that is not a number or is infinite: "INF", "-INF", "NAN".
+std::string_view nonFiniteWord(float value) {
+  if (std::isnan(value)) return "NAN";
+  return std::signbit(value) ? "-INF" : "INF";
+}
+
+char* putExponent(char* out, int power) {
+  *out++ = power < 0 ? '-' : '+';
+  const int magnitude = power < 0 ? -power : power;
+  if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+  *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return out;
+}
+
+// The free-format number between its sign position and its trailing blank.
+char* putFreeForm(char* out, const DecimalForm& form) {
+  const DigitString digits(form);
+  const int n = form.count;
+  const int e = form.exponent;
+  const int integers = n + e;
+  if (e >= -FixedDigits && e <= FixedDigits && integers <= FixedDigits) {
+    if (e >= 0) {
+      // 1e5 -> 100000
+      for (int i = 0; i < n; ++i) *out++ = digits[i];
+      for (int i = 0; i < e; ++i) *out++ = '0';
+    } else if (integers > 0) {
+      // 254e-1 -> 25.4
+      for (int i = 0; i < n; ++i) {
+        if (i == integers) *out++ = '.';
+        *out++ = digits[i];
+      }
+    } else {
+      // 15e-6 -> .000015, no zero before the point
+      *out++ = '.';
+      for (int i = 0; i < -integers; ++i) *out++ = '0';
+      for (int i = 0; i < n; ++i) *out++ = digits[i];
+    }
+    return out;
+  }
+  // 1234568e1 -> 1.234568E+07
+  *out++ = digits[0];
+  if (n > 1) {
+    *out++ = '.';
+    for (int i = 1; i < n; ++i) *out++ = digits[i];
+  }
+  *out++ = 'E';
+  return putExponent(out, e + n - 1);
+}
+
+}  // namespace
+
+std::size_t freeFormatInteger(std::int16_t value, char* out) {
+  char* const start = out;
+  const DecimalForm form = decimalOf(value);
+  *out++ = form.negative ? '-' : ' ';
+  out = putFreeForm(out, form);
+  *out++ = ' ';
+  return static_cast<std::size_t>(out - start);
+}
+
+std::size_t freeFormatSingle(float value, char* out) {
+  char* const start = out;
+  if (!std::isfinite(value)) {
+    const std::string_view word = nonFiniteWord(value);
+    if (word.front() != '-') *out++ = ' ';
+    std::memcpy(out, word.data(), word.size());
+    out += word.size();
+  } else {
+    const DecimalForm form = roundedTo(decimalOf(value), FixedDigits);
+    *out++ = form.negative ? '-' : ' ';
+    out = putFreeForm(out, form);
+  }
+  *out++ = ' ';
+  return static_cast<std::size_t>(out - start);
+}
+
+Printer::Printer(Console& console) : console_(console), sink_(&console) {}
+
+void Printer::select(OutputSink& sink) { sink_ = &sink; }
+
+void Printer::setNumberMask(const Text& mask) {
+  try {
+    if (mask_.fieldCount() == 0 || mask_.text() != mask.bytes()) mask_ = NumberMask(mask.bytes());
+  } catch (...) {
+    endStatement();
+    throw;
+  }
+  maskSet_ = true;
+  pendingField_ = -1;
+}
+
+void Printer::printInteger(std::int16_t value, ItemSeparator separator) {
+  if (maskSet_) {
+    printMasked(decimalOf(value), {}, separator);
+    return;
+  }
+  char text[32];
+  writeFree(std::string_view(text, freeFormatInteger(value, text)), separator);
+}
+
+void Printer::printSingle(float value, ItemSeparator separator) {
+  if (maskSet_) {
+    printMasked(decimalOf(value), std::isfinite(value) ? std::string_view() : nonFiniteWord(value),
+                separator);
+    return;
+  }
+  char text[32];
+  writeFree(std::string_view(text, freeFormatSingle(value, text)), separator);
+}
+
+void Printer::printText(const Text& text, ItemSeparator separator) {
+  if (maskSet_) {
+    endStatement();
+    raiseError(errors::TypeMismatch);
+  }
+  writeFree(text.bytes(), separator);
+}
+
+void Printer::endStatement() {
+  sink_ = &console_;
+  maskSet_ = false;
+  pendingField_ = -1;
+}
+
+// An item that does not fit the rest of a limited line starts on a new one; an empty text, or
+// any item at the start of a line, is written where it is.
+void Printer::writeFree(std::string_view text, ItemSeparator separator) {
+  try {
+    const int width = sink_->width();
+    const int column = sink_->column();
+    if (width > 0 && !text.empty() && column != 0 &&
+        static_cast<int>(text.size()) > width - column) {
+      sink_->lineEnd();
+    }
+    sink_->writeBytes(text);
+    applySeparator(separator);
+  } catch (...) {
+    endStatement();
+    throw;
+  }
+}
+
+// Literal text up to the pending field, the number through the field, the literal text behind
+// it; a number that is not finite shows as "%" and its word in place of the field.
+void Printer::printMasked(const DecimalForm& form, std::string_view nonFinite,
+                          ItemSeparator separator) {
+  try {
+    ItemBuffer out(*sink_);
+    if (pendingField_ < 0) {
+      out.put(mask_.leadingLiteral());
+      pendingField_ = 0;
+    }
+    if (nonFinite.empty()) {
+      char* const field = out.reserve(MaxFieldText);
+      out.commit(formatField(mask_.field(pendingField_), form, field));
+    } else {
+      out.put("%");
+      out.put(nonFinite);
+    }
+    out.put(mask_.literalAfter(pendingField_));
+    out.flush();
+    pendingField_ = pendingField_ + 1 < mask_.fieldCount() ? pendingField_ + 1 : -1;
+    applySeparator(separator);
+  } catch (...) {
+    endStatement();
+    throw;
+  }
+}
+
+void Printer::applySeparator(ItemSeparator separator) {
+  switch (separator) {
+    case ItemSeparator::Adjacent:
+      return;
+    case ItemSeparator::LineEnd:
+      sink_->lineEnd();
+      endStatement();
+      return;
+    case ItemSeparator::NextZone: {
+      // At a zone start the next item moves a whole zone on; too near the end, the line ends.
+      const int column = sink_->column();
+      const int blanks = ZoneWidth - column % ZoneWidth;
+      const int width = sink_->width();
+      if (width > 0 && width - column < blanks + ZoneWidth) {
+        if (column != 0) sink_->lineEnd();
+        return;
+      }
+      static constexpr char Blanks[ZoneWidth + 1] = "              ";
+      sink_->writeBytes(std::string_view(Blanks, static_cast<std::size_t>(blanks)));
+      return;
+    }
+  }
+}
+
+}  // namespace textio

@@ -1,0 +1,275 @@
+#include "textio/trap.h"
+
+#include <array>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+#include "host/display.h"
+#include "host/keys.h"
+#include "textio/channels.h"
+#include "textio/console.h"
+#include "textio/print.h"
+
+namespace textio {
+
+namespace {
+
+struct FatalText {
+  ErrorCode code;
+  std::string_view text;  // code page 437
+};
+
+// The German texts of the fatal report, by failure number.
+constexpr std::array<FatalText, 27> FatalTexts{{
+    {5, "Unzul\x84ssiger Funktionsaufruf"},
+    {6,
+     "\x9A"
+     "berlauf"},
+    {7, "Speicherkapazit\x84t reicht nicht aus"},
+    {13, "Unvertr\x84gliche Datentypen"},
+    {14, "Platz f\x81r Zeichenkette nicht ausreichend"},
+    {19, "RESUME fehlt"},
+    {20, "RESUME ohne Fehler"},
+    {24, "Laufzeitfehler am Ger\x84t"},
+    {25, "Ger\x84tefehler"},
+    {27, "Papier zu Ende"},
+    {52, "Falscher Dateiname oder Dateinummer"},
+    {53, "Datei nicht gefunden"},
+    {54, "Falscher Dateimodus"},
+    {55,
+     "Datei bereits ge\x94"
+     "ffnet"},
+    {57, "Ger\x84te-E/A-Fehler"},
+    {61, "Diskette/Festplatte voll"},
+    {62, "Eingabe nach Dateiende"},
+    {64, "Unzul\x84ssiger Dateiname"},
+    {67, "Zu viele Dateien"},
+    {68, "Ger\x84t nicht verf\x81gbar"},
+    {70, "Zugriff nicht gestattet"},
+    {71, "Diskette nicht bereit"},
+    {72, "Datentr\x84gerfehler"},
+    {75, "Pfad-/Datei-Zugriffsfehler"},
+    {76, "Pfad nicht gefunden"},
+    {errors::TextStorageDamaged,
+     "Zeichenkettenbereich besch\x84"
+     "digt"},
+    {errors::CallStackExhausted,
+     "Au\xE1"
+     "erhalb des Stapelbereichs"},
+}};
+
+constexpr std::string_view NoFatalText = "Fehler kann nicht ausgegeben werden";
+constexpr std::string_view KeyPrompt =
+    "Beliebige Taste zum Fortsetzen dr\x81"
+    "cken";
+
+struct Failure {
+  ErrorCode code = 0;
+  std::uint32_t location = 0;
+};
+
+// What left a protected step.
+struct StepResult {
+  enum Kind { Returned, Failed, Resumed, Ended } kind = Returned;
+  Failure failure;
+  ResumePoint point = ResumePoint::Banner;
+  int exitStatus = ExitFinished;
+};
+
+// Runs `step` and sorts whatever leaves it; nothing escapes.
+template <class Step>
+StepResult protectedStep(Step&& step) {
+  StepResult result;
+  try {
+    step();
+  } catch (const RuntimeError& error) {
+    result.kind = StepResult::Failed;
+    result.failure = {error.code(), error.location()};
+  } catch (const ResumeSignal& signal) {
+    result.kind = StepResult::Resumed;
+    result.point = signal.point;
+  } catch (const EndSignal& signal) {
+    result.kind = StepResult::Ended;
+    result.exitStatus = signal.exitStatus;
+  } catch (const std::bad_alloc&) {
+    result.kind = StepResult::Failed;
+    result.failure = {errors::OutOfMemory, 0};
+  } catch (...) {
+    result.kind = StepResult::Failed;
+    result.failure = {errors::UnexpectedFailure, 0};
+  }
+  return result;
+}
+
+// Ends a print statement or read cut short by a failure: the console is the sink again.
+void endStatementQuietly(Printer& printer) {
+  try {
+    printer.endStatement();
+  } catch (...) {
+  }
+}
+
+void writeFatalReport(Console& console, const Failure& failure) {
+  try {
+    console.writeRaw("\r\n" + fatalReportLine(failure.code, failure.location) + "\r\n");
+  } catch (...) {
+  }
+}
+
+// Closes every channel; a failure while closing is reported and closing goes on. A channel
+// that cannot be closed after all is freed without writing.
+bool closeAllChannelsReporting(ErrorTrap& trap, const ProgramServices& services) {
+  bool failed = false;
+  for (int attempt = 0; attempt <= 255; ++attempt) {
+    StepResult result = protectedStep([&] {
+      if (services.closeAllChannels) services.closeAllChannels();
+    });
+    if (result.kind != StepResult::Failed) return failed;
+    failed = true;
+    trap.failureArrived(result.failure.code);
+    writeFatalReport(services.console, result.failure);
+  }
+  protectedStep([&] {
+    if (services.releaseAllChannels) services.releaseAllChannels();
+  });
+  return failed;
+}
+
+// "Press any key": only when a user sits at the console, after a short pause and with the
+// keys typed ahead dropped, so that a key still held does not answer it.
+void keyPrompt(const ProgramServices& services) {
+  Console& console = services.console;
+  if (console.inputStreamMode() || console.outputStreamMode()) return;
+  try {
+    console.writeRaw("\r\n");
+    console.writeRaw(KeyPrompt);
+    console.flush();
+    if (services.clock != nullptr) {
+      services.clock->sleepUntil(services.clock->nowMicros() + KeyPromptPauseMicros);
+    }
+    services.keys.discardTypeAhead();
+    services.keys.readKey();
+    console.writeRaw("\r\n");
+  } catch (...) {
+  }
+}
+
+// The end of the program on every path: channels closed, the key prompt after a failure or an
+// interruption, the console given back. A failure on the way makes the status a failure's.
+int endTheProgram(ErrorTrap& trap, const ProgramServices& services, int exitStatus) {
+  trap.beginEnding();
+  endStatementQuietly(services.printer);
+  if (closeAllChannelsReporting(trap, services) && exitStatus == ExitFinished) {
+    exitStatus = ExitFailed;
+  }
+  if (trap.currentErrorCode() != 0 || exitStatus == ExitInterrupted) keyPrompt(services);
+  try {
+    services.console.giveBack();
+  } catch (...) {
+  }
+  return exitStatus;
+}
+
+int fatalEnd(ErrorTrap& trap, const ProgramServices& services, const Failure& failure) {
+  trap.failureArrived(failure.code);
+  trap.beginEnding();
+  endStatementQuietly(services.printer);
+  writeFatalReport(services.console, failure);
+  return endTheProgram(trap, services, ExitFailed);
+}
+
+}  // namespace
+
+ProgramServices servicesFor(Console& console, Printer& printer, ChannelTable& channels,
+                            host::KeySource& keys, host::Clock* clock) {
+  ProgramServices services{console, printer, keys, clock, {}, {}};
+  services.closeAllChannels = [&channels] { channels.closeAllChannels(); };
+  services.releaseAllChannels = [&channels] {
+    for (std::int16_t channel = 1; channel <= 255; ++channel) channels.releaseChannel(channel);
+  };
+  return services;
+}
+
+void ErrorTrap::installErrorTrap(ErrorHandler handler) {
+  handler_ = std::move(handler);
+}
+
+bool ErrorTrap::trappable(ErrorCode code) const {
+  return handler_ && !handling_ && code >= 1 && code <= 255;
+}
+
+void ErrorTrap::resumeAt(ResumePoint point) {
+  if (!handling_) raiseError(errors::ResumeWithoutError);
+  currentError_ = 0;
+  handling_ = false;
+  throw ResumeSignal{point};
+}
+
+void ErrorTrap::endProgram() {
+  const int status = handling_ ? ExitFailed : ExitFinished;
+  currentError_ = 0;
+  handling_ = true;
+  throw EndSignal{status};
+}
+
+int runProtected(ErrorTrap& trap, const ProgramServices& services, const ProgramSection& section) {
+  std::optional<ResumePoint> point;
+  for (;;) {
+    StepResult run = protectedStep([&] {
+      section(point);
+      trap.endProgram();
+    });
+    endStatementQuietly(services.printer);
+    if (run.kind == StepResult::Resumed) {
+      point = run.point;
+      continue;
+    }
+    if (run.kind == StepResult::Ended) return endTheProgram(trap, services, run.exitStatus);
+
+    trap.failureArrived(run.failure.code);
+    if (!trap.trappable(run.failure.code)) return fatalEnd(trap, services, run.failure);
+    trap.enterHandler();
+    StepResult handled = protectedStep([&] {
+      trap.handler()();
+      raiseError(errors::NoResume);
+    });
+    endStatementQuietly(services.printer);
+    if (handled.kind == StepResult::Resumed) {
+      point = handled.point;
+    } else if (handled.kind == StepResult::Ended) {
+      return endTheProgram(trap, services, handled.exitStatus);
+    } else {
+      return fatalEnd(trap, services, handled.failure);
+    }
+  }
+}
+
+std::string_view fatalFailureText(ErrorCode code) {
+  for (const FatalText& entry : FatalTexts) {
+    if (entry.code == code) return entry.text;
+  }
+  return {};
+}
+
+std::string fatalReportLine(ErrorCode code, std::uint32_t location) {
+  std::string_view text = fatalFailureText(code);
+  if (text.empty()) text = NoFatalText;
+  char address[10];
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(location >> 16),
+                static_cast<unsigned>(location & 0xFFFFu));
+  std::string line(text);
+  line += " in Zeile Keine Zeilennummer in Modul TRAXOMAT an Adresse ";
+  line += address;
+  return line;
+}
+
+void checkInterruption(Console& console, host::KeySource& keys) {
+  if (!keys.interruptPending()) return;
+  if (console.column() != 0) console.lineEnd();
+  console.putText(Text("*Unterbrochen*"));
+  console.lineEnd();
+  interruptProgram();
+}
+
+}  // namespace textio
