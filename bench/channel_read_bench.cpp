@@ -74,7 +74,8 @@ void channelRead(benchmark::State& state, const char* name) {
     table.openChannel(textio::Text(name), 1, textio::ChannelMode::Read);
     textio::InputSource& source = table.selectInputChannel(1);
     unsigned sum = 0;
-    for (int b; (b = source.nextByte()) != textio::InputSource::End;) sum += static_cast<unsigned>(b);
+    for (int b; (b = source.nextByte()) != textio::InputSource::End;)
+      sum += static_cast<unsigned>(b);
     table.closeChannels({1});
     benchmark::DoNotOptimize(sum);
   }

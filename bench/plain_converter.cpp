@@ -48,10 +48,17 @@ class Converter {
         long m = std::strtol(rest, nullptr, 10);
         return m != 30 && m != 50;
       }
-      case 'T': emit("Change Dril %7.4f;\r\n", diameter(std::strtol(rest, nullptr, 10))); break;
-      case '%': header(rest); break;
-      case 'X': hole(rest); break;
-      default: break;
+      case 'T':
+        emit("Change Dril %7.4f;\r\n", diameter(std::strtol(rest, nullptr, 10)));
+        break;
+      case '%':
+        header(rest);
+        break;
+      case 'X':
+        hole(rest);
+        break;
+      default:
+        break;
     }
     return true;
   }
@@ -74,7 +81,8 @@ class Converter {
     } else {
       return;
     }
-    int n = std::snprintf(buffer_, sizeof buffer_, "Text '%s format\r\n\r\nGrid %s;\r\n", name, grid);
+    int n =
+        std::snprintf(buffer_, sizeof buffer_, "Text '%s format\r\n\r\nGrid %s;\r\n", name, grid);
     out_.write(buffer_, n);
   }
 

@@ -89,7 +89,9 @@ struct ReverseTable {
 
 }  // namespace
 
-char32_t unicodeOf(std::uint8_t byte) { return Glyphs[byte]; }
+char32_t unicodeOf(std::uint8_t byte) {
+  return Glyphs[byte];
+}
 
 std::string_view utf8Of(std::uint8_t byte) {
   static const Utf8Table table;

@@ -18,7 +18,7 @@ FileError stepDependent(int error, HostStep step) {
 #endif
       if (device) return FileError::OutOfPaper;  // what a printer driver answers without paper
       return step == HostStep::Create || step == HostStep::Open ? FileError::DirectoryFull
-                                                                 : FileError::DiskFull;
+                                                                : FileError::DiskFull;
     case EFBIG:  // the file may not grow: as good as a full disk
       return step == HostStep::Transfer ? FileError::DiskFull : FileError::Other;
     case EAGAIN:
@@ -39,27 +39,38 @@ FileError classifyErrno(int error, HostStep step) {
     return byStep;
   }
   switch (error) {
-    case ENOTDIR: return FileError::PathNotFound;
+    case ENOTDIR:
+      return FileError::PathNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR: return FileError::AccessDenied;
-    case EROFS: return FileError::WriteProtected;
+    case EISDIR:
+      return FileError::AccessDenied;
+    case EROFS:
+      return FileError::WriteProtected;
     case ETXTBSY:
-    case EBUSY: return FileError::SharingViolation;
+    case EBUSY:
+      return FileError::SharingViolation;
     case EMFILE:
-    case ENFILE: return FileError::TooManyOpenFiles;
+    case ENFILE:
+      return FileError::TooManyOpenFiles;
     case ENAMETOOLONG:
-    case ELOOP: return FileError::BadName;
-    case EIO: return FileError::DeviceFailure;
+    case ELOOP:
+      return FileError::BadName;
+    case EIO:
+      return FileError::DeviceFailure;
     case ENXIO:
-    case ENODEV: return FileError::UnitNotRecognised;
+    case ENODEV:
+      return FileError::UnitNotRecognised;
 #ifdef ENOMEDIUM
-    case ENOMEDIUM: return FileError::DriveNotReady;
+    case ENOMEDIUM:
+      return FileError::DriveNotReady;
 #endif
 #ifdef EMEDIUMTYPE
-    case EMEDIUMTYPE: return FileError::MediumNotRecognised;
+    case EMEDIUMTYPE:
+      return FileError::MediumNotRecognised;
 #endif
-    default: return FileError::Other;
+    default:
+      return FileError::Other;
   }
 }
 

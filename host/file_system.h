@@ -12,11 +12,11 @@ namespace host {
 
 enum class FileError : std::uint8_t {
   None,
-  PathNotFound,       // a directory of the path does not exist
-  FileNotFound,       // the file does not exist, its directory does
-  AccessDenied,       // a directory, a file that may not be opened or written
-  SharingViolation,   // another process holds the file or a lock on it
-  WriteProtected,     // the medium or mount refuses writing
+  PathNotFound,      // a directory of the path does not exist
+  FileNotFound,      // the file does not exist, its directory does
+  AccessDenied,      // a directory, a file that may not be opened or written
+  SharingViolation,  // another process holds the file or a lock on it
+  WriteProtected,    // the medium or mount refuses writing
   TooManyOpenFiles,
   DirectoryFull,      // creating a file finds no room for it
   DiskFull,           // a write stored fewer bytes than asked
@@ -24,10 +24,10 @@ enum class FileError : std::uint8_t {
   UnitNotRecognised,  // no such drive or device
   DriveNotReady,      // no medium in the drive
   MediumNotRecognised,
-  DeviceNotReady,     // a character device that cannot take or give data now
+  DeviceNotReady,  // a character device that cannot take or give data now
   OutOfPaper,
-  DeviceFailure,      // any other failure of the device itself
-  Other,              // any other answer
+  DeviceFailure,  // any other failure of the device itself
+  Other,          // any other answer
 };
 
 using FileHandle = int;

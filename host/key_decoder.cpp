@@ -69,7 +69,7 @@ constexpr Sequence Sequences[] = {
     {"\x1b[[E", KeyName::Function},
     {"\x1b[E", KeyName::Function},  // the keypad's centre key
     {"\x1bOE", KeyName::Function},
-    {"\x1b[G", KeyName::Function},  // the keypad's centre key on the Linux console
+    {"\x1b[G", KeyName::Function},    // the keypad's centre key on the Linux console
     {"\x1b[25~", KeyName::Function},  // F13, Shift+F3 on the Linux console
 };
 
@@ -80,8 +80,12 @@ std::uint8_t at(std::string_view bytes, std::size_t index) {
 Decoded keyOf(KeyName name, std::size_t used, std::uint8_t byte = 0) {
   return {Decoded::Outcome::Key, Key{name, byte}, used};
 }
-Decoded swallow(std::size_t used) { return {Decoded::Outcome::Swallow, {}, used}; }
-Decoded needMore() { return {}; }
+Decoded swallow(std::size_t used) {
+  return {Decoded::Outcome::Swallow, {}, used};
+}
+Decoded needMore() {
+  return {};
+}
 
 // A sequence that is not finished: wait for the rest, or, when nothing more comes, drop it.
 Decoded unfinished(std::string_view bytes, bool complete) {
@@ -97,9 +101,15 @@ Decoded lookUp(std::string_view sequence) {
   return swallow(sequence.size());
 }
 
-bool isLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-bool isFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
-bool isParameterOrIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
+bool isLetter(std::uint8_t b) {
+  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+bool isFinal(std::uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+bool isParameterOrIntermediate(std::uint8_t b) {
+  return b >= 0x20 && b <= 0x3F;
+}
 
 // ESC [ parameters, intermediates, final byte. A byte that cannot belong to a sequence (a
 // control byte, DEL, a non-ASCII byte) ends the broken sequence before it, so that the byte

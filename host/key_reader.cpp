@@ -23,7 +23,9 @@ std::int64_t nowMs() {
 
 // --- both readers -------------------------------------------------------------------------
 
-bool HostKeys::interruptPending() { return terminal::interruptSignal() != 0; }
+bool HostKeys::interruptPending() {
+  return terminal::interruptSignal() != 0;
+}
 
 void HostKeys::beforeWait() {
   if (beforeWait_) beforeWait_();
@@ -86,8 +88,18 @@ bool TerminalKeys::fill(int timeoutMs) {
     pending_.append(bytes, static_cast<std::size_t>(got));
     return true;
   }
-  if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) ended_ = true;  // hung up
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+  // In raw mode a read returns nothing only when the terminal has gone.
+  if (got == 0 && !terminal::inRawMode()) {
+    ended_ = true;
+  } else {
+    hungUp_ = true;
+  }
   return false;
+}
+
+bool TerminalKeys::interruptPending() {
+  return hungUp_ || HostKeys::interruptPending();
 }
 
 // The wait ends early when bytes arrive or an interruption is recorded; other wake-ups (a
@@ -96,7 +108,7 @@ bool TerminalKeys::moreWithinEscapeWait() {
   const std::int64_t deadline = nowMs() + EscapeWaitMs;
   for (;;) {
     const std::int64_t left = deadline - nowMs();
-    if (left <= 0 || ended_) return false;
+    if (left <= 0 || ended_ || hungUp_) return false;
     if (fill(static_cast<int>(left))) return true;
     if (interruptPending()) return true;
   }

@@ -39,7 +39,9 @@ class HostKeys : public KeySource {
 // The terminal on `fd`, in raw mode: key sequences decoded, UTF-8 (or Latin-1) mapped to code
 // page 437. An ESC that nothing follows within 50 ms is the Esc key. A recorded interruption is
 // Break, also while the reader waits. Ctrl+Z (byte 26) stops the process as job control does
-// and is no key. The end of the terminal (a hang-up) is EndOfInput.
+// and is no key. A terminal that hangs up interrupts the program, as the SIGHUP that comes with
+// it does (whichever the reader notices first); only a terminal left in line mode has an end
+// of input (Ctrl+D).
 class TerminalKeys : public HostKeys {
  public:
   static constexpr int EscapeWaitMs = 50;
@@ -48,6 +50,7 @@ class TerminalKeys : public HostKeys {
   Key readKey() override;
   // Drops what the terminal holds unread, and the bytes read but not yet decoded.
   void discardTypeAhead() override;
+  bool interruptPending() override;
 
  private:
   // Reads what is there, waiting at most `timeoutMs` (-1: until something happens). False
@@ -60,6 +63,7 @@ class TerminalKeys : public HostKeys {
   InputCharset charset_;
   std::string pending_;
   bool ended_ = false;
+  bool hungUp_ = false;
 };
 
 // Standard input that is no terminal: every byte is a key of its own, a bare LF (one not

@@ -18,7 +18,9 @@ auto retrying(Call call) {
   }
 }
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string folded(std::string_view name) {
   std::string out(name);
@@ -26,7 +28,9 @@ std::string folded(std::string_view name) {
   return out;
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // The components of a name after its drive, empty ones left out ("C:\DATA\" is C:\DATA).
 std::vector<std::string> componentsOf(std::string_view path, bool (*separator)(char)) {
@@ -65,7 +69,9 @@ std::string joinPath(const std::string& directory, const std::string& entry) {
   return directory == "/" ? "/" + entry : directory + "/" + entry;
 }
 
-bool isTerminalAnswer(int error) { return error == ENOTTY || error == EINVAL; }
+bool isTerminalAnswer(int error) {
+  return error == ENOTTY || error == EINVAL;
+}
 
 // Raw transfer: no translation of control characters either way, no echo, no signals, one
 // byte at a time.
@@ -93,11 +99,16 @@ PosixFileSystem::~PosixFileSystem() {
 
 const char* PosixFileSystem::devicePath(DevicePort port) {
   switch (port) {
-    case DevicePort::Com1: return "/dev/ttyS0";
-    case DevicePort::Com2: return "/dev/ttyS1";
-    case DevicePort::Lpt1: return "/dev/lp0";
-    case DevicePort::Lpt2: return "/dev/lp1";
-    case DevicePort::Lpt3: return "/dev/lp2";
+    case DevicePort::Com1:
+      return "/dev/ttyS0";
+    case DevicePort::Com2:
+      return "/dev/ttyS1";
+    case DevicePort::Lpt1:
+      return "/dev/lp0";
+    case DevicePort::Lpt2:
+      return "/dev/lp1";
+    case DevicePort::Lpt3:
+      return "/dev/lp2";
   }
   return "";
 }
@@ -129,8 +140,9 @@ FileError PosixFileSystem::findEntry(const std::string& directory, const std::st
   struct stat status {};
   found = true;
   if (preferred != nullptr && matchesFolded(*preferred, component)) {
-    if (retrying([&] { return calls_.statPath(joinPath(directory, *preferred).c_str(), status); }) ==
-        0) {
+    if (retrying([&] {
+          return calls_.statPath(joinPath(directory, *preferred).c_str(), status);
+        }) == 0) {
       entry = *preferred;
       return FileError::None;
     }
@@ -166,8 +178,7 @@ FileError PosixFileSystem::resolve(std::string_view fullName, Resolution& resolu
   bool onWorkingDirectory = true;
   resolution.exists = true;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string* preferred =
-        onWorkingDirectory && i < working.size() ? &working[i] : nullptr;
+    const std::string* preferred = onWorkingDirectory && i < working.size() ? &working[i] : nullptr;
     std::string entry;
     bool found = false;
     if (const FileError error = findEntry(path, parts[i], preferred, entry, found);
@@ -184,8 +195,7 @@ FileError PosixFileSystem::resolve(std::string_view fullName, Resolution& resolu
   return FileError::None;
 }
 
-FileError PosixFileSystem::openExisting(std::string_view fullName, int flags,
-                                        FileHandle& handle) {
+FileError PosixFileSystem::openExisting(std::string_view fullName, int flags, FileHandle& handle) {
   Resolution resolution;
   if (const FileError error = resolve(fullName, resolution); error != FileError::None) {
     return error;

@@ -117,7 +117,9 @@ PosixHost::PosixHost(int argc, const char* const* argv)
   wireKeys();
 }
 
-PosixHost::~PosixHost() { restore(); }
+PosixHost::~PosixHost() {
+  restore();
+}
 
 // Before a wait the screen and the output are written out; after a stop the screen is set up
 // again and the cursor shown where it was.
@@ -132,11 +134,21 @@ void PosixHost::wireKeys() {
   });
 }
 
-Display* PosixHost::display() { return mirror_.get(); }
-ByteStream& PosixHost::output() { return *output_; }
-Clock& PosixHost::clock() { return *clock_; }
-Speaker& PosixHost::speaker() { return *speaker_; }
-KeySource& PosixHost::keys() { return *keys_; }
+Display* PosixHost::display() {
+  return mirror_.get();
+}
+ByteStream& PosixHost::output() {
+  return *output_;
+}
+Clock& PosixHost::clock() {
+  return *clock_;
+}
+Speaker& PosixHost::speaker() {
+  return *speaker_;
+}
+KeySource& PosixHost::keys() {
+  return *keys_;
+}
 
 void PosixHost::fillConsoleSetup(textio::ConsoleSetup& setup) {
   setup.columns = columns_;

@@ -29,7 +29,8 @@ void ScreenMirror::putCell(int row, int column, Cell cell) {
   appendGlyph(cell.glyph);
   // The last column leaves the terminal's cursor there (or in its pending wrap); a wide glyph
   // may have moved it two cells: the next cell is positioned either way.
-  const bool narrow = !options_.utf8 || cell.glyph == 0 || (cell.glyph >= 0x20 && cell.glyph < 0x7F);
+  const bool narrow =
+      !options_.utf8 || cell.glyph == 0 || (cell.glyph >= 0x20 && cell.glyph < 0x7F);
   cursorColumn_ = (column < options_.columns && narrow) ? column + 1 : Unknown;
   endRow_ = row;
   endColumn_ = std::min(column + 1, options_.columns);
@@ -83,7 +84,9 @@ void ScreenMirror::setCursor(int row, int column, CursorShape shape) {
   endColumn_ = wantedColumn_;
 }
 
-void ScreenMirror::bell() { append("\a"); }
+void ScreenMirror::bell() {
+  append("\a");
+}
 
 void ScreenMirror::flush() {
   if (wantedShape_ != CursorShape::Hidden) {

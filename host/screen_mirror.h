@@ -78,8 +78,8 @@ class ScreenMirror : public Display {
   MirrorOptions options_;
   std::string pending_;
   FlushListener listener_ = nullptr;
-  bool setUp_ = false;        // the set-up sequence was written
-  bool setUpOnce_ = false;    // the terminal has been touched
+  bool setUp_ = false;      // the set-up sequence was written
+  bool setUpOnce_ = false;  // the terminal has been touched
   std::uint32_t resumeSeen_ = 0;
 
   // What the terminal is known to show; Unknown (0) when it is not known.

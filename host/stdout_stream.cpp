@@ -11,7 +11,9 @@ FdStream::FdStream(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) 
   buffer_.reserve(capacity_);
 }
 
-FdStream::~FdStream() { flush(); }
+FdStream::~FdStream() {
+  flush();
+}
 
 void FdStream::write(std::string_view bytes) {
   if (failed_) return;

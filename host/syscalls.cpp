@@ -12,18 +12,30 @@ namespace host {
 
 const char* syscallName(SyscallKind kind) {
   switch (kind) {
-    case SyscallKind::Open: return "open";
-    case SyscallKind::Read: return "read";
-    case SyscallKind::Write: return "write";
-    case SyscallKind::Truncate: return "ftruncate";
-    case SyscallKind::Close: return "close";
-    case SyscallKind::StatPath: return "stat";
-    case SyscallKind::StatHandle: return "fstat";
-    case SyscallKind::ListDirectory: return "readdir";
-    case SyscallKind::MakeBlocking: return "fcntl";
-    case SyscallKind::GetTerminal: return "tcgetattr";
-    case SyscallKind::SetTerminal: return "tcsetattr";
-    case SyscallKind::WorkingDirectory: return "getcwd";
+    case SyscallKind::Open:
+      return "open";
+    case SyscallKind::Read:
+      return "read";
+    case SyscallKind::Write:
+      return "write";
+    case SyscallKind::Truncate:
+      return "ftruncate";
+    case SyscallKind::Close:
+      return "close";
+    case SyscallKind::StatPath:
+      return "stat";
+    case SyscallKind::StatHandle:
+      return "fstat";
+    case SyscallKind::ListDirectory:
+      return "readdir";
+    case SyscallKind::MakeBlocking:
+      return "fcntl";
+    case SyscallKind::GetTerminal:
+      return "tcgetattr";
+    case SyscallKind::SetTerminal:
+      return "tcsetattr";
+    case SyscallKind::WorkingDirectory:
+      return "getcwd";
   }
   return "?";
 }
@@ -35,9 +47,7 @@ class RealSyscalls final : public Syscalls {
   int openPath(const char* path, int flags, mode_t mode) override {
     return ::open(path, flags, mode);
   }
-  ssize_t read(int fd, void* buffer, std::size_t size) override {
-    return ::read(fd, buffer, size);
-  }
+  ssize_t read(int fd, void* buffer, std::size_t size) override { return ::read(fd, buffer, size); }
   ssize_t write(int fd, const void* buffer, std::size_t size) override {
     return ::write(fd, buffer, size);
   }

@@ -22,8 +22,8 @@ int ttyFd = -1;
 termios savedModes;
 termios rawModesOfSession;
 std::atomic<bool> saved{false};
-std::atomic<bool> wantRaw{false};  // raw mode was asked for: taken again after a stop
-std::atomic<bool> raw{false};      // raw mode is in force now
+std::atomic<bool> wantRaw{false};   // raw mode was asked for: taken again after a stop
+std::atomic<bool> raw{false};       // raw mode is in force now
 std::atomic<bool> finished{false};  // restore() ran: the session is over
 std::atomic<bool> away{false};      // given back for a stop, not yet taken again
 
@@ -137,7 +137,9 @@ bool ignoredNow(int signal) {
   return current.sa_handler == SIG_IGN;
 }
 
-void restoreAtExit() { restore(); }
+void restoreAtExit() {
+  restore();
+}
 
 }  // namespace
 
@@ -168,9 +170,13 @@ bool enterRawMode() {
   return true;
 }
 
-bool inRawMode() { return raw.load(); }
+bool inRawMode() {
+  return raw.load();
+}
 
-void setScreenFd(int fd) { screenFd = fd; }
+void setScreenFd(int fd) {
+  screenFd = fd;
+}
 
 void publishRestoreSequence(std::string_view bytes) {
   const int next = currentSlot.load() == 0 ? 1 : 0;
@@ -209,7 +215,9 @@ void installSignalHandlers() {
   setHandler(SIGCONT, onContinue, SA_RESTART);
 }
 
-int wakeFd() { return wakePipe[0]; }
+int wakeFd() {
+  return wakePipe[0];
+}
 
 void drainWake() {
   if (wakePipe[0] < 0) return;
@@ -218,11 +226,17 @@ void drainWake() {
   }
 }
 
-int interruptSignal() { return interruption.load(); }
+int interruptSignal() {
+  return interruption.load();
+}
 
-std::uint32_t resumeCount() { return resumes.load(); }
+std::uint32_t resumeCount() {
+  return resumes.load();
+}
 
-void suspendProcess() { ::raise(SIGTSTP); }
+void suspendProcess() {
+  ::raise(SIGTSTP);
+}
 
 Size sizeOf(int fd) {
   winsize size{};

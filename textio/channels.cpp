@@ -29,7 +29,9 @@ constexpr std::int16_t FirstChannel = 1;
 constexpr std::int16_t LastChannel = 255;
 constexpr std::size_t BlockSize = 512;
 
-bool inRange(std::int16_t channel) { return channel >= FirstChannel && channel <= LastChannel; }
+bool inRange(std::int16_t channel) {
+  return channel >= FirstChannel && channel <= LastChannel;
+}
 
 enum class Kind : std::uint8_t {
   DiskFile,
@@ -51,18 +53,41 @@ class KeyboardReader : public ByteSource {
     for (;;) {
       const host::Key key = keys_->readKey();
       switch (key.name) {
-        case host::KeyName::Byte: buffer[0] = key.byte; return 1;
-        case host::KeyName::Backspace: buffer[0] = 8; return 1;
-        case host::KeyName::Esc: buffer[0] = 27; return 1;
-        case host::KeyName::EndOfInput: return 0;
-        case host::KeyName::Break: interruptProgram();
-        default: break;
+        case host::KeyName::Byte:
+          buffer[0] = key.byte;
+          return 1;
+        case host::KeyName::Backspace:
+          buffer[0] = 8;
+          return 1;
+        case host::KeyName::Esc:
+          buffer[0] = 27;
+          return 1;
+        case host::KeyName::EndOfInput:
+          return 0;
+        case host::KeyName::Break:
+          interruptProgram();
+        default:
+          break;
       }
     }
   }
 
  private:
   host::KeySource* keys_;
+};
+
+// The blocks of a channel's source; once the channel is freed it gives no more, so that a
+// source still held by an interrupted read never touches a handle that is gone.
+class ChannelFeed : public ByteSource {
+ public:
+  explicit ChannelFeed(std::unique_ptr<ByteSource> reader) : reader_(std::move(reader)) {}
+  std::size_t read(std::uint8_t* buffer, std::size_t size) override {
+    return reader_ ? reader_->read(buffer, size) : 0;
+  }
+  void detach() { reader_.reset(); }
+
+ private:
+  std::unique_ptr<ByteSource> reader_;
 };
 
 // What the devices of the channels write to and read from.
@@ -76,7 +101,8 @@ struct Devices {
 // One open channel. As an OutputSink it is the sink of a channel opened for writing.
 class Channel final : public OutputSink {
  public:
-  Channel(Devices& devices, Kind kind, ChannelMode mode) : devices_(devices), kind_(kind), mode_(mode) {}
+  Channel(Devices& devices, Kind kind, ChannelMode mode)
+      : devices_(devices), kind_(kind), mode_(mode) {}
 
   Kind kind() const { return kind_; }
   ChannelMode mode() const { return mode_; }
@@ -101,7 +127,10 @@ class Channel final : public OutputSink {
   bool lost() const { return lost_; }
   // Gives the handle back; 0 or the failure's number.
   ErrorCode closeHandle();
-  void retire() { retired_ = true; }
+  void retire() {
+    retired_ = true;
+    if (feed_) feed_->detach();
+  }
 
  private:
   bool characterDevice() const { return kind_ != Kind::DiskFile; }
@@ -114,7 +143,7 @@ class Channel final : public OutputSink {
   Text fullName_;
   std::optional<host::FileHandle> handle_;
   std::optional<host::FileIdentity> identity_;
-  std::unique_ptr<ByteSource> reader_;
+  std::unique_ptr<ChannelFeed> feed_;
   std::unique_ptr<InputSource> source_;
   std::vector<std::uint8_t> buffer_;
   std::size_t count_ = 0;
@@ -132,8 +161,9 @@ void Channel::bindHostFile(host::FileHandle handle, const host::FileFacts& facts
   // A character device moves one byte at a time; there byte 26 is data, not the end.
   const std::size_t size = device ? 1 : BlockSize;
   if (mode_ == ChannelMode::Read) {
-    reader_ = std::make_unique<FileReader>(devices_.files, handle, device);
-    source_ = std::make_unique<InputSource>(*reader_, size, !device);
+    feed_ =
+        std::make_unique<ChannelFeed>(std::make_unique<FileReader>(devices_.files, handle, device));
+    source_ = std::make_unique<InputSource>(*feed_, size, !device);
   } else {
     buffer_.resize(size);
     truncatePending_ = truncatePending && !device;
@@ -141,8 +171,8 @@ void Channel::bindHostFile(host::FileHandle handle, const host::FileFacts& facts
 }
 
 void Channel::bindKeyboard() {
-  reader_ = std::make_unique<KeyboardReader>(devices_.keyboard);
-  source_ = std::make_unique<InputSource>(*reader_, 1, false);
+  feed_ = std::make_unique<ChannelFeed>(std::make_unique<KeyboardReader>(devices_.keyboard));
+  source_ = std::make_unique<InputSource>(*feed_, 1, false);
 }
 
 // The column counts bytes of 32 and more since the last 13, in 8 bits.
@@ -163,11 +193,13 @@ void Channel::writeChar(std::uint8_t byte) {
 
 void Channel::store(std::uint8_t byte) {
   switch (kind_) {
-    case Kind::Screen: return devices_.console.putChar(byte);
+    case Kind::Screen:
+      return devices_.console.putChar(byte);
     case Kind::ConsoleOutput:
       if (!devices_.console.outputStreamMode()) return devices_.console.putChar(byte);
       return devices_.standardOutput.write(std::string_view(reinterpret_cast<char*>(&byte), 1));
-    default: break;
+    default:
+      break;
   }
   ErrorCode failure = 0;
   if (count_ == buffer_.size()) failure = writeOut();
@@ -270,7 +302,8 @@ namespace {
 void checkDirection(DeviceWord word, ChannelMode mode) {
   const bool reading = mode == ChannelMode::Read;
   switch (word) {
-    case DeviceWord::Pipe: raiseError(errors::DeviceUnavailable);
+    case DeviceWord::Pipe:
+      raiseError(errors::DeviceUnavailable);
     case DeviceWord::Keyboard:
       if (!reading) raiseError(errors::BadFileMode);
       return;
@@ -282,17 +315,23 @@ void checkDirection(DeviceWord word, ChannelMode mode) {
       if (reading) raiseError(errors::BadFileMode);
       return;
     case DeviceWord::Com1:
-    case DeviceWord::Com2: return;
+    case DeviceWord::Com2:
+      return;
   }
 }
 
 host::DevicePort portOf(DeviceWord word) {
   switch (word) {
-    case DeviceWord::Com2: return host::DevicePort::Com2;
-    case DeviceWord::Lpt1: return host::DevicePort::Lpt1;
-    case DeviceWord::Lpt2: return host::DevicePort::Lpt2;
-    case DeviceWord::Lpt3: return host::DevicePort::Lpt3;
-    default: return host::DevicePort::Com1;
+    case DeviceWord::Com2:
+      return host::DevicePort::Com2;
+    case DeviceWord::Lpt1:
+      return host::DevicePort::Lpt1;
+    case DeviceWord::Lpt2:
+      return host::DevicePort::Lpt2;
+    case DeviceWord::Lpt3:
+      return host::DevicePort::Lpt3;
+    default:
+      return host::DevicePort::Com1;
   }
 }
 
@@ -301,7 +340,8 @@ host::DevicePort portOf(DeviceWord word) {
 // One file is never opened for writing while any channel holds it, by whatever name.
 void ChannelTable::Impl::refuseNameInUse(const Text& fullName) {
   for (const auto& channel : channels) {
-    if (channel && channel->usable() && channel->fullName() == fullName) raiseError(errors::FileAlreadyOpen);
+    if (channel && channel->usable() && channel->fullName() == fullName)
+      raiseError(errors::FileAlreadyOpen);
   }
 }
 
@@ -370,13 +410,17 @@ std::unique_ptr<Channel> ChannelTable::Impl::openDevice(DeviceWord word, Channel
       channel->bindKeyboard();
       return channel;
     }
-    case DeviceWord::Screen: return std::make_unique<Channel>(devices, Kind::Screen, mode);
-    case DeviceWord::Console: return std::make_unique<Channel>(devices, Kind::ConsoleOutput, mode);
-    default: break;
+    case DeviceWord::Screen:
+      return std::make_unique<Channel>(devices, Kind::Screen, mode);
+    case DeviceWord::Console:
+      return std::make_unique<Channel>(devices, Kind::ConsoleOutput, mode);
+    default:
+      break;
   }
   const bool serial = word == DeviceWord::Com1 || word == DeviceWord::Com2;
   host::FileHandle handle = -1;
-  const FileError error = devices.files.openDevice(portOf(word), mode == ChannelMode::Write, handle);
+  const FileError error =
+      devices.files.openDevice(portOf(word), mode == ChannelMode::Write, handle);
   if (error != FileError::None) {
     const ErrorCode code = deviceLevelCode(error);
     raiseError(code != 0 ? code : errors::DeviceUnavailable);
@@ -463,9 +507,12 @@ bool ChannelTable::atEnd(std::int16_t channel) {
   switch (found.kind()) {
     case Kind::Keyboard:
     case Kind::Screen:
-    case Kind::Printer: raiseError(errors::IllegalFunctionCall);
-    case Kind::ConsoleOutput: raiseError(errors::BadFileMode);
-    default: break;
+    case Kind::Printer:
+      raiseError(errors::IllegalFunctionCall);
+    case Kind::ConsoleOutput:
+      raiseError(errors::BadFileMode);
+    default:
+      break;
   }
   if (found.mode() == ChannelMode::Write) raiseError(errors::BadFileMode);
   return textio::atEnd(found.source());

@@ -24,13 +24,17 @@ enum class ChannelMode { Read, Write };
 
 class ChannelTable {
  public:
-  // The console serves "SCRN:", `keyboard` "KYBD:", `standardOutput` "CONS:".
+  // The console serves "SCRN:", `keyboard` "KYBD:", `standardOutput` "CONS:" (through the
+  // console while it is a screen). All four must outlive the table.
   ChannelTable(host::FileSystem& files, Console& console, host::KeySource& keyboard,
                host::ByteStream& standardOutput);
+  // Writes out and closes what is still open, as well as it can; reports nothing.
   ~ChannelTable();
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
 
+  // Raises 52, 53, 54, 55, 57, 64, 67, 68, 70, 75, 76 and the device-level numbers; a failed
+  // open leaves the channel not open and nothing on disk changed.
   void openChannel(const Text& name, std::int16_t channel, ChannelMode mode);
   // Handles the listed channels from the last to the first; channels not open are skipped.
   void closeChannels(std::initializer_list<std::int16_t> channels);
@@ -39,7 +43,9 @@ class ChannelTable {
   // so that a script left open by a failed write never blocks the next attempt).
   void releaseChannel(std::int16_t channel);
 
-  // Raise 52 (not open, or outside 1..255) and 54 (opened for reading).
+  // Raise 52 (not open, or outside 1..255) and 54 (opened for reading). A sink or source
+  // stays valid until the next open; once its channel was freed, a sink raises 52 and a source
+  // reads no further block.
   OutputSink& selectOutputChannel(std::int16_t channel);
   // Raise 52 and 62 (opened for writing).
   InputSource& selectInputChannel(std::int16_t channel);

@@ -34,6 +34,12 @@ DecimalForm decimalOf(bool negative, std::uint64_t significand, int exponent);
 // unit of the k-th digit becomes zero (the sign stays as it was).
 DecimalForm roundedTo(const DecimalForm& form, int k);
 
+// |value| * 10^d rounded to a whole number exactly as roundedTo(decimalOf(value), i + d) would
+// give it, for d from 0 to 8 and |value| below 10^(8 - d). Returns false where this quick way
+// cannot be sure (near a half of the last place, or outside that range); the caller then takes
+// the decimal form.
+bool scaledToPlaces(float value, int decimals, std::uint64_t& scaled);
+
 // The digits of a form as characters, for layout. Index 0 is the first significant digit;
 // indexes outside the digit string read as '0'.
 class DigitString {
@@ -129,15 +135,27 @@ inline int decimalDigitCount(std::uint64_t value) {
   return guess + (guess < 20 && odd >= PowersOfTen[guess] ? 1 : 0);
 }
 
-// Writes the last n digits of `value` (leading zeros included) so that they end at `end`;
-// returns where they start.
-inline char* writeDigitsBackward(char* end, std::uint64_t value, int n) {
-  for (; n >= 2; n -= 2) {
+// Writes the last n digits of `value` (leading zeros included) so that they end at `end`, and
+// leaves the digits in front of them in `value`; returns where the written digits start.
+inline char* writeDigitsBackward(char* end, std::uint64_t& value, int n) {
+  // Four digits per step keep the chain of divisions short.
+  for (; n >= 4; n -= 4) {
+    const auto four = static_cast<std::uint32_t>(value % 10000);
+    value /= 10000;
+    end -= 4;
+    std::memcpy(end, detail::digitPairs.text + 2 * (four / 100), 2);
+    std::memcpy(end + 2, detail::digitPairs.text + 2 * (four % 100), 2);
+  }
+  if (n >= 2) {
     end -= 2;
     std::memcpy(end, detail::digitPairs.text + 2 * (value % 100), 2);
     value /= 100;
+    n -= 2;
   }
-  if (n == 1) *--end = static_cast<char>('0' + value % 10);
+  if (n == 1) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
   return end;
 }
 

@@ -70,17 +70,17 @@ bool endsField(int byte, FieldKind kind, bool quoted) {
 
 // Which bytes a field simply appends, for each way of collecting: everything but NUL, byte 26,
 // the delimiters and (outside quotes) CR and LF.
-enum Mode { PlainText, Number, Quoted, ModeCount };
+enum CollectMode { PlainTextMode, NumberMode, QuotedMode, ModeCount };
 
 constexpr std::array<std::array<bool, 256>, ModeCount> OrdinaryBytes = [] {
   std::array<std::array<bool, 256>, ModeCount> table{};
   for (auto& mode : table) mode.fill(true);
   for (auto& mode : table) mode[Nul] = mode[0x1A] = false;
-  for (int mode : {PlainText, Number}) {
+  for (int mode : {PlainTextMode, NumberMode}) {
     table[mode][CarriageReturn] = table[mode][LineFeed] = table[mode][Comma] = false;
   }
-  table[Number][Blank] = false;
-  table[Quoted][Quote] = false;
+  table[NumberMode][Blank] = false;
+  table[QuotedMode][Quote] = false;
   return table;
 }();
 
@@ -115,7 +115,7 @@ std::string_view collectField(InputSource& source, FieldKind kind) {
     byte = source.nextByte();
   }
   const auto& ordinary =
-      OrdinaryBytes[quoted ? Quoted : (kind == FieldKind::Number ? Number : PlainText)];
+      OrdinaryBytes[quoted ? QuotedMode : (kind == FieldKind::Number ? NumberMode : PlainTextMode)];
   while (byte != End) {
     if (!quoted && byte == CarriageReturn) {
       finishLine(source);

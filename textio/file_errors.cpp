@@ -7,24 +7,36 @@ using host::FileError;
 ErrorCode deviceLevelCode(FileError error) {
   switch (error) {
     case FileError::SharingViolation:
-    case FileError::WriteProtected: return errors::PermissionDenied;
-    case FileError::UnitNotRecognised: return errors::DeviceUnavailable;
-    case FileError::OutOfPaper: return 27;
-    case FileError::DeviceNotReady: return 24;
-    case FileError::DriveNotReady: return 71;
-    case FileError::MediumNotRecognised: return 72;
-    case FileError::DeviceFailure: return errors::DeviceIoError;
-    default: return 0;
+    case FileError::WriteProtected:
+      return errors::PermissionDenied;
+    case FileError::UnitNotRecognised:
+      return errors::DeviceUnavailable;
+    case FileError::OutOfPaper:
+      return 27;
+    case FileError::DeviceNotReady:
+      return 24;
+    case FileError::DriveNotReady:
+      return 71;
+    case FileError::MediumNotRecognised:
+      return 72;
+    case FileError::DeviceFailure:
+      return errors::DeviceIoError;
+    default:
+      return 0;
   }
 }
 
 ErrorCode openFailureCode(FileError error, bool forWriting) {
   if (const ErrorCode code = deviceLevelCode(error); code != 0) return code;
   switch (error) {
-    case FileError::PathNotFound: return errors::PathNotFound;
-    case FileError::AccessDenied: return errors::PathFileAccessError;
-    case FileError::BadName: return errors::BadFileName;
-    default: return forWriting ? errors::TooManyFiles : errors::FileNotFound;
+    case FileError::PathNotFound:
+      return errors::PathNotFound;
+    case FileError::AccessDenied:
+      return errors::PathFileAccessError;
+    case FileError::BadName:
+      return errors::BadFileName;
+    default:
+      return forWriting ? errors::TooManyFiles : errors::FileNotFound;
   }
 }
 

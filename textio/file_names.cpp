@@ -12,14 +12,18 @@ namespace textio {
 
 namespace {
 
-std::uint8_t upperAscii(std::uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+std::uint8_t upperAscii(std::uint8_t c) {
+  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
 
-bool isSeparator(std::uint8_t c) { return c == '\\' || c == '/'; }
+bool isSeparator(std::uint8_t c) {
+  return c == '\\' || c == '/';
+}
 
 // Bytes below 32 and these eleven characters are never part of a name.
 bool isRefused(std::uint8_t c) {
-  return c < 32 || std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) !=
-                       std::string_view::npos;
+  return c < 32 ||
+         std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 constexpr std::size_t MaxBase = 8;

@@ -21,7 +21,8 @@ Text inputText(Console& console, host::KeySource& keys, const Text& prompt, bool
 // drawn from the first changed byte to its end with the console's own wrap and scroll, freed
 // cells are blanked, and the cursor (underline when overwriting, block when inserting) stands
 // at the editing position. In output stream mode nothing is drawn while editing; the finished
-// line is written once when Enter ends it.
+// line is written once when Enter ends it, and a refused key rings no bell (no byte 7 goes into
+// the stream).
 //
 // Control bytes 0-31 act as the keys they stand for: 13 Enter, 8 Backspace, 9 Tab, 11 Home,
 // 14 End, 2 and 6 the word moves, 5 delete to the end, 21 and 27 erase the line, 18 insert on or

@@ -1,5 +1,6 @@
 #include "textio/number_mask.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "textio/error.h"
@@ -16,72 +17,70 @@ std::size_t runOf(std::string_view text, std::size_t from, char c) {
   return end - from;
 }
 
-constexpr std::uint64_t pow10[20] = {1ull,
-                                     10ull,
-                                     100ull,
-                                     1000ull,
-                                     10000ull,
-                                     100000ull,
-                                     1000000ull,
-                                     10000000ull,
-                                     100000000ull,
-                                     1000000000ull,
-                                     10000000000ull,
-                                     100000000000ull,
-                                     1000000000000ull,
-                                     10000000000000ull,
-                                     100000000000000ull,
-                                     1000000000000000ull,
-                                     10000000000000000ull,
-                                     100000000000000000ull,
-                                     1000000000000000000ull,
-                                     10000000000000000000ull};
-
-// A number rounded to d places as digits: its integer digits (none below 1), then d decimals,
-// from `digits` on. The text has room for copies of 32 bytes from any digit.
-struct FixedDigits {
-  char text[MaxFieldText];
-  const char* digits = text;
+// A number rounded to d places: the count of its integer digits (none below 1), and either the
+// integer |value| * 10^d or, where that needs more than 64 bits, its digits as characters (the
+// integer digits, then the d decimals).
+struct FixedNumber {
   int integers = 0;
+  bool scaledFits = true;
+  std::uint64_t scaled = 0;
+  char text[MaxFieldText];
 };
 
-// Copies n bytes as one fixed 32-byte move where it can: both sides have that room.
-void copyDigits(char* out, const char* from, int n) {
-  std::memcpy(out, from, n <= 32 ? 32 : static_cast<std::size_t>(n));
-}
-
-// The usual case, up to 19 significant digits and 20 decimals: |value| * 10^d rounded half away
-// from zero as one integer, whose last d digits are the decimals.
-bool fixedByScaling(const DecimalForm& value, int decimals, FixedDigits& fixed) {
+// The usual case, up to 19 significant digits: |value| * 10^d rounded half away from zero.
+bool fixByScaling(const DecimalForm& value, int decimals, FixedNumber& fixed) {
   const int k = value.isZero() ? -1 : value.integerDigits() + decimals;
-  if (k > 19 || decimals > 20) return false;
+  if (k > 19) return false;
   std::uint64_t scaled = 0;  // below one unit of the (d+1)-th place: zero
   if (k >= 0) {
     const int dropped = value.count - k;
     if (dropped <= 0) {
-      scaled = value.significand * pow10[-dropped];
+      scaled = value.significand * PowersOfTen[-dropped];  // exactly k digits
     } else {
+      // k digits, or k + 1 when the rounding carries into 10^k.
       scaled = quotientByPowerOfTen(value.significand, dropped);
-      if (value.significand - scaled * pow10[dropped] >= pow10[dropped] / 2) ++scaled;
+      if (value.significand - scaled * PowersOfTen[dropped] >= PowersOfTen[dropped] / 2) {
+        ++scaled;
+      }
     }
   }
-  const int integers = scaled == 0 ? 0 : decimalDigitCount(scaled) - decimals;
-  fixed.integers = integers > 0 ? integers : 0;
-  writeTwentyDigits(scaled, fixed.text);
-  fixed.digits = fixed.text + 20 - (fixed.integers + decimals);
+  const int digits = scaled == 0 ? 0 : k + (scaled == PowersOfTen[k] ? 1 : 0);
+  fixed.integers = digits > decimals ? digits - decimals : 0;
+  fixed.scaled = scaled;
   return true;
 }
 
 // Any size: the digits of the decimal form, with zeros where it has none.
-void fixedByDigits(const DecimalForm& value, int decimals, FixedDigits& fixed) {
+void fixByDigits(const DecimalForm& value, int decimals, FixedNumber& fixed) {
   const DecimalForm rounded = roundedTo(value, value.integerDigits() + decimals);
   const DigitString digits(rounded);
   const int integers = rounded.integerDigits();
   fixed.integers = integers > 0 ? integers : 0;
-  fixed.digits = fixed.text;
+  fixed.scaledFits = false;
   char* out = fixed.text;
   for (int index = 0; index < fixed.integers; ++index) *out++ = digits[index];
   for (int place = 1; place <= decimals; ++place) *out++ = digits[integers - 1 + place];
+}
+
+// "12.3456" written so that it ends at `end`; returns where it starts. The digits go straight
+// to their places, written backward from the last decimal.
+char* putNumberBackward(char* end, const FixedNumber& fixed, bool point, int decimals) {
+  if (fixed.scaledFits) {
+    std::uint64_t rest = fixed.scaled;
+    if (point) {
+      end = writeDigitsBackward(end, rest, decimals);
+      *--end = '.';
+    }
+    return writeDigitsBackward(end, rest, fixed.integers);
+  }
+  if (point) {
+    end -= decimals;
+    std::memcpy(end, fixed.text + fixed.integers, static_cast<std::size_t>(decimals));
+    *--end = '.';
+  }
+  end -= fixed.integers;
+  std::memcpy(end, fixed.text, static_cast<std::size_t>(fixed.integers));
+  return end;
 }
 
 // "% 1.2346E+06": q = p - 1 digits before the point, one position kept for the sign.
@@ -137,53 +136,78 @@ NumberMask::NumberMask(std::string_view text) {
     at = end;
   }
   if (fields.empty()) raiseError(errors::IllegalFunctionCall);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    fields[i].literalEnd =
+        static_cast<std::uint16_t>(i + 1 < fields.size() ? fields[i + 1].begin : text.size());
+  }
   text_.assign(text);
+  text_.append(LiteralPadding, '\0');
+  length_ = text.size();
   fields_ = std::move(fields);
 }
 
-std::string_view NumberMask::leadingLiteral() const {
-  return std::string_view(text_).substr(0, fields_.front().begin);
+namespace {
+
+// The fitting and the "%" layout of a number rounded to d places; the exponent form is the
+// caller's.
+std::size_t layoutFixed(const MaskField& field, const FixedNumber& fixed, bool negative,
+                        int excess, char* out) {
+  const int decimals = field.point ? field.decimals : 0;
+  const int number = fixed.integers + (field.point ? 1 + decimals : 0);
+  if (excess > 0) {
+    // "%123.4000": the whole number behind the overflow mark.
+    const int length = 1 + (negative ? 1 : 0) + number;
+    char* start = putNumberBackward(out + length, fixed, field.point, decimals);
+    if (negative) *--start = '-';
+    *--start = '%';
+    return static_cast<std::size_t>(length);
+  }
+  // "  -0.5000", " 12.3456": blanks, the sign, the digits (or a "0" when a place is free); the
+  // result is as wide as the field.
+  const bool leadingZero = fixed.integers == 0 && excess < 0;
+  const int length = field.end - field.begin;
+  std::memset(out, ' ', 24);  // a field has at most 24 positions
+  char* start = putNumberBackward(out + length, fixed, field.point, decimals);
+  if (leadingZero) *--start = '0';
+  if (negative) *--start = '-';
+  return static_cast<std::size_t>(length);
 }
 
-std::string_view NumberMask::literalAfter(int index) const {
-  const std::size_t from = field(index).end;
-  const std::size_t to = index + 1 < fieldCount() ? field(index + 1).begin : text_.size();
-  return std::string_view(text_).substr(from, to - from);
+// The sign takes one of the integer positions.
+int excessOf(const MaskField& field, const FixedNumber& fixed, bool negative) {
+  return fixed.integers + (negative ? 1 : 0) - field.integerPositions;
 }
+
+bool takesExponentForm(const MaskField& field, int excess) {
+  return excess >= 5 && field.integerPositions >= 2;
+}
+
+}  // namespace
 
 std::size_t formatField(const MaskField& field, const DecimalForm& value, char* out) {
   const bool negative = value.negative && !value.isZero();
   const int decimals = field.point ? field.decimals : 0;
-  FixedDigits fixed;
-  if (!fixedByScaling(value, decimals, fixed)) fixedByDigits(value, decimals, fixed);
-  // The sign takes one of the integer positions.
-  const int excess = fixed.integers + (negative ? 1 : 0) - field.integerPositions;
-  if (excess >= 5 && field.integerPositions >= 2) {
-    return formatExponent(field, value, negative, out);
+  FixedNumber fixed;
+  if (!fixByScaling(value, decimals, fixed)) fixByDigits(value, decimals, fixed);
+  const int excess = excessOf(field, fixed, negative);
+  if (takesExponentForm(field, excess)) return formatExponent(field, value, negative, out);
+  return layoutFixed(field, fixed, negative, excess, out);
+}
+
+std::size_t formatField(const MaskField& field, float value, char* out) {
+  FixedNumber fixed;
+  const int decimals = field.point ? field.decimals : 0;
+  if (!scaledToPlaces(value, decimals, fixed.scaled)) {
+    return formatField(field, decimalOf(value), out);
   }
-  char* const start = out;
-  if (excess <= 0) {
-    // "  -0.5000", " 12.3456": blanks, the sign, the digits (or a "0" when a place is free).
-    const int free = -excess;
-    const bool leadingZero = fixed.integers == 0 && free >= 1;
-    const int blanks = leadingZero ? free - 1 : free;
-    std::memset(out, ' ', 24);  // a field has at most 24 positions
-    out += blanks;
-    if (negative) *out++ = '-';
-    if (leadingZero) *out++ = '0';
-  } else {
-    // "%123.4000": the whole number behind the overflow mark.
-    *out++ = '%';
-    if (negative) *out++ = '-';
+  const int digits = decimalDigitCount(fixed.scaled);
+  fixed.integers = fixed.scaled != 0 && digits > decimals ? digits - decimals : 0;
+  const bool negative = std::signbit(value) && value != 0.0f;
+  const int excess = excessOf(field, fixed, negative);
+  if (takesExponentForm(field, excess)) {
+    return formatExponent(field, decimalOf(value), negative, out);
   }
-  copyDigits(out, fixed.digits, fixed.integers);
-  out += fixed.integers;
-  if (field.point) {
-    *out++ = '.';
-    copyDigits(out, fixed.digits + fixed.integers, decimals);
-    out += decimals;
-  }
-  return static_cast<std::size_t>(out - start);
+  return layoutFixed(field, fixed, negative, excess, out);
 }
 
 }  // namespace textio

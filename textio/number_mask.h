@@ -16,6 +16,7 @@ namespace textio {
 struct MaskField {
   std::uint16_t begin = 0;  // byte offsets of the field in the mask text
   std::uint16_t end = 0;
+  std::uint16_t literalEnd = 0;  // the literal behind the field ends here
   std::uint8_t integerPositions = 0;
   bool point = false;
   std::uint8_t decimals = 0;
@@ -26,22 +27,33 @@ struct MaskField {
 // fixed-size copies.
 inline constexpr std::size_t MaxFieldText = 96;
 
+// Readable bytes behind the start of every literal of a mask, so that short literals can be
+// copied in one fixed-size move.
+inline constexpr std::size_t LiteralPadding = 32;
+
 class NumberMask {
  public:
   NumberMask() = default;
   // Raises 5 when the mask holds no field or a field of 25 positions or more.
   explicit NumberMask(std::string_view text);
 
-  std::string_view text() const { return text_; }
+  std::string_view text() const { return std::string_view(text_).substr(0, length_); }
   int fieldCount() const { return static_cast<int>(fields_.size()); }
   const MaskField& field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
-  // The literal text in front of the first field.
-  std::string_view leadingLiteral() const;
+  // The literal text in front of the first field. Literals are views into the mask, with
+  // LiteralPadding readable bytes from their start.
+  std::string_view leadingLiteral() const {
+    return std::string_view(text_.data(), fields_.front().begin);
+  }
   // The literal text behind field `index`, up to the next field or the end of the mask.
-  std::string_view literalAfter(int index) const;
+  std::string_view literalAfter(int index) const {
+    const MaskField& behind = field(index);
+    return std::string_view(text_.data() + behind.end, behind.literalEnd - behind.end);
+  }
 
  private:
-  std::string text_;
+  std::string text_;  // the mask and LiteralPadding NUL bytes
+  std::size_t length_ = 0;
   std::vector<MaskField> fields_;
 };
 
@@ -49,5 +61,7 @@ class NumberMask {
 // room for MaxFieldText bytes (bytes behind the result may be overwritten): exactly the field's width when it fits, "%" and the whole number when it
 // needs one to four positions more, the exponent form from five on.
 std::size_t formatField(const MaskField& field, const DecimalForm& value, char* out);
+// The same for a finite binary32, by the quick rounding where it is sure, else by its form.
+std::size_t formatField(const MaskField& field, float value, char* out);
 
 }  // namespace textio

@@ -28,6 +28,16 @@ class ItemBuffer {
     std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
+  // A run with LiteralPadding readable bytes from its start (a mask's literal text): short
+  // runs are copied as one fixed-size move.
+  void putPadded(std::string_view bytes) {
+    if (bytes.size() > LiteralPadding || used_ + LiteralPadding > sizeof buffer_) {
+      put(bytes);
+      return;
+    }
+    std::memcpy(buffer_ + used_, bytes.data(), LiteralPadding);
+    used_ += bytes.size();
+  }
   // Room for `size` more bytes (at most the buffer's size), to be filled and then committed.
   char* reserve(std::size_t size) {
     if (used_ + size > sizeof buffer_) flush();
@@ -139,7 +149,7 @@ void Printer::setNumberMask(const Text& mask) {
 
 void Printer::printInteger(std::int16_t value, ItemSeparator separator) {
   if (maskSet_) {
-    printMasked(decimalOf(value), {}, separator);
+    printMasked(value, separator);
     return;
   }
   char text[32];
@@ -148,8 +158,7 @@ void Printer::printInteger(std::int16_t value, ItemSeparator separator) {
 
 void Printer::printSingle(float value, ItemSeparator separator) {
   if (maskSet_) {
-    printMasked(decimalOf(value), std::isfinite(value) ? std::string_view() : nonFiniteWord(value),
-                separator);
+    printMasked(value, separator);
     return;
   }
   char text[32];
@@ -188,24 +197,36 @@ void Printer::writeFree(std::string_view text, ItemSeparator separator) {
   }
 }
 
+namespace {
+
+std::size_t formatNumber(const MaskField& field, std::int16_t value, char* out) {
+  return formatField(field, decimalOf(value), out);
+}
+
+// A binary32 that is not finite shows as "%" and its word in place of the field.
+std::size_t formatNumber(const MaskField& field, float value, char* out) {
+  if (std::isfinite(value)) return formatField(field, value, out);
+  const std::string_view word = nonFiniteWord(value);
+  out[0] = '%';
+  std::memcpy(out + 1, word.data(), word.size());
+  return 1 + word.size();
+}
+
+}  // namespace
+
 // Literal text up to the pending field, the number through the field, the literal text behind
-// it; a number that is not finite shows as "%" and its word in place of the field.
-void Printer::printMasked(const DecimalForm& form, std::string_view nonFinite,
-                          ItemSeparator separator) {
+// it, as one run for the sink.
+template <typename Number>
+void Printer::printMasked(Number value, ItemSeparator separator) {
   try {
     ItemBuffer out(*sink_);
     if (pendingField_ < 0) {
-      out.put(mask_.leadingLiteral());
+      out.putPadded(mask_.leadingLiteral());
       pendingField_ = 0;
     }
-    if (nonFinite.empty()) {
-      char* const field = out.reserve(MaxFieldText);
-      out.commit(formatField(mask_.field(pendingField_), form, field));
-    } else {
-      out.put("%");
-      out.put(nonFinite);
-    }
-    out.put(mask_.literalAfter(pendingField_));
+    char* const field = out.reserve(MaxFieldText);
+    out.commit(formatNumber(mask_.field(pendingField_), value, field));
+    out.putPadded(mask_.literalAfter(pendingField_));
     out.flush();
     pendingField_ = pendingField_ + 1 < mask_.fieldCount() ? pendingField_ + 1 : -1;
     applySeparator(separator);

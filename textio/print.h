@@ -44,8 +44,9 @@ class Printer {
   bool maskSet_ = false;
   int pendingField_ = -1;  // the field the next number fills, -1 for none
 
-  void printNumber(const DecimalForm& form, std::string_view freeText, ItemSeparator separator);
-  void printMasked(const DecimalForm& form, std::string_view nonFinite, ItemSeparator separator);
+  // Number: std::int16_t or float.
+  template <typename Number>
+  void printMasked(Number value, ItemSeparator separator);
   void writeFree(std::string_view text, ItemSeparator separator);
   void applySeparator(ItemSeparator separator);
 };

@@ -110,9 +110,29 @@ void endStatementQuietly(Printer& printer) {
   }
 }
 
+// Writes text that belongs to no print statement: the fatal report and the key prompt. Into a
+// stream the bytes go unchanged. On the screen they go through the console in light grey on
+// black (13 10 as one line end), so that the glyphs show as the screen shows them and the
+// cursor the terminal is left with stands after them.
+void writeOutside(Console& console, std::string_view bytes) {
+  if (console.outputStreamMode()) {
+    console.writeRaw(bytes);
+    return;
+  }
+  console.setColours(7, 0);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      console.lineEnd();
+      ++i;
+    } else {
+      console.putChar(static_cast<std::uint8_t>(bytes[i]));
+    }
+  }
+}
+
 void writeFatalReport(Console& console, const Failure& failure) {
   try {
-    console.writeRaw("\r\n" + fatalReportLine(failure.code, failure.location) + "\r\n");
+    writeOutside(console, "\r\n" + fatalReportLine(failure.code, failure.location) + "\r\n");
   } catch (...) {
   }
 }
@@ -142,15 +162,15 @@ void keyPrompt(const ProgramServices& services) {
   Console& console = services.console;
   if (console.inputStreamMode() || console.outputStreamMode()) return;
   try {
-    console.writeRaw("\r\n");
-    console.writeRaw(KeyPrompt);
+    writeOutside(console, "\r\n");
+    writeOutside(console, KeyPrompt);
     console.flush();
     if (services.clock != nullptr) {
       services.clock->sleepUntil(services.clock->nowMicros() + KeyPromptPauseMicros);
     }
     services.keys.discardTypeAhead();
     services.keys.readKey();
-    console.writeRaw("\r\n");
+    writeOutside(console, "\r\n");
   } catch (...) {
   }
 }

@@ -84,9 +84,12 @@ void runPoint(const std::string& what, const std::function<void(support::FaultyS
   ++tally.points;
   support::ProgramRun run;
   try {
-    const std::string answers = "RACK.DRL\rBOARD.DRL\r";
     run = h.run({.commandLine = "r-rack.drl d-board.drl",
-                 .keys = {answers, answers, answers},
+                 .answer = [](const std::string& output) -> std::optional<std::string> {
+                   if (output.ends_with(fx::RackPrompt)) return "RACK.DRL\r";
+                   if (output.ends_with(fx::DrillPrompt)) return "BOARD.DRL\r";
+                   return std::nullopt;
+                 },
                  .syscalls = &calls});
   } catch (...) {
     ++tally.crashes;

@@ -155,11 +155,12 @@ TEST(ConversionRun, InterruptionAtThePromptEndsWith130) {
     const support::ProgramRun run =
         h.run({.commandLine = "r-rack.drl ", .keys = {"boa\x03"}, .screen = row.screen});
     EXPECT_EQ(run.exitStatus, 130) << row.edge;
-    const bool prompted = run.output.find(
+    const std::string shown = row.screen ? run.screen() : run.output;
+    const bool prompted = shown.find(
                               "Beliebige Taste zum Fortsetzen dr\x81"
                               "cken") != std::string::npos;
-    EXPECT_EQ(prompted, row.keyPrompt) << row.edge << ": " << run.output;
-    if (!row.screen) EXPECT_NE(run.output.find("boa*Unterbrochen*"), std::string::npos);
+    EXPECT_EQ(prompted, row.keyPrompt) << row.edge << ": " << shown;
+    EXPECT_NE(shown.find("boa*Unterbrochen*"), std::string::npos) << row.edge << ": " << shown;
     EXPECT_EQ(h.files(), (std::vector<std::string>{"BOARD.DRL", "RACK.DRL"})) << row.edge;
   }
 }

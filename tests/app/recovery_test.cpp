@@ -252,6 +252,30 @@ TEST(Recovery, ScriptLeftOpenByAFailedWriteIsReleased) {
   EXPECT_TRUE(run.openAtEnd.empty());
 }
 
+// A translation abandoned halfway (its header line had set the scale factors) leaves nothing
+// to the next one: a drill without a header line writes zeros again.
+TEST(Recovery, AbandonedTranslationLeavesNothingBehind) {
+  std::string drill = "%\r\nT01\r\n";
+  for (int i = 0; i < 40; ++i) drill += "X012345Y023456\r\n";
+  ProgramHarness h;
+  withBoard(h, drill + "M30\r\n");
+  h.writeFile("PLAIN.DRL", "T01\r\nX012345Y023456\r\nM30\r\n");
+  ScriptFaults calls;
+  calls.writeErrno = EACCES;
+  calls.writeFailures = 1;
+  const support::ProgramRun run = h.run({.commandLine = "r-rack.drl d-board.drl",
+                                         .keys = {"RACK.DRL\rPLAIN.DRL\r"},
+                                         .syscalls = &calls});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(h.readFile("PLAIN.SCR"), "Text 'This Script file is converted with " +
+                                         std::string(fx::Banner) +
+                                         "\r\n"
+                                         "Text 'from PLAIN.DRL\r\n"
+                                         "Change Dril  0.0000;\r\n"
+                                         "Hole (   0.0000    0.0000);\r\n"
+                                         ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n");
+}
+
 // However often the program resumes, the conversion that finally runs is the same as a first
 // one: nothing of the abandoned attempts is left behind.
 TEST(Recovery, ResumingManyTimesLeavesNoStateBehind) {

@@ -26,7 +26,9 @@ void closeFd(int& fd) {
   fd = -1;
 }
 
-void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void setNonBlocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 // Reads what is there; returns false at the end of the pipe.
 bool drain(int fd, std::string& into) {
@@ -73,8 +75,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& directory,
   args.push_back(nullptr);
   std::string dir = directory.string();
   int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-      ::pipe2(err, O_CLOEXEC) != 0)
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -99,7 +100,9 @@ ChildProcess::~ChildProcess() {
   closeFd(err_);
 }
 
-void ChildProcess::write(std::string_view bytes) { pending_.append(bytes); }
+void ChildProcess::write(std::string_view bytes) {
+  pending_.append(bytes);
+}
 
 void ChildProcess::closeInput() {
   closeWhenWritten_ = true;

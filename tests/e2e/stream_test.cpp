@@ -43,7 +43,9 @@ struct ExampleCase {
   const char* script;      // the script's name, also its golden file
 };
 
-void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.drillOption; }
+void PrintTo(const ExampleCase& c, std::ostream* os) {
+  *os << c.drillOption;
+}
 
 class ConversionFromOptions : public ::testing::TestWithParam<ExampleCase> {};
 
@@ -58,11 +60,11 @@ TEST_P(ConversionFromOptions, WritesTheScriptAndTheTranscriptByteForByte) {
   expectPlainStream(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ConversionFromOptions,
-                         ::testing::Values(ExampleCase{"d-board.drl", "BOARD.TXT", "BOARD.SCR"},
-                                           ExampleCase{"d-sm1000.drl", "SM1000.TXT", "SM100DRL.SCR"},
-                                           ExampleCase{"d-sm3000.drl", "SM3000.TXT",
-                                                       "SM300DRL.SCR"}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ConversionFromOptions,
+    ::testing::Values(ExampleCase{"d-board.drl", "BOARD.TXT", "BOARD.SCR"},
+                      ExampleCase{"d-sm1000.drl", "SM1000.TXT", "SM100DRL.SCR"},
+                      ExampleCase{"d-sm3000.drl", "SM3000.TXT", "SM300DRL.SCR"}));
 
 // Both names answered on standard input, with LF or with CR LF after each answer. A typed name
 // keeps its case on the console and in the script's header; the new file gets the upper-case
@@ -104,8 +106,8 @@ TEST(ConversionFromOptions, ScriptIsWrittenIntoTheDrillFilesDirectory) {
     fs::create_directory(dir / "sub");
     fs::rename(dir / "SM1000.DRL", dir / "sub" / "SM1000.DRL");
     std::string drill = std::string("SUB") + separator + "SM1000.DRL";
-    RunResult run = runTraxomat(dir.path(), {"r-rack.drl", "d-sub" + std::string(separator) +
-                                                               "sm1000.drl"});
+    RunResult run =
+        runTraxomat(dir.path(), {"r-rack.drl", "d-sub" + std::string(separator) + "sm1000.drl"});
     ASSERT_EQ(run.describe(), "exit 0") << run.out;
     std::string script = std::string("SUB") + separator + "SM100DRL.SCR";
     EXPECT_TRUE(run.out.ends_with(closingLines(script))) << run.out;
@@ -123,8 +125,8 @@ TEST(FailureEnd, MissingRackOptionThenEndOfInput) {
   RunResult run = runTraxomat(dir.path(), {"r-missing.drl", "d-board.drl"});
   EXPECT_EQ(run.describe(), "exit 1");
   EXPECT_EQ(run.out, startLines("R-MISSING.DRL D-BOARD.DRL") +
-                         crlf({"", " 53 File not found MISSING.DRL", " ", RackHint}) +
-                         RackPrompt + crlf({"", " 62 Input past end ", "Progamm End"}));
+                         crlf({"", " 53 File not found MISSING.DRL", " ", RackHint}) + RackPrompt +
+                         crlf({"", " 62 Input past end ", "Progamm End"}));
   EXPECT_EQ(scriptsIn(dir.path()), std::vector<fs::path>{});
   expectPlainStream(run);
 }
@@ -144,8 +146,8 @@ TEST(FailureEnd, XLineWithoutYEndsTheProgramAndKeepsTheScriptSoFar) {
                            crlf({"EXCELLON Format", "", " 5 Illegal function call *** NOY.SCR",
                                  "Progamm End"}));
     EXPECT_EQ(readFile(dir / "NOY.SCR"),
-              crlf({ScriptHeader, "Text 'from NOY.DRL", "Text 'EXCELLON format", "",
-                    "Grid inch;", "Change Dril  0.0315;", "Hole (   1.0000    1.0000);"}));
+              crlf({ScriptHeader, "Text 'from NOY.DRL", "Text 'EXCELLON format", "", "Grid inch;",
+                    "Change Dril  0.0315;", "Hole (   1.0000    1.0000);"}));
     expectPlainStream(run);
   }
 }
@@ -176,9 +178,8 @@ TEST(TraceMode, ShowsPositionsAndPausesAfterEveryHole) {
                          closingLines("B.SCR"));
   EXPECT_EQ(readFile(dir / "B.SCR"),
             crlf({ScriptHeader, "Text 'from B.DRL", "Text 'EXCELLON format", "", "Grid inch;",
-                  "Change Dril  0.0315;", "Hole (   1.0000    2.0000);",
-                  "CHANGE DRIL   0.0315;", "Hole (   1.5000    2.0000);", ";",
-                  "SET UNDO_LOG ON;", "WINDOW FIT;"}));
+                  "Change Dril  0.0315;", "Hole (   1.0000    2.0000);", "CHANGE DRIL   0.0315;",
+                  "Hole (   1.5000    2.0000);", ";", "SET UNDO_LOG ON;", "WINDOW FIT;"}));
   expectPlainStream(run);
 }
 

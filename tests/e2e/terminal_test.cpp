@@ -31,10 +31,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Colours as the terminal numbers them (SGR 30-37 give 0-7, 90-97 give 8-15).
-constexpr int SgrBlack = 0;        // SGR 30
-constexpr int SgrLightGrey = 7;    // SGR 37 / 47
-constexpr int SgrBrightCyan = 14;  // SGR 96: the screen's light cyan
-constexpr int SgrBrightWhite = 15; // SGR 97: the screen's bright white
+constexpr int SgrBlack = 0;         // SGR 30
+constexpr int SgrLightGrey = 7;     // SGR 37 / 47
+constexpr int SgrBrightCyan = 14;   // SGR 96: the screen's light cyan
+constexpr int SgrBrightWhite = 15;  // SGR 97: the screen's bright white
 
 std::string shellQuote(const std::string& word) {
   std::string quoted = "'";
@@ -57,19 +57,22 @@ class TerminalRun {
 
   // `environment` is put before the command ("TRAX_TEST_CRASH=SEGV").
   void launch(const std::vector<std::string>& args, const std::string& environment = "") {
-    std::string command = quoted(TRAX_BINARY);
+    std::string command = shellQuote(TRAX_BINARY);
     for (const std::string& a : args) command += " " + shellQuote(a);
     writeFile(dir_ / "run.sh",
-              "cd " + shellQuote(dir_.path().string()) + " || exit 1\n"
-              "i=0; while [ $i -lt 30 ]; do echo \"JUNK $i JUNK\"; i=$((i+1)); done\n"
-              "stty -g >stty.before\n"
-              "ulimit -c 0\n" + environment +
-              " sh -c 'echo $$ >pid.tmp; mv pid.tmp pid; exec \"$@\"' traxomat " + command + "\n"
-              "echo $? >status.tmp\n"
-              "stty -g >stty.after\n"
-              "printf 'AFTER\\n'\n"
-              "mv status.tmp status\n"
-              "exec sleep 600\n");
+              "cd " + shellQuote(dir_.path().string()) +
+                  " || exit 1\n"
+                  "i=0; while [ $i -lt 30 ]; do echo \"JUNK $i JUNK\"; i=$((i+1)); done\n"
+                  "stty -g >stty.before\n"
+                  "ulimit -c 0\n" +
+                  environment + " sh -c 'echo $$ >pid.tmp; mv pid.tmp pid; exec \"$@\"' traxomat " +
+                  command +
+                  "\n"
+                  "echo $? >status.tmp\n"
+                  "stty -g >stty.after\n"
+                  "printf 'AFTER\\n'\n"
+                  "mv status.tmp status\n"
+                  "exec sleep 600\n");
     session_.emplace(dir_.path(), "sh " + shellQuote((dir_ / "run.sh").string()));
   }
 
@@ -123,8 +126,6 @@ class TerminalRun {
   }
 
  private:
-  static std::string quoted(const std::string& path) { return shellQuote(path); }
-
   TempDir dir_;
   std::optional<TmuxSession> session_;
 };
@@ -250,7 +251,9 @@ struct EndingCase {
   const char* shown;   // text the screen shows at the end
 };
 
-void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TerminalEnding : public TerminalTest, public ::testing::WithParamInterface<EndingCase> {};
 
@@ -259,9 +262,12 @@ void writeAll(int fd, const std::string& bytes) {
   auto deadline = Clock::now() + 20s;
   while (done < bytes.size() && Clock::now() < deadline) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += static_cast<size_t>(n);
-    else if (n < 0 && errno == EPIPE) return;  // the program has gone: nothing more to feed
-    else std::this_thread::sleep_for(5ms);
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n < 0 && errno == EPIPE)
+      return;  // the program has gone: nothing more to feed
+    else
+      std::this_thread::sleep_for(5ms);
   }
 }
 
@@ -326,22 +332,31 @@ TEST_P(TerminalEnding, LeavesTheTerminalAsItWas) {
         if (c.ending == Ending::SigintDuringTranslation) feed = openFeed(dir);
       },
       environment);
-  if (c.ending == Ending::SigintDuringTranslation) ASSERT_GE(feed, 0) << "no FIFO";
+  if (c.ending == Ending::SigintDuringTranslation) {
+    ASSERT_GE(feed, 0) << "no FIFO";
+  }
 
   Screen screen;
   switch (c.ending) {
     case Ending::Finish:
     case Ending::FailureEnd:
-    case Ending::CrashAtPrompt: break;
+    case Ending::CrashAtPrompt:
+      break;
     case Ending::CtrlCAtPrompt:
       ASSERT_TRUE(run.waitFor(RackPromptEnd, screen)) << screen.dump();
       run.tmux().typeText("rack");
       run.tmux().sendKeys({"C-c"});
       // On a console the interruption ends with the key prompt, which waits for one key.
       ASSERT_TRUE(run.waitFor("Beliebige Taste", screen)) << screen.dump();
-      EXPECT_TRUE(screen.contains("Beliebige Taste zum Fortsetzen dr\xc3\xbc" "cken"))
+      EXPECT_TRUE(
+          screen.contains("Beliebige Taste zum Fortsetzen dr\xc3\xbc"
+                          "cken"))
           << screen.dump();
-      run.tmux().typeText("x");
+      // Keys typed during its short pause are thrown away: press one until the program ends.
+      for (int i = 0; i < 100 && !fs::exists(run.dir() / "status"); ++i) {
+        run.tmux().typeText("x");
+        std::this_thread::sleep_for(200ms);
+      }
       break;
     case Ending::SignalAtPrompt: {
       ASSERT_TRUE(run.waitFor(RackPromptEnd, screen)) << screen.dump();
@@ -350,12 +365,16 @@ TEST_P(TerminalEnding, LeavesTheTerminalAsItWas) {
       ::kill(pid, c.signal);
       break;
     }
-    case Ending::SigintDuringTranslation: interruptTranslation(run, feed); break;
+    case Ending::SigintDuringTranslation:
+      interruptTranslation(run, feed);
+      break;
   }
   int status = run.waitForEnd();
   ASSERT_NE(status, -1) << "the program did not end\n" << run.tmux().capture().dump();
-  if (c.expectedStatus >= 0) EXPECT_EQ(status, c.expectedStatus);
-  else EXPECT_NE(status, 0);
+  if (c.expectedStatus >= 0)
+    EXPECT_EQ(status, c.expectedStatus);
+  else
+    EXPECT_NE(status, 0);
   std::cout << "[ status   ] " << c.name << ": " << status << "\n";
   screen = run.tmux().capture();
   EXPECT_TRUE(screen.contains(c.shown)) << screen.dump();
@@ -378,13 +397,13 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"CrashAbrt", Ending::CrashAtPrompt, 0, "ABRT", -1, "AFTER"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-
 // Ctrl+Z at a prompt under a job-control shell stops the program with the terminal given back;
 // after `fg` it is raw again and the answer typed so far is still there. The shell is dash
 // where it exists: it leaves the terminal's modes alone, so what the test sees while the job
 // is stopped is what the program left (bash would put its own saved modes back).
 TEST_F(TerminalTest, CtrlZStopsWithTheTerminalCookedAndFgMakesItRawAgain) {
-  std::string shell = fs::exists("/usr/bin/dash") ? "/usr/bin/dash" : "/bin/bash --norc --noprofile";
+  std::string shell =
+      fs::exists("/usr/bin/dash") ? "/usr/bin/dash" : "/bin/bash --norc --noprofile";
   TempDir dir;
   dir.copyExamples();
   TmuxSession tmux(dir.path(), "env -u ENV PS1='$ ' " + shell + " -i");

@@ -26,19 +26,32 @@ void applySgr(std::string_view params, CellStyle& style) {
   values.push_back(any ? value : 0);
   for (size_t i = 0; i < values.size(); ++i) {
     int v = values[i];
-    if (v == 0) style = CellStyle{};
-    else if (v == 1) style.bold = true;
-    else if (v == 5) style.blink = true;
-    else if (v == 7) style.reverse = true;
-    else if (v == 22) style.bold = false;
-    else if (v == 25) style.blink = false;
-    else if (v == 27) style.reverse = false;
-    else if (v >= 30 && v <= 37) style.fg = v - 30;
-    else if (v == 39) style.fg = -1;
-    else if (v >= 40 && v <= 47) style.bg = v - 40;
-    else if (v == 49) style.bg = -1;
-    else if (v >= 90 && v <= 97) style.fg = v - 90 + 8;
-    else if (v >= 100 && v <= 107) style.bg = v - 100 + 8;
+    if (v == 0)
+      style = CellStyle{};
+    else if (v == 1)
+      style.bold = true;
+    else if (v == 5)
+      style.blink = true;
+    else if (v == 7)
+      style.reverse = true;
+    else if (v == 22)
+      style.bold = false;
+    else if (v == 25)
+      style.blink = false;
+    else if (v == 27)
+      style.reverse = false;
+    else if (v >= 30 && v <= 37)
+      style.fg = v - 30;
+    else if (v == 39)
+      style.fg = -1;
+    else if (v >= 40 && v <= 47)
+      style.bg = v - 40;
+    else if (v == 49)
+      style.bg = -1;
+    else if (v >= 90 && v <= 97)
+      style.fg = v - 90 + 8;
+    else if (v >= 100 && v <= 107)
+      style.bg = v - 100 + 8;
     else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
       (v == 38 ? style.fg : style.bg) = values[i + 2];
       i += 2;
@@ -133,14 +146,16 @@ TmuxSession::TmuxSession(const std::filesystem::path& directory, const std::stri
   // The status line off before the pane exists, so that the pane has all 25 rows from its start.
   std::filesystem::path config = directory / "tmux.conf";
   writeFile(config, "set -g status off\nset -g history-limit 0\n");
-  RunResult start = runCommand({"tmux", "-u", "-S", socket_, "-f", config.string(), "new-session",
-                                "-d", "-x", "80", "-y", "25", "-s", "t", "-e",
-                                "LC_ALL=C.UTF-8", command});
+  RunResult start =
+      runCommand({"tmux", "-u", "-S", socket_, "-f", config.string(), "new-session", "-d", "-x",
+                  "80", "-y", "25", "-s", "t", "-e", "LC_ALL=C.UTF-8", command});
   started_ = start.describe() == "exit 0";
   if (!started_) startError_ = "tmux new-session: " + start.describe() + " " + start.err;
 }
 
-TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  tmux({"kill-server"});
+}
 
 std::vector<std::string> TmuxSession::tmux(std::vector<std::string> args) const {
   std::vector<std::string> argv{"tmux", "-u", "-S", socket_};
@@ -159,7 +174,9 @@ void TmuxSession::typeText(std::string_view text) {
   tmux({"send-keys", "-t", "t", "-l", std::string(text)});
 }
 
-Screen TmuxSession::capture() { return Screen(tmux({"capture-pane", "-p", "-e", "-t", "t"})[0]); }
+Screen TmuxSession::capture() {
+  return Screen(tmux({"capture-pane", "-p", "-e", "-t", "t"})[0]);
+}
 
 bool TmuxSession::waitForText(std::string_view text, Screen* last,
                               std::chrono::milliseconds limit) {

@@ -15,7 +15,9 @@ struct SequenceCase {
   Key key;
 };
 
-Key named(KeyName name, std::uint8_t byte = 0) { return Key{name, byte}; }
+Key named(KeyName name, std::uint8_t byte = 0) {
+  return Key{name, byte};
+}
 
 // Every key sequence a terminal sends that the line editor knows.
 const std::vector<SequenceCase> SequenceCases = {
@@ -60,7 +62,9 @@ const std::vector<SequenceCase> SequenceCases = {
     {"\x1b[11~", named(KeyName::Function)},
     {"\x1b[[A", named(KeyName::Function)},
     {"\x1b[[E", named(KeyName::Function)},
-    {"\x1b" "a", named(KeyName::Alt, 'a')},
+    {"\x1b"
+     "a",
+     named(KeyName::Alt, 'a')},
     {"\x1bX", named(KeyName::Alt, 'X')},
     {"\x7f", named(KeyName::Backspace)},
     {"\x08", named(KeyName::Byte, 8)},  // the editor takes Ctrl+H as Backspace itself
@@ -102,8 +106,18 @@ TEST(KeyDecoder, SequenceSplitAtAnyByteNeedsMoreUntilComplete) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   const std::vector<std::string> unknown = {
-      "\x1b[99~",   "\x1b[1;2A", "\x1b[200~", "\x1b[?1;2c", "\x1b[5;5~", "\x1bOx",
-      "\x1bO5P",    "\x1b[[Z",   "\x1b" "1", "\x1b.",     "\x1b[2 q",
+      "\x1b[99~",
+      "\x1b[1;2A",
+      "\x1b[200~",
+      "\x1b[?1;2c",
+      "\x1b[5;5~",
+      "\x1bOx",
+      "\x1bO5P",
+      "\x1b[[Z",
+      "\x1b"
+      "1",
+      "\x1b.",
+      "\x1b[2 q",
   };
   for (const std::string& bytes : unknown) {
     SCOPED_TRACE(testing::PrintToString(bytes));
@@ -144,7 +158,8 @@ TEST(KeyDecoder, UnfinishedSequenceIsDecidedWhenNothingMoreComes) {
 
 // Esc typed right before another key arrives in one read with it; neither may be lost.
 TEST(KeyDecoder, EscFollowedAtOnceByAControlKeyIsTwoKeys) {
-  const std::vector<std::string> cases = {"\x1b\x1b", "\x1b\r", "\x1b\x7f", std::string("\x1b\0", 2)};
+  const std::vector<std::string> cases = {"\x1b\x1b", "\x1b\r", "\x1b\x7f",
+                                          std::string("\x1b\0", 2)};
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     const Decoded decoded = decodeKey(bytes, false);
@@ -193,8 +208,12 @@ TEST(KeyDecoder, InvalidUtf8IsUnmappableAndNeverABytePassedThrough) {
       {"\xf4\x90\x80\x80", 1},  // beyond U+10FFFF
       {"\xf5\x80\x80\x80", 1},  // a lead that never occurs
       {"\xff", 1},              //
-      {"\xc3" "A", 1},          // a lead followed by ASCII: A is the next key
-      {"\xe2\x94" "A", 2},      //
+      {"\xc3"
+       "A",
+       1},  // a lead followed by ASCII: A is the next key
+      {"\xe2\x94"
+       "A",
+       2},  //
   };
   for (const auto& [bytes, used] : cases) {
     SCOPED_TRACE(testing::PrintToString(bytes));
@@ -205,8 +224,38 @@ TEST(KeyDecoder, InvalidUtf8IsUnmappableAndNeverABytePassedThrough) {
   }
 }
 
+// A reader loops on the decoder: every outcome but NeedMore must use at least one byte and no
+// more than it was given, and once nothing more comes there is no NeedMore.
+TEST(KeyDecoder, AlwaysMakesProgressOnAnyBytes) {
+  // Bytes that start, continue, break or end sequences and characters.
+  const std::string alphabet("\x1b[O1;5~AaZ \0\x03\x7f\x80\xbc\xc3\xe2\xf0\xff", 20);
+  std::vector<std::string> strings = {""};
+  for (int size = 1; size <= 4; ++size) {
+    std::vector<std::string> longer;
+    for (const std::string& prefix : strings) {
+      for (char byte : alphabet) longer.push_back(prefix + byte);
+    }
+    strings = std::move(longer);
+    for (const std::string& bytes : strings) {
+      for (const bool complete : {false, true}) {
+        for (const InputCharset charset : {InputCharset::Utf8, InputCharset::Latin1}) {
+          const Decoded decoded = decodeKey(bytes, complete, charset);
+          if (decoded.outcome == Outcome::NeedMore) {
+            ASSERT_FALSE(complete) << testing::PrintToString(bytes);
+          } else {
+            ASSERT_GE(decoded.used, 1u) << testing::PrintToString(bytes);
+            ASSERT_LE(decoded.used, bytes.size()) << testing::PrintToString(bytes);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(KeyDecoder, Latin1TerminalSendsOneByteACharacter) {
-  const auto latin1 = [](std::string bytes) { return decodeKey(bytes, false, InputCharset::Latin1); };
+  const auto latin1 = [](std::string bytes) {
+    return decodeKey(bytes, false, InputCharset::Latin1);
+  };
   EXPECT_EQ(latin1("\xfc").key, named(KeyName::Byte, 0x81));  // ü
   EXPECT_EQ(latin1("\xdf").key, named(KeyName::Byte, 0xE1));  // ß
   EXPECT_EQ(latin1("\xa4").key, named(KeyName::Unmappable));  // ¤ has no glyph

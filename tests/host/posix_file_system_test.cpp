@@ -289,7 +289,8 @@ TEST_F(HostFiles, EachHostAnswerWhileOpeningGivesItsNumber) {
     calls.clearFaults();
     calls.failNth(injection.kind, injection.nth, injection.error);
     EXPECT_EQ(open(name, 2, mode), injection.expected)
-        << name << " " << host::syscallName(injection.kind) << " " << strerrorname_np(injection.error);
+        << name << " " << host::syscallName(injection.kind) << " "
+        << strerrorname_np(injection.error);
     EXPECT_FALSE(table.isOpen(2));
     fs::remove("NEW.SCR");
   }
@@ -390,8 +391,9 @@ TEST_F(HostFiles, BytesStoredBeforeAFailedWriteAreNotWrittenTwice) {
 
 TEST_F(HostFiles, DeviceWordsOpenTheirDeviceNodes) {
   const std::pair<const char*, const char*> nodes[] = {
-      {"COM1:", "/dev/ttyS0"}, {"COM2:9600,N,8,1", "/dev/ttyS1"}, {"LPT1:", "/dev/lp0"},
-      {"LPT2:", "/dev/lp1"},   {"LPT3:", "/dev/lp2"},
+      {"COM1:", "/dev/ttyS0"}, {"COM2:9600,N,8,1", "/dev/ttyS1"},
+      {"LPT1:", "/dev/lp0"},   {"LPT2:", "/dev/lp1"},
+      {"LPT3:", "/dev/lp2"},
   };
   for (const auto& [word, node] : nodes) {
     calls.clearLog();

@@ -74,7 +74,8 @@ struct Channels {
   textio::ChannelTable table{files, rig.console, keys, standardOutput};
 
   int open(const std::string& name, int channel, ChannelMode mode) {
-    return failureOf([&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
+    return failureOf(
+        [&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
   }
   static int failureOf(const std::function<void()>& action) {
     try {
@@ -117,8 +118,8 @@ void mountTmpfs(Report& report, const fs::path& where, const char* options) {
 void runInChild(const char* rootNeededFor,
                 const std::function<void(Report&, const fs::path&)>& condition) {
   if (geteuid() != 0) {
-    GTEST_SKIP() << "skipped: needs root for " << rootNeededFor << " (running as uid "
-                 << geteuid() << ")";
+    GTEST_SKIP() << "skipped: needs root for " << rootNeededFor << " (running as uid " << geteuid()
+                 << ")";
   }
   char name[] = "/tmp/traxreal.XXXXXX";
   ASSERT_NE(mkdtemp(name), nullptr) << std::strerror(errno);
@@ -184,8 +185,8 @@ TEST(RealConditions, AFullTmpfsGives61AndKeepsWhatWasWritten) {
       textio::OutputSink& sink = channels.table.selectOutputChannel(2);
       for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
     });
-    report.checked(failure == 61, "writing 256 KiB into it gives 61 (got " +
-                                      std::to_string(failure) + ")");
+    report.checked(failure == 61,
+                   "writing 256 KiB into it gives 61 (got " + std::to_string(failure) + ")");
     report.checked(!channels.table.isOpen(2), "after 61 the channel is not open");
     const std::string kept = readFile("SCRIPT.SCR");
     report.checked(!kept.empty() && bytes.compare(0, kept.size(), kept) == 0,
@@ -224,18 +225,18 @@ TEST(RealConditions, AReadOnlyBindMountGives70) {
     std::ofstream(root / "rw" / "BOARD.SCR") << "old script";
     fs::create_directory(root / "ro");
     if (mount((root / "rw").c_str(), (root / "ro").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        mount(nullptr, (root / "ro").c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-              nullptr) != 0) {
+        mount(nullptr, (root / "ro").c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
       report.skip(std::string("read-only bind mount: ") + std::strerror(errno));
     }
     fs::current_path(root / "ro");
     Channels channels;
     int failure = channels.open("board.scr", 2, ChannelMode::Write);
-    report.checked(failure == 70, "writing an existing file there gives 70 (got " +
-                                      std::to_string(failure) + ")");
+    report.checked(failure == 70,
+                   "writing an existing file there gives 70 (got " + std::to_string(failure) + ")");
     failure = channels.open("new.scr", 2, ChannelMode::Write);
-    report.checked(failure == 70, "creating a file there gives 70 (got " +
-                                      std::to_string(failure) + ")");
+    report.checked(failure == 70,
+                   "creating a file there gives 70 (got " + std::to_string(failure) + ")");
     report.checked(channels.calls.total() < 40,
                    "without retrying: " + std::to_string(channels.calls.total()) + " calls");
     report.checked(readFile("BOARD.SCR") == "old script", "the file keeps its contents");
@@ -258,8 +259,8 @@ TEST(RealConditions, AFileAnotherUserMayNotReadGives75) {
     }
     Channels channels;
     int failure = channels.open("secret.drl", 1, ChannelMode::Read);
-    report.checked(failure == 75, "reading a file of another user gives 75 (got " +
-                                      std::to_string(failure) + ")");
+    report.checked(failure == 75,
+                   "reading a file of another user gives 75 (got " + std::to_string(failure) + ")");
     failure = channels.open("secret.drl", 1, ChannelMode::Write);
     report.checked(failure == 75, "writing it gives 75 (got " + std::to_string(failure) + ")");
     failure = channels.open("closed\\x.drl", 1, ChannelMode::Read);

@@ -180,7 +180,9 @@ TEST(ScreenMirror, RestoreSequenceEndsWhereTheOutputEnded) {
 }
 
 std::vector<std::string> published;
-void remember(std::string_view sequence) { published.emplace_back(sequence); }
+void remember(std::string_view sequence) {
+  published.emplace_back(sequence);
+}
 
 TEST(ScreenMirror, EveryFlushHandsOnTheRestoreSequence) {
   published.clear();

@@ -64,9 +64,9 @@ std::string keysOf(KeySource& keys, int count) {
 TEST(StreamKeys, BareLineFeedComesAsCarriageReturnAndLineFeed) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"a\nb\n", "97 13 10 98 13 10 EE"},
-      {"a\r\nb", "97 13 10 98 EE"},   // CR LF stays as it is
+      {"a\r\nb", "97 13 10 98 EE"},  // CR LF stays as it is
       {"\n\n", "13 10 13 10 EE"},
-      {"a\rb", "97 13 98 EE"},        // a lone CR is a lone CR
+      {"a\rb", "97 13 98 EE"},  // a lone CR is a lone CR
       {"\r\r\n", "13 13 10 EE"},
       {"\x1b[A\x81", "27 91 65 129 EE"},  // no key sequences in a stream
       {"", "EE"},

@@ -29,10 +29,9 @@ using testsupport::sameModes;
 
 std::string nameOf(Key key) {
   static const char* const names[] = {
-      "Byte",      "Backspace", "Del",       "Ins",      "Left",     "Right",    "Up",
-      "Down",      "Home",      "End",       "PgUp",     "PgDn",     "CtrlLeft", "CtrlRight",
-      "CtrlHome",  "CtrlEnd",   "CtrlPgDn",  "ShiftTab", "Esc",      "Alt",      "Function",
-      "Unmappable", "Break",    "EndOfInput"};
+      "Byte",     "Backspace", "Del",  "Ins",  "Left",     "Right",      "Up",       "Down",
+      "Home",     "End",       "PgUp", "PgDn", "CtrlLeft", "CtrlRight",  "CtrlHome", "CtrlEnd",
+      "CtrlPgDn", "ShiftTab",  "Esc",  "Alt",  "Function", "Unmappable", "Break",    "EndOfInput"};
   std::string name = names[static_cast<int>(key.name)];
   if (key.name == KeyName::Byte || key.name == KeyName::Alt) name += " " + std::to_string(key.byte);
   return name;
@@ -124,13 +123,15 @@ TEST(TerminalKeys, DecodesWhatTheTerminalSends) {
       {"\x1b[A", "<Up>"},
       {"\x1b[1;5C", "<CtrlRight>"},
       {"\x1b", "<Esc>"},  // nothing follows: the Esc key after a moment
-      {"\x1b" "b", "<Alt 98>"},
+      {"\x1b"
+       "b",
+       "<Alt 98>"},
       {"\xc3\xbc", "<Byte 129>"},
       {"\xe2\x82\xac", "<Unmappable>"},
       {"\x7f", "<Backspace>"},
-      {"\x03", "<Byte 3>"},  // Ctrl+C is a byte, no signal
-      {"\x1c", "<Byte 28>"},  // nor is Ctrl+backslash
-      {"\r", "<Byte 13>"},   // no CR to LF
+      {"\x03", "<Byte 3>"},        // Ctrl+C is a byte, no signal
+      {"\x1c", "<Byte 28>"},       // nor is Ctrl+backslash
+      {"\r", "<Byte 13>"},         // no CR to LF
       {"\x1b[99~a", "<Byte 97>"},  // an unknown key leaves nothing
   };
   for (const auto& [bytes, shown] : typed) {

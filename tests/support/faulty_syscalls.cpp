@@ -17,8 +17,8 @@ void FaultySyscalls::shortWrite(int nth, std::size_t bytes, FaultMode mode) {
 }
 
 int FaultySyscalls::count(SyscallKind kind) const {
-  return static_cast<int>(
-      std::count_if(calls_.begin(), calls_.end(), [kind](const Call& c) { return c.kind == kind; }));
+  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
+                                        [kind](const Call& c) { return c.kind == kind; }));
 }
 
 int FaultySyscalls::injectedCount() const {
@@ -46,8 +46,8 @@ const FaultySyscalls::Fault* FaultySyscalls::strike(SyscallKind kind) {
       continue;
     }
     ++fault.seen;
-    const bool strikes = fault.seen == fault.nth ||
-                         (fault.mode == FaultMode::Persistent && fault.seen > fault.nth);
+    const bool strikes =
+        fault.seen == fault.nth || (fault.mode == FaultMode::Persistent && fault.seen > fault.nth);
     if (strikes && striking == nullptr) striking = &fault;
   }
   return striking;

@@ -31,7 +31,7 @@ class FaultySyscalls : public host::Syscalls {
     host::SyscallKind kind;
     std::string target;  // the path, or the descriptor and size
     long result;
-    int error;           // errno when result < 0
+    int error;  // errno when result < 0
     bool injected;
   };
 

@@ -12,7 +12,9 @@ MemoryFileSystem::MemoryFileSystem() {
   currentDirectories_['C'] = "PCB";
 }
 
-void MemoryFileSystem::addDirectory(const std::string& fullName) { directories_.insert(fullName); }
+void MemoryFileSystem::addDirectory(const std::string& fullName) {
+  directories_.insert(fullName);
+}
 
 void MemoryFileSystem::addFile(const std::string& fullName, std::string_view bytes,
                                bool characterDevice) {

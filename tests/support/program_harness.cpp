@@ -50,6 +50,33 @@ void keepScreen(const textio::Console& console, ProgramRun& run) {
   }
 }
 
+// Types the answers a callback chooses from the output so far, one key at a time.
+class AnsweringKeys : public host::KeySource {
+ public:
+  AnsweringKeys(const ProgramInput& input, const std::string& output)
+      : input_(input), output_(output) {}
+
+  host::Key readKey() override {
+    if (pending_.empty() && answers_ < ProgramInput::MaxAnswers) {
+      ++answers_;
+      pending_ = input_.answer(output_).value_or("");
+    }
+    if (pending_.empty()) return {host::KeyName::EndOfInput, 0};
+    const auto byte = static_cast<std::uint8_t>(pending_.front());
+    pending_.erase(0, 1);
+    return {host::KeyName::Byte, byte};
+  }
+  void discardTypeAhead() override { pending_.clear(); }
+  bool interruptPending() override { return input_.interruptPending; }
+  int left() const { return static_cast<int>(pending_.size()); }
+
+ private:
+  const ProgramInput& input_;
+  const std::string& output_;
+  std::string pending_;
+  int answers_ = 0;
+};
+
 }  // namespace
 
 std::string ProgramRun::screen() const {
@@ -123,10 +150,12 @@ std::vector<std::string> ProgramHarness::files() const {
 }
 
 ProgramRun ProgramHarness::run(const ProgramInput& input) const {
-  ScriptedKeys keys;
-  for (const KeyScript& piece : input.keys) keys.add(piece);
-  keys.setInterruptPending(input.interruptPending);
   testsupport::RecordingStream standardOutput;
+  ScriptedKeys scripted;
+  for (const KeyScript& piece : input.keys) scripted.add(piece);
+  scripted.setInterruptPending(input.interruptPending);
+  AnsweringKeys answering(input, standardOutput.bytes);
+  host::KeySource& keys = input.answer ? static_cast<host::KeySource&>(answering) : scripted;
   testsupport::FakeClock clock;
   testsupport::RecordingSpeaker speaker(clock);
 
@@ -154,7 +183,7 @@ ProgramRun ProgramHarness::run(const ProgramInput& input) const {
   }
   run.output = standardOutput.bytes;
   run.speaker = speaker.events;
-  run.keysLeft = static_cast<int>(keys.remaining());
+  run.keysLeft = input.answer ? answering.left() : static_cast<int>(scripted.remaining());
   return run;
 }
 

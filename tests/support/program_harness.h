@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +29,13 @@
 namespace support {
 
 struct ProgramInput {
-  std::string commandLine;
-  std::vector<KeyScript> keys;  // then EndOfInput for ever
+  static constexpr int MaxAnswers = 20;
+  std::string commandLine{};
+  std::vector<KeyScript> keys{};  // then EndOfInput for ever
+  // Instead of `keys`: each time a key is wanted and none is left, the answer to type next,
+  // chosen from the standard output so far (streams only); none ends the input. At most
+  // MaxAnswers answers are asked for.
+  std::function<std::optional<std::string>(const std::string& output)> answer{};
   bool screen = false;
   int rows = 25;                       // screen geometry; a tall screen keeps all history
   bool interruptPending = false;       // an interruption from outside waits from the start

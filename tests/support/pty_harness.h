@@ -44,8 +44,7 @@ class PtyProcess {
   // Starts `command` (looked up in PATH) on a new pseudo-terminal of the given size; throws
   // std::runtime_error when the terminal or the process cannot be made. No core files.
   PtyProcess(const std::vector<std::string>& command, const Options& options);
-  explicit PtyProcess(const std::vector<std::string>& command)
-      : PtyProcess(command, Options{}) {}
+  explicit PtyProcess(const std::vector<std::string>& command) : PtyProcess(command, Options{}) {}
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;

@@ -62,7 +62,8 @@ struct ChannelsFixture : ::testing::Test {
   textio::ChannelTable table{files, rig.console, keys, standardOutput};
 
   int open(const std::string& name, int channel, ChannelMode mode) {
-    return failureOf([&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
+    return failureOf(
+        [&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
   }
   std::vector<std::string> callsStartingWith(const std::string& prefix) const {
     std::vector<std::string> found;
@@ -83,16 +84,23 @@ TEST_F(ChannelsFixture, OpeningChecksInTheirOrder) {
     ChannelMode mode;
     int expected;
   } cases[] = {
-      {"", 1, Read, 52},                 // an empty name
-      {"CONTROLLER.DRL", 0, Read, 64},   // the name before the channel number
-      {"board.drl", 0, Read, 52},        {"board.drl", 256, Read, 52},
-      {"PIPE:", 0, Read, 52},            {"PIPE:", 1, Read, 68},
-      {"PIPE:", 1, Write, 68},           {"KYBD:", 1, Write, 54},
-      {"SCRN:", 1, Read, 54},            {"CONS:", 1, Read, 54},
-      {"LPT1:", 1, Read, 54},            {"missing.drl", 1, Read, 53},
-      {"CON", 1, Read, 53},              // without its colon a device word is a disk name
-      {"\\NODIR\\X.DRL", 1, Read, 76},   {"\\NODIR\\X.DRL", 1, Write, 76},
-      {"\\PCB", 1, Read, 75},            {"\\PCB", 1, Write, 75},
+      {"", 1, Read, 52},                // an empty name
+      {"CONTROLLER.DRL", 0, Read, 64},  // the name before the channel number
+      {"board.drl", 0, Read, 52},
+      {"board.drl", 256, Read, 52},
+      {"PIPE:", 0, Read, 52},
+      {"PIPE:", 1, Read, 68},
+      {"PIPE:", 1, Write, 68},
+      {"KYBD:", 1, Write, 54},
+      {"SCRN:", 1, Read, 54},
+      {"CONS:", 1, Read, 54},
+      {"LPT1:", 1, Read, 54},
+      {"missing.drl", 1, Read, 53},
+      {"CON", 1, Read, 53},  // without its colon a device word is a disk name
+      {"\\NODIR\\X.DRL", 1, Read, 76},
+      {"\\NODIR\\X.DRL", 1, Write, 76},
+      {"\\PCB", 1, Read, 75},
+      {"\\PCB", 1, Write, 75},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(open(c.name, c.channel, c.mode), c.expected) << "«" << c.name << "» " << c.channel;
@@ -149,9 +157,8 @@ TEST_F(ChannelsFixture, CreatingAMissingFileForWriting) {
   EXPECT_TRUE(callsStartingWith("truncate").empty());  // nothing to cut in a new file
 
   const std::pair<FileError, int> createAnswers[] = {
-      {FileError::DirectoryFull, 67},  {FileError::AccessDenied, 75},
-      {FileError::Other, 67},          {FileError::WriteProtected, 70},
-      {FileError::TooManyOpenFiles, 67},
+      {FileError::DirectoryFull, 67},  {FileError::AccessDenied, 75},     {FileError::Other, 67},
+      {FileError::WriteProtected, 70}, {FileError::TooManyOpenFiles, 67},
   };
   for (const auto& [answer, expected] : createAnswers) {
     files.fail(FsCall::Create, answer);
@@ -209,9 +216,9 @@ TEST_F(ChannelsFixture, WritesGoOutInBlocksOf512) {
   EXPECT_TRUE(callsStartingWith("write").empty());  // a full buffer waits for the next byte
   writeAll(sink, bytes.substr(512));
   table.closeChannels({2});
-  EXPECT_EQ(callsStartingWith("write"),
-            (std::vector<std::string>{"write 3 512 -> 512", "write 3 512 -> 512",
-                                      "write 3 76 -> 76"}));
+  EXPECT_EQ(
+      callsStartingWith("write"),
+      (std::vector<std::string>{"write 3 512 -> 512", "write 3 512 -> 512", "write 3 76 -> 76"}));
   EXPECT_EQ(files.contents(Script), bytes);
 }
 
@@ -291,9 +298,12 @@ TEST_F(ChannelsFixture, AFailedWriteLeavesTheChannelOpen) {
   textio::OutputSink& sink = table.selectOutputChannel(2);
   writeAll(sink, pattern(512));
   const std::pair<FileError, int> answers[] = {
-      {FileError::SharingViolation, 70}, {FileError::AccessDenied, 75},
-      {FileError::Other, 75},            {FileError::DeviceFailure, 57},
-      {FileError::WriteProtected, 70},   {FileError::DeviceNotReady, 24},
+      {FileError::SharingViolation, 70},
+      {FileError::AccessDenied, 75},
+      {FileError::Other, 75},
+      {FileError::DeviceFailure, 57},
+      {FileError::WriteProtected, 70},
+      {FileError::DeviceNotReady, 24},
   };
   for (const auto& [answer, expected] : answers) {
     files.fail(FsCall::Write, answer);
@@ -323,8 +333,7 @@ TEST_F(ChannelsFixture, A600ByteFileIsReadIn512And88Bytes) {
   ASSERT_EQ(open("board.drl", 1, Read), 0);
   EXPECT_EQ(readAll(table.selectInputChannel(1)), pattern(600));
   EXPECT_EQ(callsStartingWith("read"),
-            (std::vector<std::string>{"read 3 512 -> 512", "read 3 512 -> 88",
-                                      "read 3 512 -> 0"}));
+            (std::vector<std::string>{"read 3 512 -> 512", "read 3 512 -> 88", "read 3 512 -> 0"}));
 }
 
 TEST_F(ChannelsFixture, BareLineFeedsAreReadAsCrLf) {
@@ -339,7 +348,8 @@ TEST_F(ChannelsFixture, BareLineFeedsAreReadAsCrLf) {
       {"\r\r\n\n\r", "\r\r\n\r\n\r"},
       {crAtBlockEnd, crAtBlockEnd},  // the CR of the first block goes with the LF of the next
       {lfAtBlockStart, std::string(512, 'x') + "\r\nY"},
-      {std::string(512, '\n'), [] {
+      {std::string(512, '\n'),
+       [] {
          std::string s;
          for (int i = 0; i < 512; ++i) s += "\r\n";
          return s;
@@ -360,13 +370,20 @@ TEST_F(ChannelsFixture, BareLineFeedsAreReadAsCrLf) {
 }
 
 TEST_F(ChannelsFixture, ByteTwentySixEndsAFileButIsDataOnADevice) {
-  files.addFile(Board, "AB\x1A" "CD");
-  files.addFile("C:\\PCB\\TTY", "AB\x1A" "CD", true);
+  files.addFile(Board,
+                "AB\x1A"
+                "CD");
+  files.addFile("C:\\PCB\\TTY",
+                "AB\x1A"
+                "CD",
+                true);
   ASSERT_EQ(open("board.drl", 1, Read), 0);
   ASSERT_EQ(open("tty", 2, Read), 0);
   EXPECT_EQ(readAll(table.selectInputChannel(1)), "AB");
   files.clearLog();
-  EXPECT_EQ(readAll(table.selectInputChannel(2)), "AB\x1A" "CD");
+  EXPECT_EQ(readAll(table.selectInputChannel(2)),
+            "AB\x1A"
+            "CD");
   EXPECT_EQ(callsStartingWith("read 4 1 -> 1").size(), 5u);  // one byte per read
 }
 
@@ -380,9 +397,12 @@ TEST_F(ChannelsFixture, AFailedReadLeavesTheChannelOpen) {
     FileError answer;
     int expected;
   } cases[] = {
-      {1, FileError::SharingViolation, 70}, {1, FileError::AccessDenied, 75},
-      {1, FileError::Other, 75},            {1, FileError::DeviceFailure, 57},
-      {1, FileError::DriveNotReady, 71},    {2, FileError::Other, 57},
+      {1, FileError::SharingViolation, 70},
+      {1, FileError::AccessDenied, 75},
+      {1, FileError::Other, 75},
+      {1, FileError::DeviceFailure, 57},
+      {1, FileError::DriveNotReady, 71},
+      {2, FileError::Other, 57},
       {2, FileError::SharingViolation, 70},
   };
   for (const auto& c : cases) {
@@ -419,15 +439,13 @@ TEST_F(ChannelsFixture, TheEndTestByKindOfChannel) {
     ChannelMode mode;
     int expected;  // -1: answers false
   } cases[] = {
-      {"board.drl", Read, -1}, {"board.scr", Write, 54}, {"KYBD:", Read, 5},
-      {"SCRN:", Write, 5},     {"CONS:", Write, 54},     {"LPT1:", Write, 5},
-      {"COM1:", Read, 0},      {"COM1:", Write, 54},
+      {"board.drl", Read, -1}, {"board.scr", Write, 54}, {"KYBD:", Read, 5}, {"SCRN:", Write, 5},
+      {"CONS:", Write, 54},    {"LPT1:", Write, 5},      {"COM1:", Read, 0}, {"COM1:", Write, 54},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(open(c.name, 9, c.mode), 0) << c.name;
     bool end = false;
-    EXPECT_EQ(failureOf([&] { end = table.atEnd(9); }), c.expected < 0 ? 0 : c.expected)
-        << c.name;
+    EXPECT_EQ(failureOf([&] { end = table.atEnd(9); }), c.expected < 0 ? 0 : c.expected) << c.name;
     if (c.expected <= 0) {
       EXPECT_EQ(end, c.expected == 0) << c.name;
     }
@@ -462,6 +480,17 @@ TEST_F(ChannelsFixture, AFailedFlushFreesItsChannelAndStopsTheRequest) {
   EXPECT_EQ(failureOf([&] { table.closeAllChannels(); }), 57);
   EXPECT_FALSE(table.isOpen(1));
   EXPECT_EQ(files.openHandles(), 0);
+}
+
+TEST_F(ChannelsFixture, ASourceHeldAfterItsChannelClosedReadsNoFurtherBlock) {
+  files.addFile(Board, pattern(600));
+  ASSERT_EQ(open("board.drl", 1, Read), 0);
+  textio::InputSource& source = table.selectInputChannel(1);
+  source.nextByte();
+  table.closeChannels({1});
+  files.clearLog();
+  EXPECT_EQ(readAll(source), pattern(512).substr(1));  // what was in its buffer, no more
+  EXPECT_TRUE(callsStartingWith("read").empty());
 }
 
 TEST_F(ChannelsFixture, CloseAllChannelsWritesEveryBuffer) {

@@ -41,15 +41,20 @@ struct TextFieldCase {
 
 class TextFieldRows : public testing::TestWithParam<TextFieldCase> {};
 
+// Blocks of one and three bytes put every byte of a row at a block edge once.
+constexpr std::size_t BufferSizes[] = {512, 1, 3};
+
 TEST_P(TextFieldRows, ReadsOneFieldAndLeavesTheRest) {
   const TextFieldCase& row = GetParam();
-  MemorySource memory(row.bytes);
-  InputSource source(memory);
-  EXPECT_EQ(readTextField(source).str(), row.field);
-  if (row.left.empty()) {
-    EXPECT_TRUE(atEnd(source));
+  for (std::size_t bufferSize : BufferSizes) {
+    MemorySource memory(row.bytes);
+    InputSource source(memory, bufferSize);
+    EXPECT_EQ(readTextField(source).str(), row.field) << "blocks of " << bufferSize;
+    if (row.left.empty()) {
+      EXPECT_TRUE(atEnd(source));
+    }
+    EXPECT_EQ(rest(source), row.left) << "blocks of " << bufferSize;
   }
-  EXPECT_EQ(rest(source), row.left);
 }
 
 const std::string Q = "\"";
@@ -104,19 +109,24 @@ TEST(TextFieldEnd, ReadsAfterTheLastFieldRaise62) {
 TEST(TextFieldLength, UpTo32766BytesAFieldIsRead) {
   const std::string longest(32766, 'a');
   const std::string bytes = longest + "\r\nX";
-  MemorySource memory(bytes);
-  InputSource source(memory);
-  EXPECT_EQ(readTextField(source).str(), longest);
-  EXPECT_EQ(rest(source), "X");
+  for (std::size_t bufferSize : BufferSizes) {
+    MemorySource memory(bytes);
+    InputSource source(memory, bufferSize);
+    EXPECT_EQ(readTextField(source).str(), longest);
+    EXPECT_EQ(rest(source), "X");
+  }
 }
 
 TEST(TextFieldLength, AFieldOf32767BytesRaises5) {
   const std::string tooLong = std::string(32767, '7') + "\r\n";
-  for (auto read :
-       {+[](InputSource& s) { readTextField(s); }, +[](InputSource& s) { readInt16Field(s); }}) {
-    MemorySource memory(tooLong);
-    InputSource source(memory);
-    EXPECT_EQ(errorOf([&] { read(source); }), errors::IllegalFunctionCall);
+  for (std::size_t bufferSize : BufferSizes) {
+    for (auto read :
+         {+[](InputSource& s) { readTextField(s); }, +[](InputSource& s) { readInt16Field(s); }}) {
+      MemorySource memory(tooLong);
+      InputSource source(memory, bufferSize);
+      EXPECT_EQ(errorOf([&] { read(source); }), errors::IllegalFunctionCall);
+      EXPECT_EQ(rest(source), "\r\n");  // the source stops after the byte that did not fit
+    }
   }
 }
 
@@ -135,26 +145,32 @@ class NumberFieldRows : public testing::TestWithParam<NumberFieldCase> {};
 
 TEST_P(NumberFieldRows, AsInt16) {
   const NumberFieldCase& row = GetParam();
-  MemorySource memory(row.bytes);
-  InputSource source(memory);
-  std::int16_t value = 0;
-  EXPECT_EQ(errorOf([&] { value = readInt16Field(source); }), row.integerError);
-  if (row.integerError == NoError) {
-    EXPECT_EQ(value, row.integer);
+  for (std::size_t bufferSize : BufferSizes) {
+    MemorySource memory(row.bytes);
+    InputSource source(memory, bufferSize);
+    std::int16_t value = 0;
+    EXPECT_EQ(errorOf([&] { value = readInt16Field(source); }), row.integerError);
+    if (row.integerError == NoError) {
+      EXPECT_EQ(value, row.integer);
+    }
+    // A failed conversion has still consumed the whole field.
+    EXPECT_EQ(rest(source), row.left) << "blocks of " << bufferSize;
   }
-  EXPECT_EQ(rest(source), row.left);  // a failed conversion still consumed the whole field
 }
 
 TEST_P(NumberFieldRows, AsSingle) {
   const NumberFieldCase& row = GetParam();
-  MemorySource memory(row.bytes);
-  InputSource source(memory);
-  float value = 0;
-  EXPECT_EQ(errorOf([&] { value = readSingleField(source); }), row.singleError);
-  if (row.singleError == NoError) {
-    EXPECT_EQ(value, row.single);
+  for (std::size_t bufferSize : BufferSizes) {
+    MemorySource memory(row.bytes);
+    InputSource source(memory, bufferSize);
+    float value = 0;
+    EXPECT_EQ(errorOf([&] { value = readSingleField(source); }), row.singleError);
+    if (row.singleError == NoError) {
+      EXPECT_EQ(value, row.single);
+    }
+    // A failed conversion has still consumed the whole field.
+    EXPECT_EQ(rest(source), row.left) << "blocks of " << bufferSize;
   }
-  EXPECT_EQ(rest(source), row.left);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,10 +45,10 @@ TEST_F(NamesFixture, NamesBecomeTheirFullNames) {
       {"CONTROLLERS", "C:\\PCB\\CONTROLL.ERS"},
       {"ABCDEFGHIJKLMN", "C:\\PCB\\ABCDEFGH.IJK"},
       {"BOARD.DRLX", "C:\\PCB\\BOARD.DRL"},
-      {"c:/data/x.drl", "C:/DATA/X.DRL"},           // separators stay as typed
-      {"\\*\\X.DRL", "C:\\*\\X.DRL"},               // a wildcard in a directory stays
-      {"\\DATA\\\\X", "C:\\DATA\\X"},               // a doubled separator adds nothing
-      {"MY BOARD.DRL", "C:\\PCB\\MY BOARD.DRL"},    // blanks are name characters
+      {"c:/data/x.drl", "C:/DATA/X.DRL"},         // separators stay as typed
+      {"\\*\\X.DRL", "C:\\*\\X.DRL"},             // a wildcard in a directory stays
+      {"\\DATA\\\\X", "C:\\DATA\\X"},             // a doubled separator adds nothing
+      {"MY BOARD.DRL", "C:\\PCB\\MY BOARD.DRL"},  // blanks are name characters
       {" x", "C:\\PCB\\ X"},
       {"b\x81r\x94.drl", "C:\\PCB\\B\x81R\x94.DRL"},  // only a-z change
       {"x\x7F", "C:\\PCB\\X\x7F"},
@@ -67,8 +67,8 @@ TEST_F(NamesFixture, NamesBecomeTheirFullNames) {
 TEST_F(NamesFixture, RefusedNamesFailWith64) {
   const char* refused[] = {
       "CONTROLLER.DRL",  // the 9th character opened the extension: its dot is a second dot
-      "*.DRL",        "DIR\\?.DRL", "BOARD.*",  "A.B.C",   "...",  "...\\X", ".X",
-      "..X",          "\\..",       "..\\..\\X", "x\\.y",  "RACK.D*X",  // a dropped * counts
+      "*.DRL",          "DIR\\?.DRL", "BOARD.*", "A.B.C",    "...", "...\\X", ".X", "..X",
+      "\\..",           "..\\..\\X",  "x\\.y",   "RACK.D*X",  // a dropped * counts
   };
   for (const char* name : refused) {
     EXPECT_EQ(failure(name), 64) << "given «" << name << "»";
@@ -106,13 +106,20 @@ TEST_F(NamesFixture, TheRootAsCurrentDirectoryGivesOneSeparator) {
 
 TEST(DeviceWords, OnlyAWordWithItsColonIsADevice) {
   const std::pair<const char*, std::optional<DeviceWord>> cases[] = {
-      {"KYBD:", DeviceWord::Keyboard},   {"kybd:", DeviceWord::Keyboard},
-      {"SCRN:", DeviceWord::Screen},     {"Cons:", DeviceWord::Console},
-      {"COM1:9600,N,8,1", DeviceWord::Com1}, {"COM2:", DeviceWord::Com2},
-      {"LPT1:", DeviceWord::Lpt1},       {"LPT3:x", DeviceWord::Lpt3},
-      {"PIPE:", DeviceWord::Pipe},       {"KYBD", std::nullopt},
-      {"CON", std::nullopt},             {"CON:", std::nullopt},
-      {"LPT4:", std::nullopt},           {"KYBDX", std::nullopt},
+      {"KYBD:", DeviceWord::Keyboard},
+      {"kybd:", DeviceWord::Keyboard},
+      {"SCRN:", DeviceWord::Screen},
+      {"Cons:", DeviceWord::Console},
+      {"COM1:9600,N,8,1", DeviceWord::Com1},
+      {"COM2:", DeviceWord::Com2},
+      {"LPT1:", DeviceWord::Lpt1},
+      {"LPT3:x", DeviceWord::Lpt3},
+      {"PIPE:", DeviceWord::Pipe},
+      {"KYBD", std::nullopt},
+      {"CON", std::nullopt},
+      {"CON:", std::nullopt},
+      {"LPT4:", std::nullopt},
+      {"KYBDX", std::nullopt},
       {"C:KYBD:", std::nullopt},
   };
   for (const auto& [name, word] : cases) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -224,7 +225,7 @@ TEST(ErrorTrap, ForeignExceptionsEndCleanly) {
 // console (neither standard input nor standard output redirected).
 TEST(ErrorTrap, KeyPromptOnlyAtTheConsole) {
   const std::string prompt =
-      "\r\nBeliebige Taste zum Fortsetzen dr\x81"
+      "Beliebige Taste zum Fortsetzen dr\x81"
       "cken";
   struct Row {
     const char* edge;
@@ -249,16 +250,39 @@ TEST(ErrorTrap, KeyPromptOnlyAtTheConsole) {
       textio::interruptProgram();
     });
     EXPECT_EQ(status, row.fatal ? textio::ExitFailed : textio::ExitInterrupted) << row.edge;
-    const bool shown = rig.out().find(prompt) != std::string::npos;
-    EXPECT_EQ(shown, row.prompted) << row.edge << ": " << rig.out();
+    const std::string shown = row.outputStream ? rig.out() : rig.console.screen();
+    EXPECT_EQ(shown.find(prompt) != std::string::npos, row.prompted) << row.edge << ": " << shown;
     EXPECT_EQ(rig.keys.reads(), row.prompted ? 1 : 0) << row.edge;
     if (row.prompted) {
-      EXPECT_TRUE(rig.out().ends_with(prompt + "\r\n")) << row.edge;
+      EXPECT_TRUE(shown.ends_with("\n" + prompt)) << row.edge << ": " << shown;
       EXPECT_EQ(rig.keys.discards(), 1) << row.edge;
       EXPECT_EQ(rig.keys.remaining(), 0u) << row.edge;  // the "x" answered it
-      ASSERT_FALSE(rig.console.clock.sleeps.empty()) << row.edge;
+      ASSERT_EQ(rig.console.clock.sleeps.size(), 1u) << row.edge;
+      if (!row.outputStream) {
+        EXPECT_EQ(rig.console.console.cursorRow(), std::count(shown.begin(), shown.end(), '\n') + 2)
+            << row.edge << ": the cursor stands below the prompt";
+      }
     }
   }
+}
+
+// On the screen the fatal report goes through the console: the screen shows it in light
+// grey, and nothing goes to standard output behind the screen's back.
+TEST(ErrorTrap, FatalReportOnTheScreen) {
+  TrapRig rig({.outputStream = false, .inputStream = true});
+  rig.console.console.setColours(0, 7);
+  rig.console.console.putText("Path");
+  const int status =
+      rig.run([&](std::optional<ResumePoint>) { throw RuntimeError(55, 0x00010002u); });
+  EXPECT_EQ(status, textio::ExitFailed);
+  EXPECT_EQ(rig.out(), "");
+  // The line is longer than the screen is wide: the console wraps it.
+  EXPECT_EQ(rig.console.screen(),
+            "Path\nDatei bereits ge\x94"
+            "ffnet in Zeile Keine Zeilennummer in Modul TRAXOMAT an "
+            "Adresse\n0001:0002");
+  EXPECT_EQ(rig.console.console.cell(2, 1).attribute, 7);
+  EXPECT_EQ(rig.console.console.cursorRow(), 4);
 }
 
 TEST(ErrorTrap, EndProgramStatusFollowsTheHandling) {
