@@ -153,33 +153,6 @@ DecimalForm roundedTo(const DecimalForm& form, int k) {
   return decimalOf(form.negative, kept, exponent);
 }
 
-// X = |value| * 10^d = m * 10^d / 2^shift is rounded directly. The decimal form differs from
-// |value| by at most half a unit of its 16th digit; below 10^(8 - d) that moves X by at most
-// 0.5e-8. So unless the fraction of X lies that close to one half, rounding the 16-digit form to
-// d places gives the same whole number as rounding X.
-bool scaledToPlaces(float value, int decimals, std::uint64_t& scaled) {
-  static constexpr float limits[9] = {1e8f, 1e7f, 1e6f, 1e5f, 1e4f, 1e3f, 1e2f, 1e1f, 1e0f};
-  if (decimals < 0 || decimals > 8 || !(std::fabs(value) < limits[decimals])) return false;
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  const int biased = static_cast<int>((bits >> 23) & 0xFF);
-  if (biased == 0) return value == 0.0f ? (scaled = 0, true) : false;
-  const std::uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
-  const std::uint64_t product = mantissa * PowersOfTen[decimals];  // below 2^51
-  const int binaryExponent = biased - 150;
-  if (binaryExponent >= 0) {
-    scaled = product << binaryExponent;  // below 10^8: a whole number already
-    return true;
-  }
-  const int shift = -binaryExponent;
-  if (shift >= 64) return false;
-  const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  const std::uint64_t guard = (half >> 26) + 1;  // at least 0.5e-8 of a unit of X
-  if (rest + guard > half && rest < half + guard) return false;
-  scaled = (product >> shift) + (rest > half ? 1 : 0);
-  return true;
-}
-
 DigitString::DigitString(const DecimalForm& form) {
   count_ = form.count;
   first_ = DecimalForm::MaxDigits - count_;

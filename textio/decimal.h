@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -33,12 +34,6 @@ DecimalForm decimalOf(bool negative, std::uint64_t significand, int exponent);
 // Rounds the magnitude to k >= 0 significant digits, half away from zero; a number below half a
 // unit of the k-th digit becomes zero (the sign stays as it was).
 DecimalForm roundedTo(const DecimalForm& form, int k);
-
-// |value| * 10^d rounded to a whole number exactly as roundedTo(decimalOf(value), i + d) would
-// give it, for d from 0 to 8 and |value| below 10^(8 - d). Returns false where this quick way
-// cannot be sure (near a half of the last place, or outside that range); the caller then takes
-// the decimal form.
-bool scaledToPlaces(float value, int decimals, std::uint64_t& scaled);
 
 // The digits of a form as characters, for layout. Index 0 is the first significant digit;
 // indexes outside the digit string read as '0'.
@@ -157,6 +152,38 @@ inline char* writeDigitsBackward(char* end, std::uint64_t& value, int n) {
     value /= 10;
   }
   return end;
+}
+
+// |value| * 10^d rounded to a whole number exactly as roundedTo(decimalOf(value), i + d) would
+// give it, for d from 0 to 8 and |value| below 10^(8 - d). Returns false where this quick way
+// cannot be sure (near a half of the last place, or outside that range); the caller then takes
+// the decimal form.
+//
+// X = |value| * 10^d = m * 10^d / 2^shift is rounded directly. The decimal form differs from
+// |value| by at most half a unit of its 16th digit; below 10^(8 - d) that moves X by at most
+// 0.5e-8. So unless the fraction of X lies that close to one half, rounding the 16-digit form to
+// d places gives the same whole number as rounding X.
+inline bool scaledToPlaces(float value, int decimals, std::uint64_t& scaled) {
+  constexpr float limits[9] = {1e8f, 1e7f, 1e6f, 1e5f, 1e4f, 1e3f, 1e2f, 1e1f, 1e0f};
+  if (decimals < 0 || decimals > 8 || !(std::fabs(value) < limits[decimals])) return false;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const int biased = static_cast<int>((bits >> 23) & 0xFF);
+  if (biased == 0) return value == 0.0f ? (scaled = 0, true) : false;
+  const std::uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
+  const std::uint64_t product = mantissa * PowersOfTen[decimals];  // below 2^51
+  const int binaryExponent = biased - 150;
+  if (binaryExponent >= 0) {
+    scaled = product << binaryExponent;  // below 10^8: a whole number already
+    return true;
+  }
+  const int shift = -binaryExponent;
+  if (shift >= 64) return false;
+  const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  const std::uint64_t guard = (half >> 26) + 1;  // at least 0.5e-8 of a unit of X
+  if (rest + guard > half && rest < half + guard) return false;
+  scaled = (product >> shift) + (rest > half ? 1 : 0);
+  return true;
 }
 
 }  // namespace textio

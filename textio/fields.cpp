@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "textio/error.h"
+#include "textio/field_views.h"
 #include "textio/number_text.h"
 
 namespace textio {
@@ -171,10 +172,14 @@ double numberField(InputSource& source) {
 
 }  // namespace
 
-Text readChar(InputSource& source) {
+std::uint8_t readByte(InputSource& source) {
   const int byte = source.nextByte();
   if (byte == End) raiseError(errors::InputPastEnd);
-  return Text::ofChar(static_cast<std::uint8_t>(byte));
+  return static_cast<std::uint8_t>(byte);
+}
+
+Text readChar(InputSource& source) {
+  return Text::ofChar(readByte(source));
 }
 
 bool atEnd(InputSource& source) {
@@ -184,8 +189,12 @@ bool atEnd(InputSource& source) {
   return false;
 }
 
+std::string_view readTextFieldView(InputSource& source) {
+  return textItemOf(collectField(source, FieldKind::Text)).item;
+}
+
 Text readTextField(InputSource& source) {
-  return Text(textItemOf(collectField(source, FieldKind::Text)).item);
+  return Text(readTextFieldView(source));
 }
 
 std::int16_t readInt16Field(InputSource& source) {

@@ -39,9 +39,4 @@ int InputSource::nextByteSlow() {
   return byte;
 }
 
-void InputSource::pushBack() {
-  // After the end there is nothing to give back: the end stays.
-  if (moreData_ && position_ > 0) --position_;
-}
-
 }  // namespace textio

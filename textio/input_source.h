@@ -80,7 +80,7 @@ class InputSource {
   std::string field_;
 };
 
-// The fetch is inline: the field reads call it once per byte.
+// The fetch and the push-back are inline: the field reads call them once per byte.
 inline int InputSource::nextByte() {
   if (position_ < count_) {
     const std::uint8_t byte = buffer_[position_];
@@ -90,6 +90,11 @@ inline int InputSource::nextByte() {
     }
   }
   return nextByteSlow();
+}
+
+inline void InputSource::pushBack() {
+  // After the end there is nothing to give back: the end stays.
+  if (moreData_ && position_ > 0) --position_;
 }
 
 }  // namespace textio

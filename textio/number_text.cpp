@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -31,21 +32,25 @@ bool isSkippedInNumber(int c) {
 // as if they were absent. The window ends where the examined characters run out.
 class DecimalCursor {
  public:
-  explicit DecimalCursor(std::string_view window) : window_(window) {}
+  explicit DecimalCursor(std::string_view window)
+      : next_(window.data()), end_(window.data() + window.size()) {}
 
   // The next character that counts, or -1 at the end; consumes only the skipped ones.
   int peek() {
-    while (position_ < window_.size() &&
-           isSkippedInNumber(static_cast<unsigned char>(window_[position_]))) {
-      ++position_;
-    }
-    return position_ < window_.size() ? static_cast<unsigned char>(window_[position_]) : -1;
+    while (next_ != end_ && isSkippedInNumber(static_cast<unsigned char>(*next_))) ++next_;
+    return next_ != end_ ? static_cast<unsigned char>(*next_) : -1;
   }
-  void take() { ++position_; }
+  void take() { ++next_; }
+  // The digits that follow directly, with nothing skipped between them; consumes them.
+  std::string_view takeDigitRun() {
+    const char* const first = next_;
+    while (next_ != end_ && isDigit(static_cast<unsigned char>(*next_))) ++next_;
+    return {first, static_cast<std::size_t>(next_ - first)};
+  }
 
  private:
-  std::string_view window_;
-  std::size_t position_ = 0;
+  const char* next_;
+  const char* end_;
 };
 
 // What the type suffix needs of a number: its value, and whether it is in integer form.
@@ -55,27 +60,37 @@ struct ScannedNumber {
   int following = -1;  // the first character after the number, -1 for the end
 };
 
-// Mantissa digits and point: "0012.50" keeps 1250 with the point moved by -2.
+// Adds a run of mantissa digits: leading zeros only move the point (after it), the first 18
+// significant digits are kept, later ones only count a place (before the point).
+void addDigits(std::string_view digits, DecimalNumeral& numeral, bool point) {
+  if (numeral.digitCount == 0) {
+    const std::size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
+    if (point) numeral.exponent -= static_cast<std::int32_t>(zeros);
+    digits.remove_prefix(zeros);
+  }
+  const std::size_t kept = std::min(
+      digits.size(), static_cast<std::size_t>(MaxSignificantDigits - numeral.digitCount));
+  for (const char digit : digits.substr(0, kept)) {
+    numeral.significand = numeral.significand * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  numeral.digitCount += static_cast<int>(kept);
+  if (point) numeral.exponent -= static_cast<std::int32_t>(kept);
+  if (!point) numeral.exponent += static_cast<std::int32_t>(digits.size() - kept);
+}
+
+// Mantissa digits and point: "0012.50" keeps 1250 with the point moved by -2. The window of
+// at most 255 characters keeps every shift far inside int32.
 void scanMantissa(DecimalCursor& cursor, DecimalNumeral& numeral, bool& anyDigit, bool& point) {
   for (int c = cursor.peek();; c = cursor.peek()) {
     if (isDigit(c)) {
       anyDigit = true;
-      const int digit = c - '0';
-      if (numeral.digitCount == 0 && digit == 0) {
-        if (point) --numeral.exponent;  // a leading zero after the point only moves it
-      } else if (numeral.digitCount < MaxSignificantDigits) {
-        numeral.significand = numeral.significand * 10 + static_cast<std::uint64_t>(digit);
-        ++numeral.digitCount;
-        if (point) --numeral.exponent;
-      } else if (!point) {
-        ++numeral.exponent;  // a digit passed over before the point still counts a place
-      }
+      addDigits(cursor.takeDigitRun(), numeral, point);
     } else if (c == '.' && !point) {
       point = true;
+      cursor.take();
     } else {
       return;
     }
-    cursor.take();
   }
 }
 
@@ -184,10 +199,33 @@ void checkTypeSuffix(const ScannedNumber& number) {
   }
 }
 
+// The powers of ten that binary64 holds exactly.
+constexpr std::array<double, 23> ExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t LargestExactInteger = std::uint64_t{1} << 53;
+
+// A significand up to 2^53 and a power of ten up to 10^22 are both exact in binary64, so one
+// multiplication or division rounds their product once, to nearest with ties to even: the
+// correctly rounded value. Only where the arithmetic itself keeps binary64 precision.
+bool tryExactProduct(const DecimalNumeral& numeral, double& value) {
+  constexpr int MaxExactExponent = static_cast<int>(ExactPowersOfTen.size()) - 1;
+  if (FLT_EVAL_METHOD != 0 || numeral.significand > LargestExactInteger ||
+      numeral.exponent < -MaxExactExponent || numeral.exponent > MaxExactExponent) {
+    return false;
+  }
+  const double significand = static_cast<double>(numeral.significand);
+  value = numeral.exponent < 0 ? significand / ExactPowersOfTen[-numeral.exponent]
+                               : significand * ExactPowersOfTen[numeral.exponent];
+  if (numeral.negative) value = -value;
+  return true;
+}
+
 }  // namespace
 
 double nearestBinary64(const DecimalNumeral& numeral) {
   if (numeral.digitCount == 0 || numeral.significand == 0) return 0.0;
+  if (double value = 0; tryExactProduct(numeral, value)) return value;
   // The decimal exponent of the leading digit: value = d.ddd * 10^leading.
   const std::int64_t leading = std::int64_t{numeral.exponent} + numeral.digitCount - 1;
   if (leading > 308) raiseError(errors::Overflow);

@@ -17,25 +17,21 @@ constexpr int FixedDigits = 7;  // free format shows 7 significant digits
 class ItemBuffer {
  public:
   explicit ItemBuffer(OutputSink& sink) : sink_(sink) {}
-  void put(std::string_view bytes) {
-    if (used_ + bytes.size() > sizeof buffer_) {
+  // A literal of a mask; short ones are copied as one fixed-size move (a mask's literals have
+  // LiteralPadding readable bytes).
+  void putLiteral(std::string_view bytes) {
+    if (used_ + bytes.size() + LiteralPadding > sizeof buffer_) {
       flush();
-      if (bytes.size() > sizeof buffer_) {
+      if (bytes.size() + LiteralPadding > sizeof buffer_) {
         sink_.writeBytes(bytes);
         return;
       }
     }
-    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-  // A run with LiteralPadding readable bytes from its start (a mask's literal text): short
-  // runs are copied as one fixed-size move.
-  void putPadded(std::string_view bytes) {
-    if (bytes.size() > LiteralPadding || used_ + LiteralPadding > sizeof buffer_) {
-      put(bytes);
-      return;
+    if (bytes.size() <= LiteralPadding) {
+      std::memcpy(buffer_ + used_, bytes.data(), LiteralPadding);
+    } else {
+      std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     }
-    std::memcpy(buffer_ + used_, bytes.data(), LiteralPadding);
     used_ += bytes.size();
   }
   // Room for `size` more bytes (at most the buffer's size), to be filled and then committed.
@@ -221,12 +217,12 @@ void Printer::printMasked(Number value, ItemSeparator separator) {
   try {
     ItemBuffer out(*sink_);
     if (pendingField_ < 0) {
-      out.putPadded(mask_.leadingLiteral());
+      out.putLiteral(mask_.leadingLiteral());
       pendingField_ = 0;
     }
     char* const field = out.reserve(MaxFieldText);
     out.commit(formatNumber(mask_.field(pendingField_), value, field));
-    out.putPadded(mask_.literalAfter(pendingField_));
+    out.putLiteral(mask_.literalAfter(pendingField_));
     out.flush();
     pendingField_ = pendingField_ + 1 < mask_.fieldCount() ? pendingField_ + 1 : -1;
     applySeparator(separator);

@@ -58,21 +58,22 @@ class TerminalRun {
   // `environment` is put before the command ("TRAX_TEST_CRASH=SEGV").
   void launch(const std::vector<std::string>& args, const std::string& environment = "") {
     std::string command = shellQuote(TRAX_BINARY);
-    for (const std::string& a : args) command += " " + shellQuote(a);
-    writeFile(dir_ / "run.sh",
-              "cd " + shellQuote(dir_.path().string()) +
-                  " || exit 1\n"
-                  "i=0; while [ $i -lt 30 ]; do echo \"JUNK $i JUNK\"; i=$((i+1)); done\n"
-                  "stty -g >stty.before\n"
-                  "ulimit -c 0\n" +
-                  environment + " sh -c 'echo $$ >pid.tmp; mv pid.tmp pid; exec \"$@\"' traxomat " +
-                  command +
-                  "\n"
-                  "echo $? >status.tmp\n"
-                  "stty -g >stty.after\n"
-                  "printf 'AFTER\\n'\n"
-                  "mv status.tmp status\n"
-                  "exec sleep 600\n");
+    for (const std::string& a : args) command.append(" ").append(shellQuote(a));
+    std::string script = "cd ";
+    script.append(shellQuote(dir_.path().string()))
+        .append(" || exit 1\n")
+        .append("i=0; while [ $i -lt 30 ]; do echo \"JUNK $i JUNK\"; i=$((i+1)); done\n")
+        .append("stty -g >stty.before\n")
+        .append("ulimit -c 0\n")
+        .append(environment)
+        .append(" sh -c 'echo $$ >pid.tmp; mv pid.tmp pid; exec \"$@\"' traxomat ")
+        .append(command)
+        .append("\necho $? >status.tmp\n")
+        .append("stty -g >stty.after\n")
+        .append("printf 'AFTER\\n'\n")
+        .append("mv status.tmp status\n")
+        .append("exec sleep 600\n");
+    writeFile(dir_ / "run.sh", script);
     session_.emplace(dir_.path(), "sh " + shellQuote((dir_ / "run.sh").string()));
   }
 

@@ -1,1 +1,0 @@
-// POSIX stand-ins follow.
