@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "app/rack.h"
 #include "textio/error.h"
+#include "textio/field_views.h"
 #include "textio/fields.h"
 #include "textio/line_editor.h"
+#include "textio/number_text.h"
 #include "textio/text.h"
 #include "textio/trap.h"
 
@@ -41,6 +44,22 @@ constexpr std::uint32_t interruptPollLines = 1024;
 float toSingle(double value) {
   if (std::fabs(value) >= 0x1.ffffffp127) textio::raiseError(textio::errors::Overflow);
   return static_cast<float>(value);
+}
+
+// Where the first "Y" and the first "T" of an "X" line stand (0-based), npos for none. One pass:
+// the lines are short and most hold no "T".
+struct LetterPlaces {
+  std::size_t y = std::string_view::npos;
+  std::size_t t = std::string_view::npos;
+};
+
+LetterPlaces letterPlaces(std::string_view line) {
+  LetterPlaces places;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == 'Y' && places.y == std::string_view::npos) places.y = i;
+    if (line[i] == 'T' && places.t == std::string_view::npos) places.t = i;
+  }
+  return places;
 }
 
 class DrillTranslator {
@@ -81,8 +100,6 @@ class DrillTranslator {
   float diameterFactor_ = 0;
   Text formatName_;
 
-  const Text yLetter_{"Y"};
-  const Text tLetter_{"T"};
   const Text toolChangeMask_{"Change Dril ##.####;"};
   const Text holeToolChangeMask_{"CHANGE DRIL ###.####;"};
   const Text holeMask_{"Hole (####.#### ####.####);"};
@@ -95,7 +112,7 @@ void DrillTranslator::run() {
       textio::interruptProgram();
     }
     // The first character of a line decides; letters are compared exactly (case-sensitive).
-    switch (textio::readChar(drill_).at(1)) {
+    switch (textio::readByte(drill_)) {
       case 'T':
         toolSelection();
         break;
@@ -140,15 +157,16 @@ void DrillTranslator::toolSelection() {
 }
 
 // «X012345Y023456» -> «Hole (  12.3450   23.4560);», a "T" on the line changes the tool first.
+// The line is taken apart as a view into the field buffer: nothing reads from `drill_` before
+// its numbers are converted.
 void DrillTranslator::coordinateLine() {
-  const Text r = textio::readTextField(drill_);
-  const std::int16_t y = textio::search(1, r, yLetter_);
-  const std::int16_t t = textio::search(1, r, tLetter_);
-  if (y == 0) textio::raiseError(textio::errors::IllegalFunctionCall);
-  const float x = toSingle(textio::leadingNumber(textio::leftPart(r, y - 1)));
-  if (t != 0) {
-    const std::int16_t n = textio::roundToInt16(
-        textio::leadingNumber(textio::middlePart(r, t + 1, textio::RestOfText)));
+  const std::string_view r = textio::readTextFieldView(drill_);
+  const auto [y, t] = letterPlaces(r);
+  // The part before the "Y" has the length -1 when there is none: an invalid argument.
+  if (y == std::string_view::npos) textio::raiseError(textio::errors::IllegalFunctionCall);
+  const float x = toSingle(textio::leadingNumberOf(r.substr(0, y)));
+  if (t != std::string_view::npos) {
+    const std::int16_t n = textio::roundToInt16(textio::leadingNumberOf(r.substr(t + 1)));
     const float diameter = scaledDiameter(n);
     if (trace_) {
       printer_.setNumberMask("Tool =###");
@@ -160,8 +178,7 @@ void DrillTranslator::coordinateLine() {
   }
   // The number ends at the first character that cannot continue it, so a "T" after it is
   // no part of it.
-  const float yValue =
-      toSingle(textio::leadingNumber(textio::middlePart(r, y + 1, textio::RestOfText)));
+  const float yValue = toSingle(textio::leadingNumberOf(r.substr(y + 1)));
   printer_.select(script_);
   printer_.setNumberMask(holeMask_);
   printer_.printSingle(x * coordinateFactor_, ItemSeparator::Adjacent);

@@ -18,7 +18,9 @@ namespace {
 std::atomic<long> allocations{0};
 
 // Kept out of line so that the compiler does not pair a `new` with `free` and warn.
-[[gnu::noinline]] void release(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void release(void* block) noexcept {
+  std::free(block);
+}
 
 }  // namespace
 
@@ -27,8 +29,12 @@ void* operator new(std::size_t size) {
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept { release(block); }
-void operator delete(void* block, std::size_t) noexcept { release(block); }
+void operator delete(void* block) noexcept {
+  release(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  release(block);
+}
 
 namespace {
 
@@ -49,8 +55,10 @@ class MemorySink : public textio::OutputSink {
   int column() const override { return column_; }
   int width() const override { return 0; }
   void lineEnd() override {
-    writeChar(13);
-    writeChar(10);
+    if (used_ + 2 > Size) used_ = 0;
+    std::memcpy(buffer_.data() + used_, "\r\n", 2);
+    used_ += 2;
+    column_ = 0;
   }
   void reset() { used_ = 0; }
   std::size_t used() const { return used_; }
@@ -71,6 +79,16 @@ std::array<float, 1024> coordinates() {
   return values;
 }
 
+// One hole line: the mask set again (found in the cache), two coordinates, the line end.
+void printHoleLine(textio::Printer& printer, MemorySink& sink, const textio::Text& mask, float x,
+                   float y) {
+  sink.reset();
+  printer.select(sink);
+  printer.setNumberMask(mask);
+  printer.printSingle(x, textio::ItemSeparator::Adjacent);
+  printer.printSingle(y, textio::ItemSeparator::LineEnd);
+}
+
 void holeLine(benchmark::State& state) {
   textio::Console console(textio::ConsoleSetup{.outputStream = true});
   textio::Printer printer(console);
@@ -78,21 +96,17 @@ void holeLine(benchmark::State& state) {
   const textio::Text mask("Hole (####.#### ####.####);");
   const auto values = coordinates();
   std::size_t next = 0;
-  const long before = allocations.load();
-  long lines = 0;
   for (auto _ : state) {
-    sink.reset();
-    printer.select(sink);
-    printer.setNumberMask(mask);
-    printer.printSingle(values[next], textio::ItemSeparator::Adjacent);
-    printer.printSingle(values[next + 1], textio::ItemSeparator::LineEnd);
+    printHoleLine(printer, sink, mask, values[next], values[next + 1]);
     next = (next + 2) & (values.size() - 1);
     benchmark::DoNotOptimize(sink.used());
-    ++lines;
   }
-  // The first line parses the mask; every later one must reuse it.
-  state.counters["allocs_per_line"] =
-      static_cast<double>(allocations.load() - before - 1) / static_cast<double>(lines);
+  // Outside the timing: the allocations of 1000 lines in the steady state.
+  const long before = allocations.load();
+  for (std::size_t line = 0; line < 1000; ++line) {
+    printHoleLine(printer, sink, mask, values[(2 * line) & 1023], values[(2 * line + 1) & 1023]);
+  }
+  state.counters["allocs_per_line"] = static_cast<double>(allocations.load() - before) / 1000.0;
 }
 BENCHMARK(holeLine);
 

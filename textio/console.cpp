@@ -21,7 +21,9 @@ constexpr std::uint8_t CursorUp = 30;
 constexpr std::uint8_t CursorDown = 31;
 
 // A tone step is 1/32 of the clock tick of 54.925 ms.
-constexpr std::int64_t toneMicros(std::int64_t steps) { return steps * 54925 / 32; }
+constexpr std::int64_t toneMicros(std::int64_t steps) {
+  return steps * 54925 / 32;
+}
 
 std::uint8_t attributeOf(int foreground, int background) {
   int attribute = (foreground & 15) | ((background & 7) << 4);
@@ -64,7 +66,9 @@ void Console::putChar(std::uint8_t byte) {
   if (cursorShape_ != host::CursorShape::Hidden) mirrorCursor();
 }
 
-void Console::putText(const Text& text) { putBytes(text.bytes()); }
+void Console::putText(const Text& text) {
+  putBytes(text.bytes());
+}
 
 void Console::putBytes(std::string_view bytes) {
   if (!outputStream_) {
@@ -84,7 +88,9 @@ void Console::putBytes(std::string_view bytes) {
   }
 }
 
-void Console::lineEnd() { putChar(CarriageReturn); }
+void Console::lineEnd() {
+  putChar(CarriageReturn);
+}
 
 // Stream bytes carry no screen action; 10 and 13 each become CR LF.
 void Console::putStreamChar(std::uint8_t byte) {
@@ -219,7 +225,9 @@ void Console::mirrorCursor() {
   display_->setCursor(cursorRow_, std::min(cursorColumn_, columns_), cursorShape_);
 }
 
-int Console::column() const { return (outputStream_ ? streamColumn_ : cursorColumn_) - 1; }
+int Console::column() const {
+  return (outputStream_ ? streamColumn_ : cursorColumn_) - 1;
+}
 
 // --- screen control -----------------------------------------------------------------------
 

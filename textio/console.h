@@ -16,16 +16,16 @@ namespace textio {
 
 struct ConsoleSetup {
   int columns = 80;
-  int rows = 25;                 // the last row is the reserved row
-  int cursorRow = 1;             // where the terminal's cursor stood at start-up
+  int rows = 25;      // the last row is the reserved row
+  int cursorRow = 1;  // where the terminal's cursor stood at start-up
   int cursorColumn = 1;
-  bool outputStream = false;     // standard output is not the screen
-  bool inputStream = false;      // standard input is not the keyboard
-  std::string commandLine{};     // the text after the program name (arguments joined by blanks)
-  host::Display* display = nullptr;   // the screen mirror; may be null (tests, stream mode)
-  host::ByteStream* output = nullptr; // standard output; may be null in tests
-  host::Clock* clock = nullptr;       // required for tone timing
-  host::Speaker* speaker = nullptr;   // may be null
+  bool outputStream = false;         // standard output is not the screen
+  bool inputStream = false;          // standard input is not the keyboard
+  std::string commandLine{};         // the text after the program name (arguments joined by blanks)
+  host::Display* display = nullptr;  // the screen mirror; may be null (tests, stream mode)
+  host::ByteStream* output = nullptr;  // standard output; may be null in tests
+  host::Clock* clock = nullptr;        // required for tone timing
+  host::Speaker* speaker = nullptr;    // may be null
 };
 
 class Console : public OutputSink {
@@ -39,14 +39,17 @@ class Console : public OutputSink {
   void lineEnd() override;  // byte 13 through putChar
 
   // Positions used on the current row, from 0 (80 when the row is full, pending wrap); in output
-  // stream mode the stream's own column counter - 1.
+  // stream mode the stream's own column counter - 1, which 10, 11, 12 and 13 reset and a tab
+  // moves on to the next tab stop (columns 9, 17, ...).
   int column() const override;
   std::int16_t lineWidth() const { return static_cast<std::int16_t>(columns_); }
 
   void clearScreen();
   // Raises 5 (and changes nothing) when neither is given or one is out of range.
   void setColours(std::optional<int> foreground, std::optional<int> background = std::nullopt);
-  // Starts a tone and returns at once; raises 5 for the out-of-range arguments.
+  // Starts a tone and returns at once; raises 5 for the out-of-range arguments. A tone is a
+  // deadline on the clock: a later tone and byte 7 sleep until it has passed. There is no timer:
+  // Speaker::stopTone comes when the end is noticed (a later tone, byte 7, silence()).
   void tone(std::int16_t frequency, float duration);
   // Cuts a sounding tone short (the end of the program).
   void silence();
@@ -77,7 +80,9 @@ class Console : public OutputSink {
   void writeRaw(std::string_view bytes);
   // Writes out what the mirror buffers; called before the program waits for a key.
   void flush();
-  // The end of the program: the tone stops, the cursor is shown where the output ended.
+  // The end of the program: the tone stops at once, the cursor is shown where the output ended
+  // (Underline; the host's restore then gives the terminal its own default shape), and the
+  // mirror and the stream are flushed.
   void giveBack();
 
   // OutputSink
@@ -104,7 +109,7 @@ class Console : public OutputSink {
   host::Clock* clock_;
   host::Speaker* speaker_;
   host::CursorShape cursorShape_ = host::CursorShape::Hidden;
-  int streamColumn_ = 1;            // output stream mode: 1 at the start of a line
+  int streamColumn_ = 1;             // output stream mode: 1 at the start of a line
   bool startScrollPending_ = false;  // the start cursor stood on the reserved row
   bool toneRecorded_ = false;        // a tone was started and its end not yet handled
   bool speakerOn_ = false;           // the speaker was told to start and not yet to stop

@@ -45,7 +45,6 @@ DecimalForm decimalByLibrary(float value) {
   return decimalOf(std::signbit(value), significand, power - (DecimalForm::MaxDigits - 1));
 }
 
-
 // 10^0 to 10^31; 10^31 * 2^24 still fits in 128 bits.
 struct WidePowersOfTen {
   Wide values[32];
@@ -138,6 +137,12 @@ DecimalForm decimalOf(std::int16_t value) {
 
 DecimalForm roundedTo(const DecimalForm& form, int k) {
   if (form.count <= k) return form;
+  if (k < 0) {
+    // Below one unit of the digit before the first: zero without rounding.
+    DecimalForm zero;
+    zero.negative = form.negative;
+    return zero;
+  }
   // Drop the last `dropped` digits; the first of them decides, half away from zero.
   const int dropped = form.count - k;
   const std::uint64_t unit = PowersOfTen[dropped];

@@ -31,8 +31,8 @@ DecimalForm decimalOf(std::int16_t value);
 // The form of significand * 10^exponent (significand below 10^16), trailing zeros dropped.
 DecimalForm decimalOf(bool negative, std::uint64_t significand, int exponent);
 
-// Rounds the magnitude to k >= 0 significant digits, half away from zero; a number below half a
-// unit of the k-th digit becomes zero (the sign stays as it was).
+// Rounds the magnitude to k significant digits, half away from zero; a number below half a unit
+// of the k-th digit, or any number for k < 0, becomes zero (the sign stays as it was).
 DecimalForm roundedTo(const DecimalForm& form, int k);
 
 // The digits of a form as characters, for layout. Index 0 is the first significant digit;

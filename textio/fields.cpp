@@ -147,7 +147,9 @@ struct ItemSpan {
 };
 
 // `"a, b" x` -> item «a, b», followed by «x»; `abc  ,d` -> item «abc», followed by «,».
-ItemSpan textItemOf(std::string_view text) {
+// `mayHoldComma` is false for a text known to hold no comma outside quotes, which spares the
+// search for it.
+ItemSpan textItemOf(std::string_view text, bool mayHoldComma = true) {
   std::size_t start = 0;
   while (start < text.size() && isItemSpace(text[start])) ++start;
   text.remove_prefix(start);
@@ -160,7 +162,7 @@ ItemSpan textItemOf(std::string_view text) {
     const int following = next < text.size() ? static_cast<unsigned char>(text[next]) : End;
     return {text.substr(0, close), following};
   }
-  const std::size_t comma = text.find(',');
+  const std::size_t comma = mayHoldComma ? text.find(',') : std::string_view::npos;
   std::string_view item = text.substr(0, comma);
   while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
   return {item, comma == std::string_view::npos ? End : Comma};
@@ -190,7 +192,8 @@ bool atEnd(InputSource& source) {
 }
 
 std::string_view readTextFieldView(InputSource& source) {
-  return textItemOf(collectField(source, FieldKind::Text)).item;
+  // A comma outside quotes ends the field, so none is left inside it.
+  return textItemOf(collectField(source, FieldKind::Text), false).item;
 }
 
 Text readTextField(InputSource& source) {

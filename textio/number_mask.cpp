@@ -146,12 +146,30 @@ NumberMask::NumberMask(std::string_view text) {
   fields_ = std::move(fields);
 }
 
+bool NumberMask::isMaskOf(std::string_view text) const {
+  if (text.size() != length_ || fields_.empty()) return false;
+  const char* a = text_.data();
+  const char* b = text.data();
+  std::size_t rest = length_;
+  for (; rest >= 8; rest -= 8, a += 8, b += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; rest > 0; --rest) {
+    if (*a++ != *b++) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // The fitting and the "%" layout of a number rounded to d places; the exponent form is the
 // caller's.
-std::size_t layoutFixed(const MaskField& field, const FixedNumber& fixed, bool negative,
-                        int excess, char* out) {
+std::size_t layoutFixed(const MaskField& field, const FixedNumber& fixed, bool negative, int excess,
+                        char* out) {
   const int decimals = field.point ? field.decimals : 0;
   const int number = fixed.integers + (field.point ? 1 + decimals : 0);
   if (excess > 0) {
@@ -194,20 +212,51 @@ std::size_t formatField(const MaskField& field, const DecimalForm& value, char* 
   return layoutFixed(field, fixed, negative, excess, out);
 }
 
+namespace {
+
+// The digits of `value` (above 0) so that they end at `end`; returns where they start.
+char* writeWholeBackward(char* end, std::uint64_t value) {
+  while (value >= 100) end = writeDigitsBackward(end, value, 2);
+  return writeDigitsBackward(end, value, value >= 10 ? 2 : 1);
+}
+
+// " 12.3456" for a number that fits its field, written backward from the last decimal into
+// blanks, so that no digit count is needed beforehand.
+std::size_t layoutFitting(const MaskField& field, std::uint64_t whole, std::uint64_t fraction,
+                          bool negative, char* out) {
+  const int width = field.end - field.begin;
+  std::memset(out, ' ', 24);  // a field has at most 24 positions
+  char* start = out + width;
+  if (field.point) {
+    start = writeDigitsBackward(start, fraction, field.decimals);
+    *--start = '.';
+  }
+  if (whole != 0) {
+    start = writeWholeBackward(start, whole);
+  } else if (field.integerPositions > (negative ? 1 : 0)) {
+    *--start = '0';  // a number below 1 gets its "0" where a position is free
+  }
+  if (negative) *--start = '-';
+  return static_cast<std::size_t>(width);
+}
+
+}  // namespace
+
+// The quick way for a binary32 covers the numbers that fit their field; "%" and the exponent
+// form take the decimal form.
 std::size_t formatField(const MaskField& field, float value, char* out) {
-  FixedNumber fixed;
   const int decimals = field.point ? field.decimals : 0;
-  if (!scaledToPlaces(value, decimals, fixed.scaled)) {
-    return formatField(field, decimalOf(value), out);
+  std::uint64_t scaled = 0;
+  if (scaledToPlaces(value, decimals, scaled)) {
+    const bool negative = std::signbit(value) && value != 0.0f;
+    const std::uint64_t whole = quotientByPowerOfTen(scaled, decimals);  // scaled < 10^8
+    // The sign takes one of the integer positions.
+    const int room = field.integerPositions - (negative ? 1 : 0);
+    if (room >= 8 || whole < PowersOfTen[room]) {
+      return layoutFitting(field, whole, scaled - whole * PowersOfTen[decimals], negative, out);
+    }
   }
-  const int digits = decimalDigitCount(fixed.scaled);
-  fixed.integers = fixed.scaled != 0 && digits > decimals ? digits - decimals : 0;
-  const bool negative = std::signbit(value) && value != 0.0f;
-  const int excess = excessOf(field, fixed, negative);
-  if (takesExponentForm(field, excess)) {
-    return formatExponent(field, decimalOf(value), negative, out);
-  }
-  return layoutFixed(field, fixed, negative, excess, out);
+  return formatField(field, decimalOf(value), out);
 }
 
 }  // namespace textio

@@ -37,7 +37,9 @@ class NumberMask {
   // Raises 5 when the mask holds no field or a field of 25 positions or more.
   explicit NumberMask(std::string_view text);
 
-  std::string_view text() const { return std::string_view(text_).substr(0, length_); }
+  std::string_view text() const { return std::string_view(text_.data(), length_); }
+  // Whether this mask was made from `text`; compared eight bytes at a time.
+  bool isMaskOf(std::string_view text) const;
   int fieldCount() const { return static_cast<int>(fields_.size()); }
   const MaskField& field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
   // The literal text in front of the first field. Literals are views into the mask, with
@@ -58,8 +60,9 @@ class NumberMask {
 };
 
 // Lays the number out in the field and returns the length of the result at `out`, which has
-// room for MaxFieldText bytes (bytes behind the result may be overwritten): exactly the field's width when it fits, "%" and the whole number when it
-// needs one to four positions more, the exponent form from five on.
+// room for MaxFieldText bytes (bytes behind the result may be overwritten): exactly the field's
+// width when it fits, "%" and the whole number when it needs one to four positions more, the
+// exponent form from five on.
 std::size_t formatField(const MaskField& field, const DecimalForm& value, char* out);
 // The same for a finite binary32, by the quick rounding where it is sure, else by its form.
 std::size_t formatField(const MaskField& field, float value, char* out);

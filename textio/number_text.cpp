@@ -21,6 +21,10 @@ constexpr std::int32_t MaxExponent = 32767;
 bool isDigit(int c) {
   return c >= '0' && c <= '9';
 }
+// A digit's value, or a number above 9 for any other byte.
+unsigned digitValue(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+}
 bool isExponentLetter(int c) {
   return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
@@ -41,11 +45,25 @@ class DecimalCursor {
     return next_ != end_ ? static_cast<unsigned char>(*next_) : -1;
   }
   void take() { ++next_; }
-  // The digits that follow directly, with nothing skipped between them; consumes them.
-  std::string_view takeDigitRun() {
+  // Takes the digits that follow directly, with nothing skipped between them, into the
+  // numeral's significand (`point`: whether they stand after the decimal point). Until 18
+  // significant digits are kept every digit goes in (a leading zero leaves it 0) and, after the
+  // point, moves the point; a digit beyond the 18 only counts a place before the point. The
+  // digit count is left to the caller. The window of at most 255 characters keeps every shift
+  // far inside int32.
+  void takeDigits(DecimalNumeral& numeral, bool point) {
+    constexpr std::uint64_t FullSignificand = 100'000'000'000'000'000;  // 18 digits from here on
     const char* const first = next_;
-    while (next_ != end_ && isDigit(static_cast<unsigned char>(*next_))) ++next_;
-    return {first, static_cast<std::size_t>(next_ - first)};
+    std::uint64_t significand = numeral.significand;
+    for (unsigned digit = 0; next_ != end_ && (digit = digitValue(*next_)) <= 9; ++next_) {
+      if (significand >= FullSignificand) break;
+      significand = significand * 10 + digit;
+    }
+    numeral.significand = significand;
+    if (point) numeral.exponent -= static_cast<std::int32_t>(next_ - first);
+    const char* const passed = next_;
+    while (next_ != end_ && digitValue(*next_) <= 9) ++next_;
+    if (!point) numeral.exponent += static_cast<std::int32_t>(next_ - passed);
   }
 
  private:
@@ -60,36 +78,26 @@ struct ScannedNumber {
   int following = -1;  // the first character after the number, -1 for the end
 };
 
-// Adds a run of mantissa digits: leading zeros only move the point (after it), the first 18
-// significant digits are kept, later ones only count a place (before the point).
-void addDigits(std::string_view digits, DecimalNumeral& numeral, bool point) {
-  if (numeral.digitCount == 0) {
-    const std::size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
-    if (point) numeral.exponent -= static_cast<std::int32_t>(zeros);
-    digits.remove_prefix(zeros);
-  }
-  const std::size_t kept = std::min(
-      digits.size(), static_cast<std::size_t>(MaxSignificantDigits - numeral.digitCount));
-  for (const char digit : digits.substr(0, kept)) {
-    numeral.significand = numeral.significand * 10 + static_cast<std::uint64_t>(digit - '0');
-  }
-  numeral.digitCount += static_cast<int>(kept);
-  if (point) numeral.exponent -= static_cast<std::int32_t>(kept);
-  if (!point) numeral.exponent += static_cast<std::int32_t>(digits.size() - kept);
-}
-
 // Mantissa digits and point: "0012.50" keeps 1250 with the point moved by -2. The window of
 // at most 255 characters keeps every shift far inside int32.
-void scanMantissa(DecimalCursor& cursor, DecimalNumeral& numeral, bool& anyDigit, bool& point) {
-  for (int c = cursor.peek();; c = cursor.peek()) {
+int digitCountOf(std::uint64_t significand) {
+  int count = 0;
+  for (; significand != 0; significand /= 10) ++count;
+  return count;
+}
+
+// `c` is the first character that counts; returns the one after the mantissa.
+int scanMantissa(DecimalCursor& cursor, int c, DecimalNumeral& numeral, bool& anyDigit,
+                 bool& point) {
+  for (;; c = cursor.peek()) {
     if (isDigit(c)) {
       anyDigit = true;
-      addDigits(cursor.takeDigitRun(), numeral, point);
+      cursor.takeDigits(numeral, point);
     } else if (c == '.' && !point) {
       point = true;
       cursor.take();
     } else {
-      return;
+      return c;
     }
   }
 }
@@ -111,6 +119,32 @@ std::int32_t scanExponent(DecimalCursor& cursor) {
   return negative ? -value : value;
 }
 
+// The powers of ten that binary64 holds exactly.
+constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t LargestExactInteger = std::uint64_t{1} << 53;
+
+// A significand up to 2^53 and a power of ten up to 10^22 are both exact in binary64, so one
+// multiplication or division rounds their product once, to nearest with ties to even: the
+// correctly rounded value. Only where the arithmetic itself keeps binary64 precision.
+bool tryExactProduct(const DecimalNumeral& numeral, double& value) {
+  constexpr int MaxExactExponent = static_cast<int>(ExactPowersOfTen.size()) - 1;
+  if (numeral.significand == 0) {
+    value = 0.0;  // a zero keeps no sign
+    return true;
+  }
+  if (FLT_EVAL_METHOD != 0 || numeral.significand > LargestExactInteger ||
+      numeral.exponent < -MaxExactExponent || numeral.exponent > MaxExactExponent) {
+    return false;
+  }
+  const double significand = static_cast<double>(numeral.significand);
+  value = numeral.exponent < 0 ? significand / ExactPowersOfTen[-numeral.exponent]
+                               : significand * ExactPowersOfTen[numeral.exponent];
+  if (numeral.negative) value = -value;
+  return true;
+}
+
 ScannedNumber scanDecimal(std::string_view window) {
   DecimalCursor cursor(window);
   DecimalNumeral numeral;
@@ -118,19 +152,25 @@ ScannedNumber scanDecimal(std::string_view window) {
   if (c == '+' || c == '-') {
     numeral.negative = c == '-';
     cursor.take();
+    c = cursor.peek();
   }
   bool anyDigit = false;
   bool point = false;
-  scanMantissa(cursor, numeral, anyDigit, point);
-  bool exponentLetter = false;
-  if (isExponentLetter(cursor.peek())) {
-    exponentLetter = true;
+  c = scanMantissa(cursor, c, numeral, anyDigit, point);
+  const bool exponentLetter = isExponentLetter(c);
+  if (exponentLetter) {
     cursor.take();
     // The point shift is bounded by the window, so the sum stays far inside int32.
     numeral.exponent += scanExponent(cursor);
+    c = cursor.peek();
   }
   numeral.integerForm = anyDigit && !point && !exponentLetter;
-  return {nearestBinary64(numeral), numeral.integerForm, cursor.peek()};
+  double value = 0;
+  if (!tryExactProduct(numeral, value)) {
+    numeral.digitCount = digitCountOf(numeral.significand);
+    value = nearestBinary64(numeral);
+  }
+  return {value, numeral.integerForm, c};
 }
 
 int radixDigit(int c, int radix) {
@@ -197,28 +237,6 @@ void checkTypeSuffix(const ScannedNumber& number) {
   if (!number.integerForm || number.value < low || number.value > high) {
     raiseError(errors::TypeMismatch);
   }
-}
-
-// The powers of ten that binary64 holds exactly.
-constexpr std::array<double, 23> ExactPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t LargestExactInteger = std::uint64_t{1} << 53;
-
-// A significand up to 2^53 and a power of ten up to 10^22 are both exact in binary64, so one
-// multiplication or division rounds their product once, to nearest with ties to even: the
-// correctly rounded value. Only where the arithmetic itself keeps binary64 precision.
-bool tryExactProduct(const DecimalNumeral& numeral, double& value) {
-  constexpr int MaxExactExponent = static_cast<int>(ExactPowersOfTen.size()) - 1;
-  if (FLT_EVAL_METHOD != 0 || numeral.significand > LargestExactInteger ||
-      numeral.exponent < -MaxExactExponent || numeral.exponent > MaxExactExponent) {
-    return false;
-  }
-  const double significand = static_cast<double>(numeral.significand);
-  value = numeral.exponent < 0 ? significand / ExactPowersOfTen[-numeral.exponent]
-                               : significand * ExactPowersOfTen[numeral.exponent];
-  if (numeral.negative) value = -value;
-  return true;
 }
 
 }  // namespace

@@ -13,44 +13,6 @@ namespace {
 constexpr int ZoneWidth = 14;
 constexpr int FixedDigits = 7;  // free format shows 7 significant digits
 
-// Collects an item's bytes so that the sink sees one run per item.
-class ItemBuffer {
- public:
-  explicit ItemBuffer(OutputSink& sink) : sink_(sink) {}
-  // A literal of a mask; short ones are copied as one fixed-size move (a mask's literals have
-  // LiteralPadding readable bytes).
-  void putLiteral(std::string_view bytes) {
-    if (used_ + bytes.size() + LiteralPadding > sizeof buffer_) {
-      flush();
-      if (bytes.size() + LiteralPadding > sizeof buffer_) {
-        sink_.writeBytes(bytes);
-        return;
-      }
-    }
-    if (bytes.size() <= LiteralPadding) {
-      std::memcpy(buffer_ + used_, bytes.data(), LiteralPadding);
-    } else {
-      std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
-    }
-    used_ += bytes.size();
-  }
-  // Room for `size` more bytes (at most the buffer's size), to be filled and then committed.
-  char* reserve(std::size_t size) {
-    if (used_ + size > sizeof buffer_) flush();
-    return buffer_ + used_;
-  }
-  void commit(std::size_t size) { used_ += size; }
-  void flush() {
-    if (used_ > 0) sink_.writeBytes(std::string_view(buffer_, used_));
-    used_ = 0;
-  }
-
- private:
-  OutputSink& sink_;
-  char buffer_[256];
-  std::size_t used_ = 0;
-};
-
 // The text of a value that is not a number or is infinite: "INF", "-INF", "NAN".
 std::string_view nonFiniteWord(float value) {
   if (std::isnan(value)) return "NAN";
@@ -130,11 +92,13 @@ std::size_t freeFormatSingle(float value, char* out) {
 
 Printer::Printer(Console& console) : console_(console), sink_(&console) {}
 
-void Printer::select(OutputSink& sink) { sink_ = &sink; }
+void Printer::select(OutputSink& sink) {
+  sink_ = &sink;
+}
 
 void Printer::setNumberMask(const Text& mask) {
   try {
-    if (mask_.fieldCount() == 0 || mask_.text() != mask.bytes()) mask_ = NumberMask(mask.bytes());
+    if (!mask_.isMaskOf(mask.bytes())) mask_ = NumberMask(mask.bytes());
   } catch (...) {
     endStatement();
     throw;
@@ -211,20 +175,30 @@ std::size_t formatNumber(const MaskField& field, float value, char* out) {
 }  // namespace
 
 // Literal text up to the pending field, the number through the field, the literal text behind
-// it, as one run for the sink.
+// it, as one run for the sink where the literals are short.
 template <typename Number>
 void Printer::printMasked(Number value, ItemSeparator separator) {
   try {
-    ItemBuffer out(*sink_);
-    if (pendingField_ < 0) {
-      out.putLiteral(mask_.leadingLiteral());
-      pendingField_ = 0;
+    const bool first = pendingField_ < 0;
+    const int index = first ? 0 : pendingField_;
+    const std::string_view before = first ? mask_.leadingLiteral() : std::string_view();
+    const std::string_view after = mask_.literalAfter(index);
+    char run[2 * LiteralPadding + MaxFieldText];
+    if (before.size() <= LiteralPadding && after.size() <= LiteralPadding) {
+      // A mask's literals have LiteralPadding readable bytes: each is one fixed-size move.
+      char* out = run;
+      if (first) std::memcpy(out, before.data(), LiteralPadding);
+      out += before.size();
+      out += formatNumber(mask_.field(index), value, out);
+      std::memcpy(out, after.data(), LiteralPadding);
+      out += after.size();
+      sink_->writeBytes(std::string_view(run, static_cast<std::size_t>(out - run)));
+    } else {
+      sink_->writeBytes(before);
+      sink_->writeBytes(std::string_view(run, formatNumber(mask_.field(index), value, run)));
+      sink_->writeBytes(after);
     }
-    char* const field = out.reserve(MaxFieldText);
-    out.commit(formatNumber(mask_.field(pendingField_), value, field));
-    out.putLiteral(mask_.literalAfter(pendingField_));
-    out.flush();
-    pendingField_ = pendingField_ + 1 < mask_.fieldCount() ? pendingField_ + 1 : -1;
+    pendingField_ = index + 1 < mask_.fieldCount() ? index + 1 : -1;
     applySeparator(separator);
   } catch (...) {
     endStatement();

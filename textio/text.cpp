@@ -8,12 +8,14 @@
 namespace textio {
 
 Text::Text(std::string_view bytes) {
-  if (bytes.size() > static_cast<std::size_t>(MaxTextLength)) raiseError(errors::IllegalFunctionCall);
+  if (bytes.size() > static_cast<std::size_t>(MaxTextLength))
+    raiseError(errors::IllegalFunctionCall);
   bytes_.assign(bytes);
 }
 
 Text::Text(std::string&& bytes) {
-  if (bytes.size() > static_cast<std::size_t>(MaxTextLength)) raiseError(errors::IllegalFunctionCall);
+  if (bytes.size() > static_cast<std::size_t>(MaxTextLength))
+    raiseError(errors::IllegalFunctionCall);
   bytes_ = std::move(bytes);
 }
 

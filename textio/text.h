@@ -47,7 +47,9 @@ enum class Ordering { Less, Equal, Greater };
 Text concat(const Text& a, const Text& b);
 // Unsigned byte order; a text that begins the other is the lesser one.
 Ordering compare(const Text& a, const Text& b);
-inline std::int16_t length(const Text& t) { return t.length(); }
+inline std::int16_t length(const Text& t) {
+  return t.length();
+}
 std::int16_t search(std::int16_t start, const Text& text, const Text& pattern);
 Text leftPart(const Text& t, std::int16_t n);
 Text rightPart(const Text& t, std::int16_t n);

@@ -16,8 +16,7 @@ textio::ConsoleSetup wired(textio::ConsoleSetup setup, RecordingDisplay& display
 }  // namespace
 
 ConsoleRig::ConsoleRig(textio::ConsoleSetup setup)
-    : display(setup.columns, setup.rows),
-      console(wired(setup, display, output, clock, speaker)) {}
+    : display(setup.columns, setup.rows), console(wired(setup, display, output, clock, speaker)) {}
 
 std::string ConsoleRig::screen(bool withReserved) const {
   const int last = withReserved ? console.rows() : console.windowRows();

@@ -93,7 +93,8 @@ void FakeClock::sleepUntil(std::int64_t micros) {
 }
 
 void RecordingSpeaker::startTone(int frequency) {
-  events.push_back("start " + std::to_string(frequency) + " @" + std::to_string(clock_.nowMicros()));
+  events.push_back("start " + std::to_string(frequency) + " @" +
+                   std::to_string(clock_.nowMicros()));
 }
 
 void RecordingSpeaker::stopTone() {

@@ -104,19 +104,19 @@ TEST(ConsoleControlCodes, CursorMovesOfEveryCode) {
     int toRow, toColumn;
   };
   const Case cases[] = {
-      {9, 3, 1, 3, 9},     {9, 3, 8, 3, 9},      {9, 3, 9, 3, 17},    {9, 3, 80, 3, 81},
-      {9, 3, 81, 4, 9},    {10, 3, 40, 4, 1},    {13, 3, 40, 4, 1},   {13, 3, 81, 4, 1},
-      {11, 9, 40, 1, 1},   {12, 9, 40, 1, 1},    {28, 3, 40, 3, 41},  {28, 3, 80, 4, 1},
-      {28, 3, 81, 4, 1},   {28, 24, 80, 24, 80}, {28, 24, 81, 24, 80}, {29, 3, 40, 3, 39},
-      {29, 3, 1, 2, 80},   {29, 1, 1, 1, 1},     {29, 3, 81, 3, 79},  {30, 3, 40, 2, 40},
-      {30, 1, 40, 1, 40},  {31, 3, 40, 4, 40},   {31, 24, 40, 24, 40}, {7, 3, 40, 3, 40},
+      {9, 3, 1, 3, 9},    {9, 3, 8, 3, 9},      {9, 3, 9, 3, 17},     {9, 3, 80, 3, 81},
+      {9, 3, 81, 4, 9},   {10, 3, 40, 4, 1},    {13, 3, 40, 4, 1},    {13, 3, 81, 4, 1},
+      {11, 9, 40, 1, 1},  {12, 9, 40, 1, 1},    {28, 3, 40, 3, 41},   {28, 3, 80, 4, 1},
+      {28, 3, 81, 4, 1},  {28, 24, 80, 24, 80}, {28, 24, 81, 24, 80}, {29, 3, 40, 3, 39},
+      {29, 3, 1, 2, 80},  {29, 1, 1, 1, 1},     {29, 3, 81, 3, 79},   {30, 3, 40, 2, 40},
+      {30, 1, 40, 1, 40}, {31, 3, 40, 4, 40},   {31, 24, 40, 24, 40}, {7, 3, 40, 3, 40},
   };
   for (const auto& c : cases) {
     ConsoleRig rig;
     rig.console.setCursorPosition(c.row, c.column);
     rig.console.putChar(c.code);
-    EXPECT_EQ(rig.console.cursorRow(), c.toRow) << "code " << int(c.code) << " at " << c.row
-                                                << "," << c.column;
+    EXPECT_EQ(rig.console.cursorRow(), c.toRow)
+        << "code " << int(c.code) << " at " << c.row << "," << c.column;
     EXPECT_EQ(rig.console.cursorColumn(), c.toColumn)
         << "code " << int(c.code) << " at " << c.row << "," << c.column;
     EXPECT_EQ(rig.console.scrollCount(), 0u) << "code " << int(c.code);
@@ -166,8 +166,8 @@ TEST(ConsoleColours, TheAttributeRule) {
   };
   // Each row applies to the colours the row before left.
   const Case cases[] = {
-      {15, {}, 15},  {7, {}, 7},   {0, 7, 112}, {15, {}, 127}, {7, 0, 7},   {11, 0, 11},
-      {12, 0, 12},   {20, 3, 180}, {31, {}, 191}, {7, 9, 23},  {{}, 15, 119}, {16, 0, 128},
+      {15, {}, 15}, {7, {}, 7},   {0, 7, 112},   {15, {}, 127}, {7, 0, 7},     {11, 0, 11},
+      {12, 0, 12},  {20, 3, 180}, {31, {}, 191}, {7, 9, 23},    {{}, 15, 119}, {16, 0, 128},
   };
   ConsoleRig rig;
   EXPECT_EQ(rig.console.attribute(), 7);
@@ -222,7 +222,8 @@ TEST(ConsoleMirror, EachPrintedCharacterCostsOneCellAndTheCursorStaysHidden) {
   rig.console.clearScreen();
   rig.display.clearCalls();
   for (int line = 0; line < 40; ++line) {
-    rig.console.putText(Text(std::string(static_cast<std::size_t>(line * 3 % 97), 'a' + line % 26)));
+    rig.console.putText(
+        Text(std::string(static_cast<std::size_t>(line * 3 % 97), 'a' + line % 26)));
     rig.console.lineEnd();
   }
   std::size_t printed = 0;
@@ -318,7 +319,7 @@ TEST(ConsoleTone, ASecondToneWaitsAndALateOneDoesNot) {
   EXPECT_EQ(rig.clock.sleeps, std::vector<std::int64_t>{1'056'641});
   EXPECT_EQ(rig.speaker.events,
             (Strings{"start 1000 @1000000", "stop @1056641", "start 500 @1056641"}));
-  rig.clock.advance(15'448);  // 9 steps are 15447.66 µs: over
+  rig.clock.advance(15'448);     // 9 steps are 15447.66 µs: over
   rig.console.tone(700, 0.75f);  // 16.5 units go to 16: 24 steps
   EXPECT_EQ(rig.clock.sleeps.size(), 1u);
   rig.console.putChar(7);
@@ -355,10 +356,10 @@ TEST(ConsoleTone, RefusedArguments) {
     int error;
   };
   const Case cases[] = {
-      {1000, -1.0f, 5},     {1000, -0.0001f, 5}, {1000, 65535.5f, 5}, {1000, 70000.0f, 5},
-      {1000, NAN, 5},       {1000, INFINITY, 5}, {36, 1.0f, 5},       {-5, 1.0f, 5},
-      {1, 1.0f, 5},         {37, 1.0f, 0},       {32767, 1.0f, 0},    {0, 1.0f, 0},
-      {1000, 65535.4f, 0},  {36, 0.0f, 0},       {36, 0.02f, 0},
+      {1000, -1.0f, 5},    {1000, -0.0001f, 5}, {1000, 65535.5f, 5}, {1000, 70000.0f, 5},
+      {1000, NAN, 5},      {1000, INFINITY, 5}, {36, 1.0f, 5},       {-5, 1.0f, 5},
+      {1, 1.0f, 5},        {37, 1.0f, 0},       {32767, 1.0f, 0},    {0, 1.0f, 0},
+      {1000, 65535.4f, 0}, {36, 0.0f, 0},       {36, 0.02f, 0},
   };
   for (const auto& c : cases) {
     ConsoleRig rig;
@@ -404,7 +405,10 @@ TEST(ConsoleCommandTail, BlanksCaseAndEnd) {
       {"    ", ""},
       {"a\rb", "A"},
       {std::string("a\0b", 3), "A"},
-      {"\x81" "ber m\x84\xE1ig", "\x81" "BER M\x84\xE1IG"},  // code page 437 bytes stay
+      {"\x81"
+       "ber m\x84\xE1ig",
+       "\x81"
+       "BER M\x84\xE1IG"},  // code page 437 bytes stay
       {"`az{@AZ[", "`AZ{@AZ["},
       {"t-# r-a.drl", "T-# R-A.DRL"},
   };

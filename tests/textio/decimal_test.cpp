@@ -46,23 +46,43 @@ TEST(DecimalOfSingle, SixteenDigitsOfTheStoredValue) {
   for (const auto& c : cases) EXPECT_EQ(show(decimalOf(c.value)), c.form) << c.value;
 }
 
-// The digits must be those of the correctly rounded %.15e text of the widened value.
+// The form the correctly rounded %.15e text of the widened value gives.
+std::string byPrintf(float value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15e", std::fabs(static_cast<double>(value)));
+  std::string digits = std::string(1, text[0]) + std::string(text + 2, 15);
+  int exponent = std::atoi(text + 18) - 15;
+  while (digits.size() > 1 && digits.back() == '0') {
+    digits.pop_back();
+    ++exponent;
+  }
+  return (std::signbit(value) ? "-" : "") + digits + "e" + std::to_string(exponent);
+}
+
 TEST(DecimalOfSingle, AgreesWithPrintfOverRandomBitPatterns) {
   std::mt19937 random(20240611);
   for (int i = 0; i < 200000; ++i) {
     const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
     if (!std::isfinite(value) || value == 0.0f) continue;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15e", std::fabs(static_cast<double>(value)));
-    std::string digits = std::string(1, text[0]) + std::string(text + 2, 15);
-    int exponent = std::atoi(text + 18) - 15;
-    while (digits.size() > 1 && digits.back() == '0') {
-      digits.pop_back();
-      ++exponent;
-    }
-    const std::string expected =
-        (std::signbit(value) ? "-" : "") + digits + "e" + std::to_string(exponent);
-    ASSERT_EQ(show(decimalOf(value)), expected) << text;
+    ASSERT_EQ(show(decimalOf(value)), byPrintf(value)) << std::hexfloat << value;
+  }
+}
+
+// Magnitudes from about 1e-16 to 1e16 take the integer arithmetic; below and above the library.
+TEST(DecimalOfSingle, AgreesWithPrintfAcrossTheIntegerRangeAndItsEdges) {
+  std::mt19937 random(77);
+  std::uniform_int_distribution<std::uint32_t> mantissa(0, 0x7FFFFF);
+  std::uniform_int_distribution<std::uint32_t> biased(60, 190);
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint32_t bits = biased(random) << 23 | mantissa(random);
+    const float value = std::bit_cast<float>(bits);
+    ASSERT_EQ(show(decimalOf(value)), byPrintf(value)) << std::hexfloat << value;
+  }
+  // Ties at the 17th digit go to the even neighbour, as the library rounds them.
+  EXPECT_EQ(show(decimalOf(0x1p-24f)), "5960464477539062e-23");  // 5.9604644775390625e-08
+  for (float value : {0x1p-24f, 0x1p-25f, 0x3p-26f, 0x1p-30f, 0x1.fffffep23f, 0x1p24f, 0x1p53f,
+                      0x1p54f, 1e16f, 1e-16f, 1e-17f}) {
+    EXPECT_EQ(show(decimalOf(value)), byPrintf(value)) << std::hexfloat << value;
   }
 }
 
@@ -83,19 +103,19 @@ TEST(DecimalRounding, HalfAwayFromZeroWithCarry) {
     const char* expected;
   };
   const Case cases[] = {
-      {"123", 0, 5, "123e0"},       // fewer digits than asked: unchanged
+      {"123", 0, 5, "123e0"},  // fewer digits than asked: unchanged
       {"123", 0, 3, "123e0"},
       {"12345", 0, 3, "123e2"},
       {"12355", 0, 4, "1236e1"},
-      {"1204", 0, 3, "12e2"},       // trailing zeros leave the digit string
+      {"1204", 0, 3, "12e2"},  // trailing zeros leave the digit string
       {"1299", 0, 3, "13e2"},
       {"19", 0, 1, "2e1"},
-      {"9995", -3, 3, "1e1"},       // 9.995 -> 10.0: every kept digit was 9
+      {"9995", -3, 3, "1e1"},  // 9.995 -> 10.0: every kept digit was 9
       {"999995994568", -11, 5, "1e1"},
-      {"3125", -5, 3, "313e-4"},    // 0.03125 -> 0.0313
-      {"5", -1, 0, "1e0"},          // k = 0: 0.5 -> 1
+      {"3125", -5, 3, "313e-4"},  // 0.03125 -> 0.0313
+      {"5", -1, 0, "1e0"},        // k = 0: 0.5 -> 1
       {"96", -2, 0, "1e0"},
-      {"4", -1, 0, "0e0"},          // k = 0 below the half: zero
+      {"4", -1, 0, "0e0"},  // k = 0 below the half: zero
       {"4999999873689376", -20, 0, "0e0"},
       {"10000005", 0, 7, "1000001e1"},
   };
@@ -109,6 +129,37 @@ TEST(DecimalRounding, TheSignStaysAndATieGoesToTheLargerMagnitude) {
   EXPECT_EQ(show(roundedTo(formOf(true, "3125", -5), 3)), "-313e-4");
   EXPECT_EQ(show(roundedTo(formOf(true, "25", -1), 1)), "-3e0");
   EXPECT_EQ(show(roundedTo(formOf(true, "4", -6), 0)), "-0e0");  // the caller decides on "-0"
+}
+
+TEST(DecimalHelpers, QuotientsByPowersOfTenMatchDivision) {
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t n = random() >> 10;  // below 2^54
+    for (int j = 0; j <= 16; ++j) {
+      ASSERT_EQ(quotientByPowerOfTen(n, j), n / PowersOfTen[j]) << n << " / 10^" << j;
+    }
+  }
+  const std::uint64_t top = (std::uint64_t{1} << 54) - 1;
+  for (int j = 0; j <= 16; ++j) EXPECT_EQ(quotientByPowerOfTen(top, j), top / PowersOfTen[j]);
+}
+
+TEST(DecimalHelpers, DigitCounts) {
+  struct Case {
+    std::uint64_t value;
+    int digits;
+  };
+  const Case cases[] = {{0, 1},
+                        {1, 1},
+                        {9, 1},
+                        {10, 2},
+                        {99, 2},
+                        {100, 3},
+                        {999999999999999ull, 15},
+                        {1000000000000000ull, 16},
+                        {9999999999999999999ull, 19},
+                        {10000000000000000000ull, 20},
+                        {~std::uint64_t{0}, 20}};
+  for (const auto& c : cases) EXPECT_EQ(decimalDigitCount(c.value), c.digits) << c.value;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/console_rig.h"
 #include "textio/error.h"
@@ -90,34 +91,87 @@ TEST(MaskFields, SignsZerosAndTheExponentForm) {
     const char* text;
   };
   const Case cases[] = {
-      {"##.####", -0.0f, " 0.0000"},             // a negative zero is not negative
+      {"##.####", -0.0f, " 0.0000"},  // a negative zero is not negative
       {"##.####", -123456.7890625f, "%-1.2346E+05"},
       {"##.####", 1000000.0f, "% 1.0000E+06"},
       {"##.####", -100000.0f, "%-1.0000E+05"},
-      {"##.####", 999999.0f, "%999999.0000"},    // four positions over: still whole
-      {"###.####", 9999999.5f, "% 10.0000E+06"}, // the rounding carries into E
+      {"##.####", 999999.0f, "%999999.0000"},     // four positions over: still whole
+      {"###.####", 9999999.5f, "% 10.0000E+06"},  // the rounding carries into E
       {"####.####", 99999999.0f, "% 100.0000E+06"},
       {"####.####", 100000000.0f, "% 100.0000E+06"},
       {"####.####", -10000000.0f, "%-100.0000E+05"},
       {"####.####", 3.0e38f, "% 300.0000E+36"},
-      {"##", 0.5f, " 1"},                        // no decimals: 0.5 rounds away from zero
+      {"##", 0.5f, " 1"},  // no decimals: 0.5 rounds away from zero
       {"##", 0.49f, " 0"},
       {"##", -0.5f, "-1"},
-      {"##", -0.4f, "-0"},                       // rounds to zero, keeps its sign
-      {"#.#", -0.5f, "-.5"},                     // no free position for the zero
+      {"##", -0.4f, "-0"},    // rounds to zero, keeps its sign
+      {"#.#", -0.5f, "-.5"},  // no free position for the zero
       {"#", 12345.0f, "%12345"},
-      {"#", 123456.0f, "%123456"},               // one position: never the exponent form
+      {"#", 123456.0f, "%123456"},  // one position: never the exponent form
       {"#", 123456.0f, "%123456"},
-      {"##.#", 0.05f, " 0.1"},                   // 0.0500000007 rounds up
-      {"##.###", 0.0005f, " 0.001"},             // 0.000500000024 rounds up
+      {"##.#", 0.05f, " 0.1"},        // 0.0500000007 rounds up
+      {"##.###", 0.0005f, " 0.001"},  // 0.000500000024 rounds up
       {"##.####", 0.00004999f, " 0.0000"},
-      {"##.####", 0.0000001f, " 0.0000"},        // far below the last place: zero at once
+      {"##.####", 0.0000001f, " 0.0000"},  // far below the last place: zero at once
       {"##.####", 1e-30f, " 0.0000"},
       {"##.####", INFINITY, "%INF"},
       {"##.####", -INFINITY, "%-INF"},
       {"##.####", NAN, "%NAN"},
   };
-  for (const auto& c : cases) EXPECT_EQ(throughMask(c.mask, c.value), c.text) << c.mask << " " << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(throughMask(c.mask, c.value), c.text) << c.mask << " " << c.value;
+}
+
+// Fields whose rounded number needs more than 19 digits take the digit-by-digit layout.
+TEST(MaskFields, WideFields) {
+  struct Case {
+    const char* mask;
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"##.####################", 0.1f, " 0.10000000149011610000"},  // 16 digits, then zeros
+      {"##.####################", 1.5f, " 1.50000000000000000000"},
+      {"##.####################", -0.5f, "-0.50000000000000000000"},
+      {"###############.#####", 12345678.0f, "       12345678.00000"},
+      {"##################.#####", 1e17f, " 99999998430674940.00000"},
+      {"##############.#####", 1e17f, "%99999998430674940.00000"},
+      {"##########.#", 1e17f, "% 999999984.3E+08"},
+      {"####################", 3e38f, "% 3000000005497756000.E+20"},  // no decimals: "." stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(throughMask(c.mask, c.value), c.text) << c.mask;
+}
+
+// A binary32 is rounded the quick way where that is sure; it must give what its decimal form
+// gives through the same field.
+TEST(MaskFields, TheQuickRoundingAgreesWithTheDecimalForm) {
+  const char* const masks[] = {
+      "#",          "##",       "#.#",     "##.####",  "###.####",         "####.####",
+      "#.########", "########", "####.##", "##.#####", "########.########"};
+  std::mt19937 random(99);
+  std::uniform_int_distribution<std::uint32_t> mantissa(0, 0x7FFFFF);
+  std::uniform_int_distribution<std::uint32_t> biased(127 - 40, 127 + 30);
+  std::vector<float> values;
+  for (int i = 0; i < 40000; ++i) {
+    values.push_back(
+        std::bit_cast<float>((i % 2u) << 31 | biased(random) << 23 | mantissa(random)));
+  }
+  for (int k = 0; k < 20000; ++k) {
+    values.push_back((k + 0.5f) / 1000.0f);  // near the halves of the third place
+    values.push_back(-(k + 0.5f) / 100000.0f);
+    values.push_back(k * 0.125f);  // exact halves of several places
+  }
+  for (const char* mask : masks) {
+    const NumberMask parsed(mask);
+    const MaskField& field = parsed.field(0);
+    for (float value : values) {
+      char quick[MaxFieldText];
+      char reference[MaxFieldText];
+      const std::string a(quick, formatField(field, value, quick));
+      const std::string b(reference, formatField(field, decimalOf(value), reference));
+      ASSERT_EQ(a, b) << mask << " " << std::hexfloat << value;
+    }
+  }
 }
 
 TEST(MaskFields, IntegerMasks) {
@@ -177,12 +231,10 @@ TEST(MaskScan, LiteralsFieldsAndRestarts) {
     const char* output;  // of the integers 1, 2, 3, each Adjacent
   };
   const Case cases[] = {
-      {"A#B", "A1BA2BA3B"},          // behind the last field the scan starts again
-      {"<#|#>", "<1|2><3|"},
-      {"##.", " 1. 2. 3."},         // a point without "#" behind it is literal
-      {".##", ". 1. 2. 3"},
-      {"#.#", "1.02.03.0"},
-      {"x##.##y", "x 1.00yx 2.00yx 3.00y"},
+      {"A#B", "A1BA2BA3B"},  // behind the last field the scan starts again
+      {"<#|#>", "<1|2><3|"},        {"##.", " 1. 2. 3."},  // a point without "#" behind it is
+                                                           // literal
+      {".##", ". 1. 2. 3"},         {"#.#", "1.02.03.0"}, {"x##.##y", "x 1.00yx 2.00yx 3.00y"},
       {"#####", "    1    2    3"},
   };
   for (const auto& c : cases) {
@@ -298,8 +350,7 @@ std::string referenceFour(float value) {
   }
   std::string fraction = std::to_string(scaled % 10000);
   fraction.insert(0, 4 - fraction.size(), '0');
-  const std::string body =
-      (negative ? "-" : "") + std::to_string(scaled / 10000) + "." + fraction;
+  const std::string body = (negative ? "-" : "") + std::to_string(scaled / 10000) + "." + fraction;
   if (body.size() > 9) return "%" + body;
   return std::string(9 - body.size(), ' ') + body;
 }

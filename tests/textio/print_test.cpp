@@ -23,8 +23,10 @@ class ChannelLikeSink : public OutputSink {
   int column_ = 0;
   void writeChar(std::uint8_t byte) override {
     bytes.push_back(static_cast<char>(byte));
-    if (byte == 13) column_ = 0;
-    else if (byte >= 32) column_ = (column_ + 1) & 0xFF;
+    if (byte == 13)
+      column_ = 0;
+    else if (byte >= 32)
+      column_ = (column_ + 1) & 0xFF;
   }
   int column() const override { return column_; }
   int width() const override { return 0; }
@@ -76,7 +78,7 @@ TEST(FreeFormat, Singles) {
       {0.00012345f, " 1.2345E-04 "},
       {0.03937008f, " 3.937008E-02 "},
       {9999999.0f, " 9999999 "},
-      {8388607.5f, " 8388608 "},     // a tie at the 8th digit rounds up
+      {8388607.5f, " 8388608 "},        // a tie at the 8th digit rounds up
       {99999995.0f, " 9.999999E+07 "},  // stored 99999992
       {10000000.0f, " 1E+07 "},
       {0.1f, " .1 "},
@@ -95,7 +97,7 @@ TEST(FreeFormat, Integers) {
     std::int16_t value;
     const char* text;
   };
-  const Case cases[] = {{0, " 0 "},       {53, " 53 "},     {-7, "-7 "},
+  const Case cases[] = {{0, " 0 "},          {53, " 53 "},       {-7, "-7 "},
                         {-32768, "-32768 "}, {32767, " 32767 "}, {100, " 100 "}};
   for (const auto& c : cases) EXPECT_EQ(freeText(c.value), c.text) << c.value;
 }
@@ -110,7 +112,7 @@ TEST(PrintWidth, AnItemThatDoesNotFitTheConsoleLineStartsANewOne) {
       {71, "123456789", 1, 81},  // fills the line exactly
       {72, "123456789", 2, 10},  // one too long: new line first
       {0, "", 1, 1},
-      {80, "", 1, 81},           // an empty text always fits
+      {80, "", 1, 81},  // an empty text always fits
       {80, "x", 2, 2},
   };
   for (const auto& c : cases) {
@@ -170,8 +172,8 @@ TEST(PrintSeparators, NextZoneFromEachColumnOfTheConsole) {
     int row, endColumn;  // 1-based cursor after the separator
   };
   const Case cases[] = {
-      {0, 1, 15},  {1, 1, 15},  {13, 1, 15}, {14, 1, 29}, {42, 1, 57},
-      {50, 1, 57}, {55, 1, 57}, {56, 2, 1},  {60, 2, 1},  {79, 2, 1}, {80, 2, 1},
+      {0, 1, 15},  {1, 1, 15}, {13, 1, 15}, {14, 1, 29}, {42, 1, 57}, {50, 1, 57},
+      {55, 1, 57}, {56, 2, 1}, {60, 2, 1},  {79, 2, 1},  {80, 2, 1},
   };
   for (const auto& c : cases) {
     ConsoleRig rig;
