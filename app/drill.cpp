@@ -46,22 +46,6 @@ float toSingle(double value) {
   return static_cast<float>(value);
 }
 
-// Where the first "Y" and the first "T" of an "X" line stand (0-based), npos for none. One pass:
-// the lines are short and most hold no "T".
-struct LetterPlaces {
-  std::size_t y = std::string_view::npos;
-  std::size_t t = std::string_view::npos;
-};
-
-LetterPlaces letterPlaces(std::string_view line) {
-  LetterPlaces places;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == 'Y' && places.y == std::string_view::npos) places.y = i;
-    if (line[i] == 'T' && places.t == std::string_view::npos) places.t = i;
-  }
-  return places;
-}
-
 class DrillTranslator {
  public:
   DrillTranslator(textio::InputSource& drill, textio::OutputSink& script, textio::Console& console,
@@ -161,7 +145,8 @@ void DrillTranslator::toolSelection() {
 // its numbers are converted.
 void DrillTranslator::coordinateLine() {
   const std::string_view r = textio::readTextFieldView(drill_);
-  const auto [y, t] = letterPlaces(r);
+  const std::size_t y = r.find('Y');
+  const std::size_t t = r.find('T');
   // The part before the "Y" has the length -1 when there is none: an invalid argument.
   if (y == std::string_view::npos) textio::raiseError(textio::errors::IllegalFunctionCall);
   const float x = toSingle(textio::leadingNumberOf(r.substr(0, y)));

@@ -19,11 +19,20 @@ ScreenMirror::ScreenMirror(ByteStream& out, const MirrorOptions& options)
     : out_(out), options_(options), resumeSeen_(terminal::resumeCount()) {
   options_.rows = std::max(options_.rows, 1);
   options_.columns = std::max(options_.columns, 1);
+  shadow_.resize(static_cast<std::size_t>(options_.rows) *
+                 static_cast<std::size_t>(options_.columns));
 }
 
 void ScreenMirror::putCell(int row, int column, Cell cell) {
   prepare();
   hideCursor();
+  if (Cell* kept = shadowCell(row, column)) *kept = cell;
+  drawCell(row, column, cell);
+  endRow_ = row;
+  endColumn_ = std::min(column + 1, options_.columns);
+}
+
+void ScreenMirror::drawCell(int row, int column, Cell cell) {
   moveTo(row, column);
   useAttribute(cell.attribute);
   appendGlyph(cell.glyph);
@@ -32,8 +41,12 @@ void ScreenMirror::putCell(int row, int column, Cell cell) {
   const bool narrow =
       !options_.utf8 || cell.glyph == 0 || (cell.glyph >= 0x20 && cell.glyph < 0x7F);
   cursorColumn_ = (column < options_.columns && narrow) ? column + 1 : Unknown;
-  endRow_ = row;
-  endColumn_ = std::min(column + 1, options_.columns);
+}
+
+Cell* ScreenMirror::shadowCell(int row, int column) {
+  if (row < 1 || row > options_.rows || column < 1 || column > options_.columns) return nullptr;
+  return &shadow_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(options_.columns) +
+                  static_cast<std::size_t>(column - 1)];
 }
 
 // A line feed on the region's bottom row scrolls the region alone; with background colour
@@ -45,6 +58,13 @@ void ScreenMirror::scrollUp(int top, int bottom, std::uint8_t attribute) {
   }
   prepare();
   hideCursor();
+  for (int row = std::max(top, 1); row <= std::min(bottom, options_.rows); ++row) {
+    const Cell* below = row < bottom ? shadowCell(row + 1, 1) : nullptr;
+    Cell* kept = shadowCell(row, 1);
+    for (int column = 0; column < options_.columns; ++column) {
+      kept[column] = below != nullptr ? below[column] : Cell{' ', attribute};
+    }
+  }
   useRegion(top, bottom);
   moveTo(bottom, 1);
   useAttribute(attribute);
@@ -61,6 +81,7 @@ void ScreenMirror::blankRows(int top, int bottom, std::uint8_t attribute) {
   if (top > bottom) return;
   prepare();
   hideCursor();
+  std::fill(shadowCell(top, 1), shadowCell(bottom, options_.columns) + 1, Cell{' ', attribute});
   useAttribute(attribute);
   if (top == 1 && bottom == options_.rows) {
     moveTo(1, 1);
@@ -89,8 +110,9 @@ void ScreenMirror::bell() {
 }
 
 void ScreenMirror::flush() {
+  // A terminal this mirror has drawn on is repainted here when it was given away meanwhile.
+  if (wantedShape_ != CursorShape::Hidden || setUpOnce_) prepare();
   if (wantedShape_ != CursorShape::Hidden) {
-    prepare();
     showCursor();
   } else {
     hideCursor();
@@ -120,8 +142,9 @@ void ScreenMirror::invalidate() {
   shownShape_ = CursorShape::Hidden;
 }
 
-// Writes the set-up before the first output, and again after the process continued from a
-// stop (the terminal was given back meanwhile).
+// Writes the set-up before the first output. After the process continued from a stop (the
+// terminal was given back meanwhile, and the shell wrote on it) the set-up is written again and
+// the screen painted again from the kept cells.
 void ScreenMirror::prepare() {
   const std::uint32_t resumes = terminal::resumeCount();
   if (resumes != resumeSeen_) {
@@ -133,7 +156,17 @@ void ScreenMirror::prepare() {
   cursorVisible_ = false;
   if (options_.rows >= 3) useRegion(1, options_.rows - 1);
   setUp_ = true;
+  if (setUpOnce_) repaint();
   setUpOnce_ = true;
+}
+
+// Every cell row by row, each row from its first column.
+void ScreenMirror::repaint() {
+  for (int row = 1; row <= options_.rows; ++row) {
+    for (int column = 1; column <= options_.columns; ++column) {
+      drawCell(row, column, *shadowCell(row, column));
+    }
+  }
 }
 
 void ScreenMirror::hideCursor() {

@@ -14,12 +14,15 @@
 // either. After a non-ASCII glyph the next cell on the row is positioned too, in case the
 // terminal draws the glyph wider than one cell.
 // The mirror remembers the terminal's cursor and colours, so consecutive cells cost only their
-// glyphs.
+// glyphs. It also keeps a copy of the cells it was given: when the terminal was used by someone
+// else meanwhile (the shell while the process was stopped), the whole screen is painted again
+// from that copy before the next output.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/display.h"
 
@@ -54,8 +57,9 @@ class ScreenMirror : public Display {
   using FlushListener = void (*)(std::string_view restoreSequence);
   void setFlushListener(FlushListener listener) { listener_ = listener; }
 
-  // Forgets what the terminal shows of colours, cursor and region: the set-up is written again
-  // before the next output. Happens by itself when the process continued after a stop.
+  // Forgets what the terminal shows: the set-up is written again and every cell painted again
+  // before the next output, or at the next flush(). Happens by itself when the process
+  // continued after a stop.
   void invalidate();
 
   // What is buffered and not yet flushed (tests).
@@ -65,6 +69,9 @@ class ScreenMirror : public Display {
   static constexpr int Unknown = 0;
 
   void prepare();
+  void repaint();
+  void drawCell(int row, int column, Cell cell);
+  Cell* shadowCell(int row, int column);
   void hideCursor();
   void moveTo(int row, int column);
   void useAttribute(std::uint8_t attribute);
@@ -76,6 +83,7 @@ class ScreenMirror : public Display {
 
   ByteStream& out_;
   MirrorOptions options_;
+  std::vector<Cell> shadow_;  // the cells as the console gave them, row by row
   std::string pending_;
   FlushListener listener_ = nullptr;
   bool setUp_ = false;      // the set-up sequence was written

@@ -41,7 +41,11 @@ std::atomic<int> interruption{0};
 std::atomic<std::uint32_t> resumes{0};
 
 constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGPIPE};
+// Every other signal whose default action ends the process: the crash signals, SIGQUIT, a
+// broken pipe, limits and timers, and the user signals sent from outside.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP,
+                                SIGSYS,  SIGQUIT, SIGPIPE, SIGXCPU,   SIGXFSZ, SIGALRM,
+                                SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGPOLL};
 
 // A stack for the handlers, so that a stack overflow still gives the terminal back.
 alignas(16) char handlerStack[64 * 1024];

@@ -3,10 +3,12 @@
 // signal paths reach it.
 //
 // Every way out ends in restore(): the host's scope guard, atexit, and the signal handlers of
-// the crash signals and SIGQUIT (which then die of their signal as before). SIGINT, SIGTERM and
-// SIGHUP only record an interruption (a flag and a byte on the wake-up pipe); the program acts
-// on it at its next safe point. SIGTSTP gives the terminal back for the time the process is
-// stopped; SIGCONT takes raw mode again and hides the cursor, without redrawing.
+// the crash signals, SIGQUIT and every other signal whose default action ends the process
+// (which then die of their signal as before). SIGINT, SIGTERM and SIGHUP only record an
+// interruption (a flag and a byte on the wake-up pipe); the program acts on it at its next safe
+// point. SIGTSTP gives the terminal back for the time the process is stopped; SIGCONT takes raw
+// mode again and hides the cursor, and the screen mirror paints the screen again at its next
+// flush.
 #pragma once
 
 #include <termios.h>

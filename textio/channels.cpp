@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -116,7 +118,17 @@ class Channel final : public OutputSink {
   const std::optional<host::FileIdentity>& identity() const { return identity_; }
   InputSource& source() { return *source_; }
 
-  void writeChar(std::uint8_t byte) override;
+  // A disk file's byte goes straight into the block while the block has room; everything
+  // else (a full block, a device, a freed channel) takes the general path.
+  void writeChar(std::uint8_t byte) override {
+    if (buffered_ && count_ < BlockSize) [[likely]] {
+      advanceColumn(byte);
+      block_[count_++] = byte;
+      return;
+    }
+    writeCharSlow(byte);
+  }
+  void writeBytes(std::string_view bytes) override;
   int column() const override { return column_; }
   int width() const override { return 0; }
   void lineEnd() override;
@@ -129,13 +141,24 @@ class Channel final : public OutputSink {
   ErrorCode closeHandle();
   void retire() {
     retired_ = true;
+    buffered_ = false;
     if (feed_) feed_->detach();
   }
 
  private:
   bool characterDevice() const { return kind_ != Kind::DiskFile; }
+  void writeCharSlow(std::uint8_t byte);
   void store(std::uint8_t byte);
-  void advanceColumn(std::uint8_t byte);
+  void advanceColumn(std::uint8_t byte) {
+    if (byte == 13) {
+      column_ = 0;
+    } else if (byte >= 32) {
+      ++column_;
+    }
+  }
+  void storePiece(const std::uint8_t* bytes, std::size_t size);
+  ErrorCode makeRoom();
+  void loseFile();
 
   Devices& devices_;
   Kind kind_;
@@ -145,12 +168,16 @@ class Channel final : public OutputSink {
   std::optional<host::FileIdentity> identity_;
   std::unique_ptr<ChannelFeed> feed_;
   std::unique_ptr<InputSource> source_;
-  std::vector<std::uint8_t> buffer_;
+  // The block waiting to be written: BlockSize bytes for a disk file, 1 for a device.
+  std::array<std::uint8_t, BlockSize> block_;
+  std::size_t capacity_ = 0;
   std::size_t count_ = 0;
   bool truncatePending_ = false;
   std::uint8_t column_ = 0;
   bool lost_ = false;
   bool retired_ = false;
+  // A usable disk file opened for writing: its bytes may be stored without further checks.
+  bool buffered_ = false;
 };
 
 void Channel::bindHostFile(host::FileHandle handle, const host::FileFacts& facts,
@@ -165,8 +192,9 @@ void Channel::bindHostFile(host::FileHandle handle, const host::FileFacts& facts
         std::make_unique<ChannelFeed>(std::make_unique<FileReader>(devices_.files, handle, device));
     source_ = std::make_unique<InputSource>(*feed_, size, !device);
   } else {
-    buffer_.resize(size);
+    capacity_ = size;
     truncatePending_ = truncatePending && !device;
+    buffered_ = kind_ == Kind::DiskFile;
   }
 }
 
@@ -175,20 +203,86 @@ void Channel::bindKeyboard() {
   source_ = std::make_unique<InputSource>(*feed_, 1, false);
 }
 
-// The column counts bytes of 32 and more since the last 13, in 8 bits.
-void Channel::advanceColumn(std::uint8_t byte) {
-  if (byte == 13) {
-    column_ = 0;
-  } else if (byte >= 32) {
-    ++column_;
-  }
+constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+constexpr std::uint64_t LowBits = 0x7F7F7F7F7F7F7F7Fu;
+constexpr std::uint64_t TopBits = 0x8080808080808080u;
+
+// The bytes of `word` equal to `value`, marked by their top bits (exact, no false marks).
+constexpr std::uint64_t bytesEqualTo(std::uint64_t word, std::uint8_t value) {
+  const std::uint64_t zeroWhereEqual = word ^ (EveryByte * value);
+  return ~(((zeroWhereEqual & LowBits) + LowBits) | zeroWhereEqual | LowBits);
 }
 
-void Channel::writeChar(std::uint8_t byte) {
+// The bytes of `word` of 32 and more, marked by their top bits.
+constexpr std::uint64_t bytesFrom32(std::uint64_t word) {
+  const std::uint64_t high = word & 0xE0E0E0E0E0E0E0E0u;
+  return (((high & LowBits) + LowBits) | high) & TopBits;
+}
+
+// The column after the eight bytes of `word` (first byte lowest): the printable bytes after
+// its last 13, or all of them added when it has none.
+constexpr unsigned columnAfter(unsigned column, std::uint64_t word) {
+  std::uint64_t printable = bytesFrom32(word);
+  if (const std::uint64_t cr = bytesEqualTo(word, 13); cr != 0) {
+    const int last = (63 - std::countl_zero(cr)) / 8;
+    printable = last == 7 ? 0 : printable & (~std::uint64_t{0} << (8 * (last + 1)));
+    column = 0;
+  }
+  return column + static_cast<unsigned>(((printable >> 7) * EveryByte) >> 56);
+}
+
+// Stores a piece that fits the block's free room, counting the column as it goes: eight bytes
+// at a time, without a library call for the short pieces that print statements hand over.
+void Channel::storePiece(const std::uint8_t* bytes, std::size_t size) {
+  std::uint8_t* out = block_.data() + count_;
+  unsigned column = column_;
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      std::memcpy(out + i, &word, sizeof word);
+      column = columnAfter(column, word);
+    }
+  }
+  for (; i < size; ++i) {
+    const std::uint8_t byte = bytes[i];
+    out[i] = byte;
+    column = byte == 13 ? 0u : column + (byte >= 32 ? 1u : 0u);
+  }
+  column_ = static_cast<std::uint8_t>(column);
+  count_ += size;
+}
+
+void Channel::writeCharSlow(std::uint8_t byte) {
   if (!usable()) raiseError(errors::BadFileNumber);
   if (kind_ == Kind::CharacterDevice && byte == 26) return;
   advanceColumn(byte);
   store(byte);
+}
+
+// A run for a disk file is copied into the block in pieces up to its free room; a full block
+// is written out only when a further byte comes, as with single bytes. When that write fails,
+// the byte that asked for it counts in the column (as a single byte would) and is not stored.
+void Channel::writeBytes(std::string_view bytes) {
+  if (!buffered_) {
+    for (char c : bytes) writeCharSlow(static_cast<std::uint8_t>(c));
+    return;
+  }
+  const auto* next = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    if (count_ == BlockSize) {
+      if (const ErrorCode failure = makeRoom(); failure != 0) {
+        advanceColumn(*next);
+        raiseError(failure);
+      }
+    }
+    const std::size_t piece = std::min(left, BlockSize - count_);
+    storePiece(next, piece);
+    next += piece;
+    left -= piece;
+  }
 }
 
 void Channel::store(std::uint8_t byte) {
@@ -201,12 +295,11 @@ void Channel::store(std::uint8_t byte) {
     default:
       break;
   }
-  ErrorCode failure = 0;
-  if (count_ == buffer_.size()) failure = writeOut();
+  ErrorCode failure = count_ == capacity_ ? makeRoom() : 0;
   if (failure == 0) {
-    buffer_[count_++] = byte;
+    block_[count_++] = byte;
     // A device takes each byte at once.
-    if (buffer_.size() == 1) failure = writeOut();
+    if (capacity_ == 1) failure = writeOut();
   }
   if (failure != 0) raiseError(failure);
 }
@@ -233,23 +326,35 @@ ErrorCode Channel::writeOut() {
   }
   if (count_ == 0) return 0;
   std::size_t written = 0;
-  const FileError error = devices_.files.write(*handle_, buffer_.data(), count_, written);
+  const FileError error = devices_.files.write(*handle_, block_.data(), count_, written);
   if (error == FileError::None) {
     count_ = 0;
     return 0;
   }
   if (error == FileError::DiskFull) {
-    // What was stored stays in the file; the file is closed at once.
-    devices_.files.close(*handle_);
-    handle_.reset();
-    lost_ = true;
+    loseFile();
     return characterDevice() ? errors::DeviceIoError : errors::DiskFull;
   }
   // Bytes that did reach the file are not written a second time.
-  std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(written),
-            buffer_.begin() + static_cast<std::ptrdiff_t>(count_), buffer_.begin());
+  written = std::min(written, count_);
+  std::memmove(block_.data(), block_.data() + written, count_ - written);
   count_ -= written;
   return transferFailureCode(error, characterDevice());
+}
+
+// Writes out the full block; a channel without its file has no room to give.
+ErrorCode Channel::makeRoom() {
+  const ErrorCode failure = writeOut();
+  if (failure == 0 && count_ == capacity_) return errors::BadFileNumber;
+  return failure;
+}
+
+// What was stored stays in the file; the file is closed at once and the channel is lost.
+void Channel::loseFile() {
+  devices_.files.close(*handle_);
+  handle_.reset();
+  lost_ = true;
+  buffered_ = false;
 }
 
 ErrorCode Channel::closeHandle() {
@@ -257,6 +362,7 @@ ErrorCode Channel::closeHandle() {
   if (!handle_) return 0;
   const FileError error = devices_.files.close(*handle_);
   handle_.reset();
+  buffered_ = false;
   return error == FileError::None ? 0 : transferFailureCode(error, characterDevice());
 }
 

@@ -1,6 +1,7 @@
 #include "textio/file_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "textio/error.h"
@@ -31,6 +32,42 @@ bool FileReader::fetchBlock() {
   return count_ > 0;
 }
 
+namespace {
+
+constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+constexpr std::uint64_t LowBits = 0x7F7F7F7F7F7F7F7Fu;
+
+// The bytes of `word` equal to `value`, marked by their top bits (exact, no false marks).
+constexpr std::uint64_t bytesEqualTo(std::uint64_t word, std::uint8_t value) {
+  const std::uint64_t zeroWhereEqual = word ^ (EveryByte * value);
+  return ~(((zeroWhereEqual & LowBits) + LowBits) | zeroWhereEqual | LowBits);
+}
+
+}  // namespace
+
+// How many bytes of `run` come before its first bare LF: `room` when it has none. The bytes
+// are checked eight at a time, each LF against the byte before it (the last of the previous
+// block for the first), so a CR LF file goes through in one piece per block.
+std::size_t FileReader::plainLength(const std::uint8_t* run, std::size_t room) const {
+  std::size_t i = 0;
+  std::uint8_t before = lastWasCr_ ? '\r' : 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= room; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, run + i, sizeof word);
+      // Byte k of `previous` is byte k-1 of the run.
+      const std::uint64_t previous = (word << 8) | before;
+      const std::uint64_t bare = bytesEqualTo(word, '\n') & ~bytesEqualTo(previous, '\r');
+      if (bare != 0) return i + static_cast<std::size_t>(std::countr_zero(bare)) / 8;
+      before = run[i + 7];
+    }
+  }
+  for (; i < room; before = run[i++]) {
+    if (run[i] == '\n' && before != '\r') return i;
+  }
+  return room;
+}
+
 // Fills `buffer` from the current block, reading a new block only when nothing is left to
 // deliver, so that the file is read exactly once per block.
 std::size_t FileReader::deliver(std::uint8_t* buffer, std::size_t size) {
@@ -44,20 +81,16 @@ std::size_t FileReader::deliver(std::uint8_t* buffer, std::size_t size) {
     if (position_ == count_ && (n > 0 || !fetchBlock())) break;
     const std::uint8_t* run = block_.data() + position_;
     const std::size_t room = std::min(count_ - position_, size - n);
-    const auto* lf = static_cast<const std::uint8_t*>(std::memchr(run, '\n', room));
-    const std::size_t length = lf != nullptr ? static_cast<std::size_t>(lf - run) : room;
+    const std::size_t length = plainLength(run, room);
     std::memcpy(buffer + n, run, length);
     n += length;
     position_ += length;
     if (length > 0) lastWasCr_ = run[length - 1] == '\r';
-    if (lf != nullptr) {
+    if (length < room) {
+      // A bare LF: CR now, its LF next.
       ++position_;
-      if (!lastWasCr_) {
-        buffer[n++] = '\r';
-        pendingLf_ = true;
-      } else {
-        buffer[n++] = '\n';
-      }
+      buffer[n++] = '\r';
+      pendingLf_ = true;
       lastWasCr_ = false;
     }
   }

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "textio/error.h"
-
 namespace textio {
 
 namespace {
@@ -110,6 +108,7 @@ std::size_t formatExponent(const MaskField& field, const DecimalForm& exact, boo
 
 NumberMask::NumberMask(std::string_view text) {
   std::vector<MaskField> fields;
+  std::size_t scanEnd = text.size();  // where the last literal ends: a too long field, or the end
   for (std::size_t at = 0; at < text.size();) {
     if (text[at] != '#') {
       ++at;
@@ -125,7 +124,9 @@ NumberMask::NumberMask(std::string_view text) {
       end += 1 + decimals;
     }
     if (end - at > static_cast<std::size_t>(MaxFieldPositions)) {
-      raiseError(errors::IllegalFunctionCall);
+      tooLongField_ = true;
+      scanEnd = at;
+      break;
     }
     field.begin = static_cast<std::uint16_t>(at);
     field.end = static_cast<std::uint16_t>(end);
@@ -135,11 +136,11 @@ NumberMask::NumberMask(std::string_view text) {
     fields.push_back(field);
     at = end;
   }
-  if (fields.empty()) raiseError(errors::IllegalFunctionCall);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     fields[i].literalEnd =
-        static_cast<std::uint16_t>(i + 1 < fields.size() ? fields[i + 1].begin : text.size());
+        static_cast<std::uint16_t>(i + 1 < fields.size() ? fields[i + 1].begin : scanEnd);
   }
+  leadingEnd_ = static_cast<std::uint16_t>(fields.empty() ? scanEnd : fields.front().begin);
   text_.assign(text);
   text_.append(LiteralPadding, '\0');
   length_ = text.size();
@@ -147,7 +148,7 @@ NumberMask::NumberMask(std::string_view text) {
 }
 
 bool NumberMask::isMaskOf(std::string_view text) const {
-  if (text.size() != length_ || fields_.empty()) return false;
+  if (text.size() != length_ || text_.empty()) return false;
   const char* a = text_.data();
   const char* b = text.data();
   std::size_t rest = length_;

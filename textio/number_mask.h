@@ -31,31 +31,38 @@ inline constexpr std::size_t MaxFieldText = 96;
 // copied in one fixed-size move.
 inline constexpr std::size_t LiteralPadding = 32;
 
+// A mask is scanned as its numbers are printed, so a bad mask fails only when the scan meets the
+// fault: a mask without any field once its literal text is written, a field of 25 positions or
+// more once the literal text in front of it is written. The fields before such a field serve.
 class NumberMask {
  public:
   NumberMask() = default;
-  // Raises 5 when the mask holds no field or a field of 25 positions or more.
   explicit NumberMask(std::string_view text);
 
   std::string_view text() const { return std::string_view(text_.data(), length_); }
   // Whether this mask was made from `text`; compared eight bytes at a time.
   bool isMaskOf(std::string_view text) const;
+  // The fields the scan can fill, up to the first field that is too long.
   int fieldCount() const { return static_cast<int>(fields_.size()); }
   const MaskField& field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
-  // The literal text in front of the first field. Literals are views into the mask, with
+  // The literal text in front of the first field (the whole mask when it has no field, the text
+  // up to a first field that is too long). Literals are views into the mask, with
   // LiteralPadding readable bytes from their start.
-  std::string_view leadingLiteral() const {
-    return std::string_view(text_.data(), fields_.front().begin);
-  }
+  std::string_view leadingLiteral() const { return std::string_view(text_.data(), leadingEnd_); }
   // The literal text behind field `index`, up to the next field or the end of the mask.
   std::string_view literalAfter(int index) const {
     const MaskField& behind = field(index);
     return std::string_view(text_.data() + behind.end, behind.literalEnd - behind.end);
   }
+  // Whether the scan fails right behind the literal after field `index` (error 5): the next
+  // field there has 25 positions or more.
+  bool failsBehind(int index) const { return tooLongField_ && index + 1 == fieldCount(); }
 
  private:
-  std::string text_;  // the mask and LiteralPadding NUL bytes
+  std::string text_;  // the mask and LiteralPadding NUL bytes; empty until a mask is made
   std::size_t length_ = 0;
+  std::uint16_t leadingEnd_ = 0;
+  bool tooLongField_ = false;
   std::vector<MaskField> fields_;
 };
 

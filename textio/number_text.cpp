@@ -46,21 +46,28 @@ class DecimalCursor {
   }
   void take() { ++next_; }
   // Takes the digits that follow directly, with nothing skipped between them, into the
-  // numeral's significand (`point`: whether they stand after the decimal point). Until 18
-  // significant digits are kept every digit goes in (a leading zero leaves it 0) and, after the
-  // point, moves the point; a digit beyond the 18 only counts a place before the point. The
-  // digit count is left to the caller. The window of at most 255 characters keeps every shift
-  // far inside int32.
+  // numeral's mantissa (`point`: whether they stand after the decimal point). Leading zeros
+  // only move the point after it; of the significant digits the first 18 are kept, a later one
+  // only counts a place before the point. The window of at most 255 characters keeps every
+  // shift far inside int32.
   void takeDigits(DecimalNumeral& numeral, bool point) {
-    constexpr std::uint64_t FullSignificand = 100'000'000'000'000'000;  // 18 digits from here on
+    if (numeral.digitCount == 0) {
+      const char* const first = next_;
+      while (next_ != end_ && *next_ == '0') ++next_;
+      if (point) numeral.exponent -= static_cast<std::int32_t>(next_ - first);
+    }
     const char* const first = next_;
+    const char* const stop =
+        next_ + std::min<std::ptrdiff_t>(end_ - next_, MaxSignificantDigits - numeral.digitCount);
     std::uint64_t significand = numeral.significand;
-    for (unsigned digit = 0; next_ != end_ && (digit = digitValue(*next_)) <= 9; ++next_) {
-      if (significand >= FullSignificand) break;
+    for (unsigned digit = 0; next_ != stop && (digit = digitValue(*next_)) <= 9; ++next_) {
       significand = significand * 10 + digit;
     }
+    const auto kept = static_cast<std::int32_t>(next_ - first);
     numeral.significand = significand;
-    if (point) numeral.exponent -= static_cast<std::int32_t>(next_ - first);
+    numeral.digitCount += kept;
+    if (point) numeral.exponent -= kept;
+    if (next_ != stop) return;
     const char* const passed = next_;
     while (next_ != end_ && digitValue(*next_) <= 9) ++next_;
     if (!point) numeral.exponent += static_cast<std::int32_t>(next_ - passed);
@@ -78,15 +85,8 @@ struct ScannedNumber {
   int following = -1;  // the first character after the number, -1 for the end
 };
 
-// Mantissa digits and point: "0012.50" keeps 1250 with the point moved by -2. The window of
-// at most 255 characters keeps every shift far inside int32.
-int digitCountOf(std::uint64_t significand) {
-  int count = 0;
-  for (; significand != 0; significand /= 10) ++count;
-  return count;
-}
-
-// `c` is the first character that counts; returns the one after the mantissa.
+// Mantissa digits and point from `c`, the first character that counts: "0012.50" keeps 1250
+// with the point moved by -2. Returns the character after the mantissa.
 int scanMantissa(DecimalCursor& cursor, int c, DecimalNumeral& numeral, bool& anyDigit,
                  bool& point) {
   for (;; c = cursor.peek()) {
@@ -127,7 +127,9 @@ constexpr std::uint64_t LargestExactInteger = std::uint64_t{1} << 53;
 
 // A significand up to 2^53 and a power of ten up to 10^22 are both exact in binary64, so one
 // multiplication or division rounds their product once, to nearest with ties to even: the
-// correctly rounded value. Only where the arithmetic itself keeps binary64 precision.
+// correctly rounded value. Only where double arithmetic is done in binary64 itself
+// (FLT_EVAL_METHOD 0); a wider intermediate would round twice. Everything else goes the slow
+// way through the standard library's conversion.
 bool tryExactProduct(const DecimalNumeral& numeral, double& value) {
   constexpr int MaxExactExponent = static_cast<int>(ExactPowersOfTen.size()) - 1;
   if (numeral.significand == 0) {
@@ -166,10 +168,7 @@ ScannedNumber scanDecimal(std::string_view window) {
   }
   numeral.integerForm = anyDigit && !point && !exponentLetter;
   double value = 0;
-  if (!tryExactProduct(numeral, value)) {
-    numeral.digitCount = digitCountOf(numeral.significand);
-    value = nearestBinary64(numeral);
-  }
+  if (!tryExactProduct(numeral, value)) value = nearestBinary64(numeral);
   return {value, numeral.integerForm, c};
 }
 
@@ -239,6 +238,32 @@ void checkTypeSuffix(const ScannedNumber& number) {
   }
 }
 
+// Whether `c`, right after a run of digits, can still change the number's value or raise a
+// type-suffix failure: a skipped character (more digits may follow), a point, an exponent
+// letter, "%" or "&".
+bool mayContinueNumber(int c) {
+  return isSkippedInNumber(c) || c == '.' || isExponentLetter(c) || c == '%' || c == '&';
+}
+
+// The common shape of a coordinate or a tool number: digits alone, at most 15 of them (so the
+// integer is exact in binary64), then the end or a character that ends the number for good.
+// For these the full scan gives the same value, so it is spared.
+bool tryPlainDigits(std::string_view text, double& value) {
+  constexpr std::size_t MaxExactDigits = 15;  // 10^15 < 2^53
+  std::uint64_t integer = 0;
+  std::size_t count = 0;
+  for (unsigned digit = 0; count < text.size() && (digit = digitValue(text[count])) <= 9; ++count) {
+    if (count == MaxExactDigits) return false;
+    integer = integer * 10 + digit;
+  }
+  if (count == 0) return false;
+  if (count < text.size() && mayContinueNumber(static_cast<unsigned char>(text[count]))) {
+    return false;
+  }
+  value = static_cast<double>(integer);
+  return true;
+}
+
 }  // namespace
 
 double nearestBinary64(const DecimalNumeral& numeral) {
@@ -276,6 +301,7 @@ double leadingNumberOf(std::string_view text) {
     ++first;
   }
   text.remove_prefix(first);
+  if (double value = 0; tryPlainDigits(text, value)) return value;
   const ScannedNumber number = !text.empty() && text.front() == '&'
                                    ? scanRadix(text)
                                    : scanDecimal(text.substr(0, MaxExaminedCharacters));

@@ -97,12 +97,7 @@ void Printer::select(OutputSink& sink) {
 }
 
 void Printer::setNumberMask(const Text& mask) {
-  try {
-    if (!mask_.isMaskOf(mask.bytes())) mask_ = NumberMask(mask.bytes());
-  } catch (...) {
-    endStatement();
-    throw;
-  }
+  if (!mask_.isMaskOf(mask.bytes())) mask_ = NumberMask(mask.bytes());
   maskSet_ = true;
   pendingField_ = -1;
 }
@@ -175,10 +170,15 @@ std::size_t formatNumber(const MaskField& field, float value, char* out) {
 }  // namespace
 
 // Literal text up to the pending field, the number through the field, the literal text behind
-// it, as one run for the sink where the literals are short.
+// it, as one run for the sink where the literals are short. The scan of a bad mask fails once
+// the literal text in front of the fault is written.
 template <typename Number>
 void Printer::printMasked(Number value, ItemSeparator separator) {
   try {
+    if (mask_.fieldCount() == 0) {
+      sink_->writeBytes(mask_.leadingLiteral());
+      raiseError(errors::IllegalFunctionCall);
+    }
     const bool first = pendingField_ < 0;
     const int index = first ? 0 : pendingField_;
     const std::string_view before = first ? mask_.leadingLiteral() : std::string_view();
@@ -198,6 +198,7 @@ void Printer::printMasked(Number value, ItemSeparator separator) {
       sink_->writeBytes(std::string_view(run, formatNumber(mask_.field(index), value, run)));
       sink_->writeBytes(after);
     }
+    if (mask_.failsBehind(index)) raiseError(errors::IllegalFunctionCall);
     pendingField_ = index + 1 < mask_.fieldCount() ? index + 1 : -1;
     applySeparator(separator);
   } catch (...) {

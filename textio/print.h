@@ -28,8 +28,9 @@ class Printer {
 
   // The sink of the current statement (a channel's sink, or any OutputSink handed over).
   void select(OutputSink& sink);
-  // Raises 5 for a mask without a field or with a field of 25 positions or more.
   void setNumberMask(const Text& mask);
+  // Under a mask, raise 5 where the scan of the mask fails: after its literal text for a mask
+  // without a field, after the literal text in front of a field of 25 positions or more.
   void printInteger(std::int16_t value, ItemSeparator separator);
   void printSingle(float value, ItemSeparator separator);
   // Raises 13 while a mask is set.

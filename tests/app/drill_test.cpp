@@ -148,6 +148,20 @@ TEST(TranslateDrill, CoordinateLines) {
        crlfLines({"SM3000 Format"})},
       {"a hole ends the file without a line end", "%\r\nX1000Y2000",
        excellonHeader + crlfLines({"Hole (   1.0000    2.0000);"}), excellonConsole},
+      {"nothing between X and Y", "%\r\nXY2000\r\n",
+       excellonHeader + crlfLines({"Hole (   0.0000    2.0000);"}), excellonConsole},
+      {"nothing after the Y", "%\r\nX1000Y\r\n",
+       excellonHeader + crlfLines({"Hole (   1.0000    0.0000);"}), excellonConsole},
+      {"nothing after the T selects tool 0", "%\r\nX1000Y2000T\r\n",
+       excellonHeader + crlfLines({"CHANGE DRIL   0.1000;", "Hole (   1.0000    2.0000);"}),
+       excellonConsole},
+      {"the first Y and the first T count", "%\r\nX1000Y2000Y3000T1T2\r\n",
+       excellonHeader + crlfLines({"CHANGE DRIL   0.0315;", "Hole (   1.0000    2.0000);"}),
+       excellonConsole},
+      {"blanks inside the numbers", "%\r\nX1 000Y 2 000\r\n",
+       excellonHeader + crlfLines({"Hole (   1.0000    2.0000);"}), excellonConsole},
+      {"a quoted line keeps its comma", "%\r\nX\"1000Y2,5\"\r\n",
+       excellonHeader + crlfLines({"Hole (   1.0000    0.0020);"}), excellonConsole},
   });
 }
 

@@ -63,6 +63,7 @@ TEST(ReadRack, EntriesAndWhatTheyStore) {
       {"a tab separator", "T01\t0.8\r\n", {{1, 0.8f}}},
       {"a colon separator", "T01:0.8\r\n", {{1, 0.8f}}},
       {"blanks after the separator", "T01=   0.8\r\n", {{1, 0.8f}}},
+      {"a blank and a tab after the separator", "T01= \t0.8\r\n", {{1, 0.8f}}},
       {"a second character after the separator", "T01 =0.8\r\n", {{1, 0.0f}}},
       {"a unit behind the diameter", "T3 0.5mm\r\n", {{3, 0.5f}}},
       {"the highest tool", "T2000 3.2\r\n", {{2000, 3.2f}}},

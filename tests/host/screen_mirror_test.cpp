@@ -198,13 +198,31 @@ TEST(ScreenMirror, EveryFlushHandsOnTheRestoreSequence) {
                                                  "\x18\x1b[0m\x1b[r\x1b[9;9H" + tail}));
 }
 
-TEST(ScreenMirror, InvalidatedMirrorSetsTheTerminalUpAgain) {
-  MirrorRig rig;
-  rig.put(3, 3, 'a');
+// The shell wrote on the terminal while the program was stopped: the set-up again, then every
+// cell as the console left it, scrolled and blanked rows included, then the new output.
+TEST(ScreenMirror, InvalidatedMirrorPaintsTheWholeScreenAgain) {
+  MirrorRig rig(MirrorOptions{4, 3, true, true});
+  rig.mirror.blankRows(1, 4, 7);
+  rig.put(1, 1, 'a');
+  rig.put(2, 2, 'b', 0x9E);
+  rig.put(4, 3, 'z');
+  rig.mirror.scrollUp(1, 3, 0x70);  // b moves up to row 1, row 3 turns black on grey
   rig.flushed();
   rig.mirror.invalidate();
-  rig.put(3, 4, 'b');
-  EXPECT_EQ(rig.flushed(), Prelude + "\x1b[3;4H" + Grey + "b");
+  rig.put(3, 1, 'c', 0x70);
+  EXPECT_EQ(rig.flushed(), "\x1b[?7l\x1b[?25l\x1b[1;3r" + Grey + " \x1b[0;93;44;5mb" + Grey +
+                               " \x1b[2;1H   \x1b[3;1H\x1b[0;30;47m   \x1b[4;1H" + Grey +
+                               "  z\x1b[3;1H\x1b[0;30;47mc");
+}
+
+// Without a new output the repaint comes at the next flush, e.g. the one before a key is read.
+TEST(ScreenMirror, InvalidatedMirrorRepaintsAtTheNextFlush) {
+  MirrorRig rig(MirrorOptions{3, 2, true, true});
+  rig.put(1, 2, 'x');
+  rig.flushed();
+  rig.mirror.invalidate();
+  EXPECT_EQ(rig.flushed(), "\x1b[?7l\x1b[?25l\x1b[1;2r" + Grey + " x\x1b[2;1H  \x1b[3;1H  ");
+  EXPECT_EQ(rig.flushed(), "");
 }
 
 }  // namespace

@@ -165,6 +165,9 @@ TEST(TerminalSession, EveryWayOutGivesTheTerminalBack) {
       {"SIGHUP", {}, SIGHUP, true, 130},
       {"SIGQUIT", {}, SIGQUIT, false, SIGQUIT},
       {"SIGSEGV from outside", {}, SIGSEGV, false, SIGSEGV},
+      // Signals that nothing in the program uses still end it by their default action.
+      {"SIGUSR1", {}, SIGUSR1, false, SIGUSR1},
+      {"SIGALRM", {}, SIGALRM, false, SIGALRM},
       {"a segmentation fault inside", {"TRAX_TEST_CRASH=SEGV"}, -1, false, SIGSEGV},
       {"an abort inside", {"TRAX_TEST_CRASH=ABRT"}, -1, false, SIGABRT},
       {"a bus error inside", {"TRAX_TEST_CRASH=SIGBUS"}, -1, false, SIGBUS},
@@ -233,7 +236,7 @@ TEST(TerminalSession, InputFromAFileIsAStreamOfBytes) {
 }
 
 // Ctrl+Z under a job-control shell: the terminal is cooked while the program is stopped, raw
-// again after fg, and the keys still arrive.
+// again after fg, the screen the shell wrote on is painted again, and the keys still arrive.
 TEST(TerminalSession, CtrlZStopsWithTheTerminalGivenBackAndFgTakesItAgain) {
   if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash for job control";
   PtyProcess::Options options = childOptions({"PS1=$ ", "HISTFILE=/dev/null"});
@@ -251,11 +254,16 @@ TEST(TerminalSession, CtrlZStopsWithTheTerminalGivenBackAndFgTakesItAgain) {
       << describeModes(shell.modes());
   EXPECT_NE(shell.output().find(ScreenGivenBack, mark), std::string::npos);
 
+  const std::size_t beforeFg = shell.output().size();
   shell.send("fg\r");
   ASSERT_TRUE(shell.waitForModes(isRawMode)) << shell.output();
   mark = shell.output().size();
   shell.send("\x1b[B");
   ASSERT_TRUE(shell.waitForOutput("<Down>")) << shell.output().substr(mark);
+  // The set-up again, then the cell the program had drawn, before the cursor shows.
+  EXPECT_NE(shell.output().find("\x1b[1;24r\x1b[0;93;44mX\x1b[0;37;40m ", beforeFg),
+            std::string::npos)
+      << testing::PrintToString(shell.output().substr(beforeFg));
   shell.send("q");
   ASSERT_TRUE(shell.waitForModes([&](const termios& m) { return sameModes(m, shellModes); }));
   shell.send("exit\r");

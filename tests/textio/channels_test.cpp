@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,153 @@ TEST_F(ChannelsFixture, AFailedTruncationIsTriedAgain) {
   EXPECT_EQ(files.openHandles(), 0);
 }
 
+// What one way of handing a byte stream to a written channel leaves behind.
+struct PieceRun {
+  std::vector<std::string> log;        // every file-system call, in order
+  std::map<std::size_t, int> columns;  // the column after each piece, by bytes handed over
+  int failure = 0;                     // the first failure, 0 when none
+  int columnAtFailure = -1;
+  int tailFailure = 0;  // writing a short tail after the failure
+  std::string contents;
+};
+
+// Hands `bytes` to channel 2 in pieces of the sizes in `pieces`, repeated; 0 is one byte through
+// writeChar, any other size one writeBytes call. A failure stops the stream; a short tail is
+// written after it, and the channel is closed.
+PieceRun writeInPieces(textio::Console& console, const std::string& bytes,
+                       const std::vector<std::size_t>& pieces,
+                       const std::function<std::string(support::MemoryFileSystem&)>& prepare) {
+  support::MemoryFileSystem files;
+  support::ScriptedKeys keys;
+  testsupport::RecordingStream standardOutput;
+  textio::ChannelTable table{files, console, keys, standardOutput};
+  const std::string fullName = prepare(files);
+  table.openChannel(Text(fullName), 2, Write);
+  textio::OutputSink& sink = table.selectOutputChannel(2);
+  PieceRun run;
+  for (std::size_t at = 0, i = 0; at < bytes.size() && run.failure == 0; ++i) {
+    const std::size_t piece = pieces[i % pieces.size()];
+    const std::string_view part =
+        std::string_view(bytes).substr(at, std::max<std::size_t>(piece, 1));
+    run.failure = failureOf([&] {
+      if (piece == 0) {
+        sink.writeChar(static_cast<std::uint8_t>(part[0]));
+      } else {
+        sink.writeBytes(part);
+      }
+    });
+    at += part.size();
+    if (run.failure == 0) run.columns[at] = sink.column();
+  }
+  if (run.failure != 0) {
+    run.columnAtFailure = sink.column();
+    run.tailFailure = failureOf([&] { sink.writeBytes("TAIL\r\n"); });
+  }
+  failureOf([&] { table.closeChannels({2}); });
+  run.log = files.log();
+  run.contents = files.contents(fullName);
+  return run;
+}
+
+// Over 1300 bytes: printable runs longer than 256 (the column wraps), 13 and 10, control bytes,
+// byte 26 and bytes above 127.
+std::string mixedStream() {
+  std::string bytes;
+  for (std::size_t i = 0; i < 1300; ++i) {
+    char c = static_cast<char>(32 + (i * 7) % 224);
+    if (i % 53 == 0) c = 26;
+    if (i % 31 == 0) c = 1;
+    if (i % 89 == 0) c = 10;
+    if (i > 300 && i % 97 == 0) c = 13;
+    bytes.push_back(c);
+  }
+  return bytes;
+}
+
+TEST_F(ChannelsFixture, ARunOfBytesActsAsTheSameBytesOneByOne) {
+  const std::string bytes = mixedStream();
+  const std::string tty = "C:\\PCB\\TTY";
+  const struct {
+    const char* what;
+    std::function<std::string(support::MemoryFileSystem&)> prepare;
+    int failure;
+  } setups[] = {
+      {"a new file", [](auto&) { return Script; }, 0},
+      {"an existing file, cut before the first block",
+       [](auto& fs) {
+         fs.addFile(Script, "old contents");
+         return Script;
+       },
+       0},
+      {"a full disk",
+       [](auto& fs) {
+         fs.limitWrites(100);
+         return Script;
+       },
+       61},
+      {"a refused write",
+       [](auto& fs) {
+         fs.fail(FsCall::Write, FileError::SharingViolation);
+         return Script;
+       },
+       70},
+      {"a failed truncation",
+       [](auto& fs) {
+         fs.addFile(Script, "old contents");
+         fs.fail(FsCall::Truncate, FileError::DeviceFailure);
+         return Script;
+       },
+       57},
+      {"a character device",
+       [&](auto& fs) {
+         fs.addFile(tty, "", true);
+         return tty;
+       },
+       0},
+  };
+  const std::vector<std::vector<std::size_t>> chunkings = {
+      {1300}, {1}, {7}, {511, 1}, {512}, {513}, {0, 100}, {3, 0, 0, 600},
+  };
+  for (const auto& setup : setups) {
+    const PieceRun reference = writeInPieces(rig.console, bytes, {0}, setup.prepare);
+    EXPECT_EQ(reference.failure, setup.failure) << setup.what;
+    for (const auto& pieces : chunkings) {
+      const PieceRun run = writeInPieces(rig.console, bytes, pieces, setup.prepare);
+      const std::string where = std::string(setup.what) + ", pieces of " +
+                                std::to_string(pieces[0]) + (pieces.size() > 1 ? " ..." : "");
+      EXPECT_EQ(run.log, reference.log) << where;
+      EXPECT_EQ(run.contents, reference.contents) << where;
+      EXPECT_EQ(run.failure, reference.failure) << where;
+      EXPECT_EQ(run.columnAtFailure, reference.columnAtFailure) << where;
+      EXPECT_EQ(run.tailFailure, reference.tailFailure) << where;
+      for (const auto& [at, column] : run.columns) {
+        EXPECT_EQ(column, reference.columns.at(at)) << where << " after " << at << " bytes";
+      }
+    }
+  }
+  // What the reference itself must show: blocks of 512, the old contents cut first, the bytes
+  // before a failure kept, 26 dropped on the device, one write per byte there.
+  const PieceRun plain = writeInPieces(rig.console, bytes, {0}, setups[1].prepare);
+  EXPECT_EQ(plain.contents, bytes);
+  std::vector<std::string> transfers;
+  for (const auto& line : plain.log) {
+    if (line.rfind("write", 0) == 0 || line.rfind("truncate", 0) == 0) transfers.push_back(line);
+  }
+  EXPECT_EQ(transfers, (std::vector<std::string>{"truncate 3", "write 3 512 -> 512",
+                                                 "write 3 512 -> 512", "write 3 276 -> 276"}));
+  EXPECT_EQ(writeInPieces(rig.console, bytes, {0}, setups[2].prepare).contents,
+            bytes.substr(0, 100));
+  EXPECT_EQ(writeInPieces(rig.console, bytes, {0}, setups[3].prepare).contents,
+            bytes.substr(0, 512) + "TAIL\r\n");
+  std::string withoutEof = bytes;
+  std::erase(withoutEof, '\x1A');
+  const PieceRun device = writeInPieces(rig.console, bytes, {1300}, setups[5].prepare);
+  EXPECT_EQ(device.contents, withoutEof);
+  EXPECT_EQ(std::count_if(device.log.begin(), device.log.end(),
+                          [](const std::string& line) { return line.rfind("write", 0) == 0; }),
+            static_cast<std::ptrdiff_t>(withoutEof.size()));
+}
+
 // ---- the source of a channel opened for reading ----
 
 TEST_F(ChannelsFixture, A600ByteFileIsReadIn512And88Bytes) {
@@ -367,6 +516,35 @@ TEST_F(ChannelsFixture, BareLineFeedsAreReadAsCrLf) {
   ASSERT_EQ(open("board.drl", channel, Read), 0);
   readAll(table.selectInputChannel(channel));
   EXPECT_EQ(callsStartingWith("read").size(), 2u);
+}
+
+// Files of CR, LF and other bytes in every arrangement a few hundred lines give: each LF not
+// right after a CR comes out as CR LF, whatever its place in a block or in the words the
+// reader checks at once.
+TEST_F(ChannelsFixture, EveryBareLineFeedIsFoundWhereverItFalls) {
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (int file = 0; file < 40; ++file) {
+    std::string bytes;
+    const std::size_t size = 1 + next() % 1200;
+    const unsigned lineEvery = 1 + file % 20;  // from lines of one byte to lines of twenty
+    while (bytes.size() < size) {
+      const unsigned pick = next() % (lineEvery + 2);
+      bytes.push_back(pick == 0 ? '\n' : pick == 1 ? '\r' : static_cast<char>('a' + pick % 26));
+    }
+    std::string expected;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) expected.push_back('\r');
+      expected.push_back(bytes[i]);
+    }
+    files.addFile(Board, bytes);
+    ASSERT_EQ(open("board.drl", 1, Read), 0);
+    EXPECT_EQ(readAll(table.selectInputChannel(1)), expected) << "file " << file;
+    table.closeChannels({1});
+  }
 }
 
 TEST_F(ChannelsFixture, ByteTwentySixEndsAFileButIsDataOnADevice) {

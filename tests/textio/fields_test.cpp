@@ -8,6 +8,7 @@
 #include <string>
 
 #include "textio/error.h"
+#include "textio/field_views.h"
 
 namespace textio {
 namespace {
@@ -57,6 +58,16 @@ TEST_P(TextFieldRows, ReadsOneFieldAndLeavesTheRest) {
   }
 }
 
+TEST_P(TextFieldRows, TheViewReadTakesTheSame) {
+  const TextFieldCase& row = GetParam();
+  for (std::size_t bufferSize : BufferSizes) {
+    MemorySource memory(row.bytes);
+    InputSource source(memory, bufferSize);
+    EXPECT_EQ(readTextFieldView(source), row.field) << "blocks of " << bufferSize;
+    EXPECT_EQ(rest(source), row.left) << "blocks of " << bufferSize;
+  }
+}
+
 const std::string Q = "\"";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextFieldCase{"CrWithoutLf", "ab\rcd", "ab", "cd"},
         TextFieldCase{"LfsAndCrBetweenLines", "a\n\n\rb\r\n", "ab", ""},
         TextFieldCase{"ByteAfterLfIsCr", "a\n\r\r\nb", "a", "b"},
-        TextFieldCase{"HighBytesKept", "\x81\x94\xE1\r\n", "\x81\x94\xE1", ""}),
+        TextFieldCase{"HighBytesKept", "\x81\x94\xE1\r\n", "\x81\x94\xE1", ""},
+        // Not quoted for the field (a tab comes first), so the comma ends it; the item
+        // still begins at the quote.
+        TextFieldCase{"TabThenQuote", "\t" + Q + "a,b" + Q + "\r\n", "a", "b" + Q + "\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFieldEnd, NothingOrOnlyBlanksRaises62) {
@@ -231,6 +245,22 @@ TEST(FieldSequence, CharactersAndFieldsMix) {
   EXPECT_EQ(readChar(source), Text("M"));
   EXPECT_EQ(readInt16Field(source), 30);
   EXPECT_TRUE(atEnd(source));
+}
+
+// The byte and view reads take what readChar and readTextField take, with the same end.
+TEST(FieldSequence, BytesAndViewsMixLikeCharactersAndTexts) {
+  MemorySource memory("X012345Y023456\r\n\x81\r\n");
+  InputSource source(memory, 3);
+  EXPECT_EQ(readByte(source), 'X');
+  const std::string_view line = readTextFieldView(source);
+  EXPECT_EQ(line, "012345Y023456");
+  EXPECT_EQ(readByte(source), 0x81);
+  EXPECT_EQ(line, "012345Y023456");  // a byte read leaves the field buffer alone
+  EXPECT_EQ(readByte(source), '\r');
+  EXPECT_EQ(readByte(source), '\n');
+  EXPECT_TRUE(atEnd(source));
+  EXPECT_EQ(errorOf([&] { readByte(source); }), errors::InputPastEnd);
+  EXPECT_EQ(errorOf([&] { readTextFieldView(source); }), errors::InputPastEnd);
 }
 
 struct TextItemCase {

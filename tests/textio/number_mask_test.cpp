@@ -278,36 +278,56 @@ TEST(MaskScan, AChangedMaskIsNotTakenFromTheOneBefore) {
   EXPECT_EQ(s.sink.bytes, " 5 6(   7) 8");
 }
 
-TEST(MaskErrors, BadMasksAndTextItems) {
+// A bad mask fails where its scan meets the fault, when a number is printed through it: the
+// literal text in front of the fault is written, then 5, and the statement is over.
+TEST(MaskErrors, ABadMaskFailsWhereTheScanMeetsTheFault) {
   struct Case {
     std::string mask;
+    int items;           // integers 1, 2, ... printed, each Adjacent
+    std::string output;  // what reached the sink
     int error;
   };
+  const std::string tooLong(25, '#');
   const Case cases[] = {
-      {"no field", 5},
-      {"", 5},
-      {".", 5},
-      {std::string(25, '#'), 5},
-      {std::string(21, '#') + "." + std::string(3, '#'), 5},  // 25 positions with the point
-      {std::string(24, '#'), 0},
-      {std::string(20, '#') + "." + std::string(3, '#'), 0},
-      {"#" + std::string(30, '.') + "#", 0},
+      {"no field", 1, "no field", 5},
+      {"", 1, "", 5},
+      {".", 1, ".", 5},
+      {tooLong, 1, "", 5},
+      {"a" + std::string(21, '#') + "." + std::string(3, '#') + "b", 1, "a", 5},  // 25 with "."
+      {"(#)" + tooLong + ";", 1, "(1)", 5},  // the field before it serves
+      {"(#) " + tooLong, 3, "(1) ", 5},
+      {std::string(24, '#'), 1, std::string(23, ' ') + "1", 0},
+      {std::string(20, '#') + "." + std::string(3, '#'), 1, std::string(19, ' ') + "1.000", 0},
+      {"#" + std::string(30, '.') + "#", 2, "1" + std::string(30, '.') + "2", 0},
   };
   for (const auto& c : cases) {
-    ConsoleRig rig;
-    Printer printer(rig.console);
+    SCOPED_TRACE(c.mask);
+    Statement s(c.mask.c_str());
     int raised = 0;
+    int printed = 0;
     try {
-      printer.setNumberMask(Text(c.mask));
+      for (; printed < c.items; ++printed) {
+        s.printer.printInteger(static_cast<std::int16_t>(printed + 1), ItemSeparator::Adjacent);
+      }
     } catch (const RuntimeError& failure) {
       raised = failure.code();
     }
-    EXPECT_EQ(raised, c.error) << c.mask;
-    // After a refused mask the statement is over: numbers print in free format.
+    EXPECT_EQ(raised, c.error);
+    EXPECT_EQ(s.sink.bytes, c.output);
     if (raised != 0) {
-      printer.printInteger(4, ItemSeparator::Adjacent);
-      EXPECT_EQ(rig.screen(), " 4") << c.mask;
+      EXPECT_EQ(printed, 0);  // the first item failed
+      // The failure ended the statement: numbers print in free format on the console.
+      s.printer.printInteger(4, ItemSeparator::Adjacent);
+      EXPECT_EQ(s.rig.screen(), " 4");
     }
+  }
+}
+
+TEST(MaskErrors, ABadMaskThatNoNumberScansIsNoFailure) {
+  for (const char* mask : {"no field", "", "#########################"}) {
+    Statement s(mask);
+    s.printer.endStatement();
+    EXPECT_EQ(s.sink.bytes, "") << mask;
   }
 }
 

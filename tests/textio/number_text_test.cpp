@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "textio/error.h"
 #include "textio/fields.h"
@@ -70,6 +75,117 @@ TEST(LeadingNumber, OnlyEighteenSignificantDigitsCount) {
       {"9007199254740993.01", 9007199254740994.0},
       {std::string(200, '0') + "7", 7},
   });
+}
+
+// What follows a run of digits decides whether it can still change the number: a blank, tab,
+// CR or LF (more digits may follow), a point, an exponent letter or a type suffix can.
+TEST(LeadingNumber, DigitsAloneAndWhatFollowsThem) {
+  expectRows({
+      {"0", 0},
+      {"000", 0},
+      {"007", 7},
+      {"012345Y", 12345},
+      {"12 3", 123},
+      {"12\t3", 123},
+      {"12\n3", 123},
+      {"12\r3", 123},
+      {"12.5", 12.5},
+      {"12e1", 120},
+      {"12D1", 120},
+      {"12%", 12},
+      {"12&", 12},
+      {"12#", 12},
+      {"12!", 12},
+      {"40000%", 0, errors::TypeMismatch},
+      {"12-3", 12},
+      {"12+3", 12},
+      {"999999999999999", 999999999999999.0},     // 15 digits
+      {"9999999999999999", 10000000000000000.0},  // 16: the nearest binary64
+      {"9007199254740993", 9007199254740992.0},   // 2^53 + 1: the tie goes to the even one
+      {"0000000000000000000123", 123},
+  });
+}
+
+// The binary64 nearest to a numeral, as the standard library's correctly rounded conversion
+// gives it; `text` must be in a form that both read alike (no "+", no blanks, "e" only).
+double correctlyRounded(std::string_view text) {
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_EQ(result.ec, std::errc()) << text;
+  EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
+  return value;
+}
+
+void expectCorrectlyRounded(const std::string& text) {
+  const double value = leadingNumber(Text(text));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(value),
+            std::bit_cast<std::uint64_t>(correctlyRounded(text)))
+      << text << " gave " << value;
+}
+
+// Where one multiplication or division by an exact power of ten is correctly rounded, and just
+// beyond, where it would not be: 10^23 is not exact in binary64, nor is a significand above 2^53.
+TEST(LeadingNumber, NearestAtTheEdgesOfTheExactProduct) {
+  for (const char* text : {
+           "1e22",
+           "1e23",
+           "1e-22",
+           "1e-23",
+           "9007199254740992e22",
+           "9007199254740992e-22",
+           "9007199254740993e22",
+           "9007199254740993e-22",
+           "9007199254740991e23",
+           "123456789012345e-22",
+           "0.1",
+           "0.2",
+           "0.3",
+           "2.2250738585072014e-308",
+           "4.35",
+           "17976931348623157e292",
+           "8.98846567431158e307",
+           "5e-324",
+           "1.5e-323",
+           "0.8",
+           "0.03937008",
+           "12.345",
+           "-0.0001",
+           "-1e-5",
+           "3.0517578125e-05",
+       }) {
+    expectCorrectlyRounded(text);
+  }
+}
+
+// Random numerals of up to 18 significant digits with leading zeros, a point anywhere and
+// exponents on both sides of the exactly computable range: every one must come out as the
+// correctly rounded binary64.
+TEST(LeadingNumber, RandomNumeralsComeOutCorrectlyRounded) {
+  std::mt19937_64 random(20261222);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits(static_cast<std::size_t>(below(4)), '0');
+    const int significant = 1 + below(18);
+    digits += static_cast<char>('1' + below(9));
+    for (int d = 1; d < significant; ++d) digits += static_cast<char>('0' + below(10));
+    // Trailing zeros now and then, which make long numerals exact.
+    if (below(4) == 0) digits.append(static_cast<std::size_t>(below(6)), '0');
+    std::string text = below(3) == 0 ? "-" : "";
+    const int point = below(static_cast<int>(digits.size()) + 2) - 1;  // -1: no point
+    text += point < 0 ? digits : digits.substr(0, point) + "." + digits.substr(point);
+    switch (below(3)) {
+      case 0:
+        break;
+      case 1:
+        text += "e" + std::to_string(below(61) - 30);  // around the range of exact powers
+        break;
+      default:
+        text += "e" + std::to_string(below(560) - 290);
+        break;
+    }
+    expectCorrectlyRounded(text);
+    if (HasFailure()) break;  // one report is enough
+  }
 }
 
 TEST(LeadingNumber, ExponentClampAndBinary64Range) {

@@ -1,0 +1,121 @@
+// Writing 16 MB of script lines through the sink of a channel, byte by byte (writeChar) and in
+// the short runs a print statement hands over (writeBytes), against a plain loop of 512-byte
+// write() calls of the same bytes, side by side. The channel writes one block per 512 bytes as
+// the plain loop does, so the difference is what the channel costs per byte. Run with
+// --benchmark_repetitions=10 --benchmark_report_aggregates_only and compare the medians.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "host/keys.h"
+#include "host/posix_file_system.h"
+#include "textio/channels.h"
+#include "textio/console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t FileSize = 16u << 20;
+// A hole line as the converter writes it, 29 bytes with its CR LF.
+constexpr std::string_view Line = "Hole (  12.3450   67.8900);\r\n";
+
+struct StillClock : host::Clock {
+  std::int64_t nowMicros() override { return 0; }
+  void sleepUntil(std::int64_t) override {}
+};
+struct NoKeys : host::KeySource {
+  host::Key readKey() override { return {host::KeyName::EndOfInput, 0}; }
+  void discardTypeAhead() override {}
+  bool interruptPending() override { return false; }
+};
+struct NoOutput : host::ByteStream {
+  void write(std::string_view) override {}
+  void flush() override {}
+};
+
+// The bytes to write: whole lines up to about FileSize.
+const std::string& scriptBytes() {
+  static const std::string bytes = [] {
+    std::string text;
+    while (text.size() + Line.size() <= FileSize) text += Line;
+    return text;
+  }();
+  return bytes;
+}
+
+void plainWrite(benchmark::State& state) {
+  const std::string& bytes = scriptBytes();
+  for (auto _ : state) {
+    const int fd = ::open("plain.scr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (std::size_t at = 0; at < bytes.size(); at += 512) {
+      const std::size_t size = std::min<std::size_t>(512, bytes.size() - at);
+      if (::write(fd, bytes.data() + at, size) != static_cast<ssize_t>(size))
+        state.SkipWithError("write");
+    }
+    ::close(fd);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// `piece` 0 hands over one byte per writeChar call; otherwise runs of the line's parts: the
+// word, the two numbers and the tail, as a masked print does.
+void channelWrite(benchmark::State& state, int piece) {
+  StillClock clock;
+  NoKeys keys;
+  NoOutput output;
+  textio::ConsoleSetup setup;
+  setup.outputStream = true;
+  setup.clock = &clock;
+  setup.output = &output;
+  textio::Console console(setup);
+  host::PosixFileSystem files;
+  textio::ChannelTable table(files, console, keys, output);
+  const std::string& bytes = scriptBytes();
+  for (auto _ : state) {
+    table.openChannel(textio::Text("channel.scr"), 2, textio::ChannelMode::Write);
+    textio::OutputSink& sink = table.selectOutputChannel(2);
+    if (piece == 0) {
+      for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
+    } else {
+      const std::string_view all(bytes);
+      for (std::size_t at = 0; at < all.size(); at += Line.size()) {
+        sink.writeBytes(all.substr(at, 6));
+        sink.writeBytes(all.substr(at + 6, 9));
+        sink.writeBytes(all.substr(at + 15, 10));
+        sink.writeBytes(all.substr(at + 25, 4));
+      }
+    }
+    table.closeChannels({2});
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+BENCHMARK(plainWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(channelWrite, ByteByByte, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(channelWrite, InRuns, 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The files live in a temporary directory that is the working directory while the benchmarks
+// run, and are removed at the end.
+int main(int argc, char** argv) {
+  char name[] = "/tmp/traxbench.XXXXXX";
+  if (mkdtemp(name) == nullptr) return 1;
+  const fs::path directory = name;
+  const fs::path previous = fs::current_path();
+  fs::current_path(directory);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::current_path(previous);
+  fs::remove_all(directory);
+  return 0;
+}
