@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace app {
 
@@ -17,6 +18,10 @@ constexpr std::array<ErrorCode, 11> FileFailures{52, 53, 55, 58, 61, 63, 64, 71,
 
 bool isFileFailure(ErrorCode code) {
   return std::find(FileFailures.begin(), FileFailures.end(), code) != FileFailures.end();
+}
+
+std::uint8_t upperCase(std::uint8_t byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
 }
 
 void printLine(Session& session, const Text& text) {
@@ -41,11 +46,22 @@ void reportFailure(Session& session, ErrorCode code) {
   session.trap.resumeAt(point);
 }
 
+// Names are the same file whatever the case of their letters: a typed «board.SCR» and the
+// «BOARD.SCR» of the options name one file.
+bool sameFileName(const Text& a, const Text& b) {
+  if (a.length() != b.length()) return false;
+  for (std::int16_t position = 1; position <= a.length(); ++position) {
+    if (upperCase(a.at(position)) != upperCase(b.at(position))) return false;
+  }
+  return true;
+}
+
 // A locked file that is locked again without the user typing a name in between is treated as
 // a file failure, so that the program never retries it endlessly.
 bool lockPersists(Session& session) {
   RecoveryMemory& memory = session.recovery;
-  const bool persists = memory.lockRetried && memory.lockedFile == session.runState.currentFile;
+  const bool persists =
+      memory.lockRetried && sameFileName(memory.lockedFile, session.runState.currentFile);
   memory.lockedFile = session.runState.currentFile;
   memory.lockRetried = !persists;
   return persists;

@@ -181,9 +181,13 @@ Utf8Lead utf8Lead(std::uint8_t lead) {
   return {0, 0, 0};
 }
 
+// A typed character becomes its code page 437 byte. The glyphs of the control bytes (§ is 21,
+// ♥ is 3, → is 26) are refused like characters without a byte: as bytes they would act as the
+// control keys (Ctrl+U erasing the line, Ctrl+C ending the program, Ctrl+Z stopping it).
 Decoded mapped(char32_t codePoint, std::size_t used) {
   const auto byte = cp437::byteOf(codePoint);
-  return byte ? keyOf(KeyName::Byte, used, *byte) : keyOf(KeyName::Unmappable, used);
+  if (!byte || *byte < 0x20) return keyOf(KeyName::Unmappable, used);
+  return keyOf(KeyName::Byte, used, *byte);
 }
 
 // A broken UTF-8 character counts as one unmappable key; the byte that broke it starts the

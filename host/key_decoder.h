@@ -24,10 +24,11 @@ struct Decoded {
   std::size_t used = 0;
 };
 
-// Decodes the key at the start of `bytes` (not empty). With `complete` set no more bytes will
-// come soon, so an unfinished sequence is decided now: a lone ESC is Esc, ESC with a letter is
-// Alt, an unfinished escape sequence is swallowed, an unfinished UTF-8 character is Unmappable.
-// Without it, an unfinished sequence gives NeedMore.
+// Decodes the key at the start of `bytes` (not empty). Characters are mapped to code page 437;
+// one without a byte there, or whose byte is a control byte (1-31), is Unmappable. With `complete`
+// set no more bytes will come soon, so an unfinished sequence is decided now: a lone ESC is Esc,
+// ESC with a letter is Alt, an unfinished escape sequence is swallowed, an unfinished UTF-8
+// character is Unmappable. Without it, an unfinished sequence gives NeedMore.
 Decoded decodeKey(std::string_view bytes, bool complete, InputCharset charset = InputCharset::Utf8);
 
 }  // namespace host

@@ -224,8 +224,9 @@ constexpr std::uint64_t bytesFrom32(std::uint64_t word) {
 constexpr unsigned columnAfter(unsigned column, std::uint64_t word) {
   std::uint64_t printable = bytesFrom32(word);
   if (const std::uint64_t cr = bytesEqualTo(word, 13); cr != 0) {
+    // From the last 13 on; the 13 itself is no printable byte.
     const int last = (63 - std::countl_zero(cr)) / 8;
-    printable = last == 7 ? 0 : printable & (~std::uint64_t{0} << (8 * (last + 1)));
+    printable &= ~std::uint64_t{0} << (8 * last);
     column = 0;
   }
   return column + static_cast<unsigned>(((printable >> 7) * EveryByte) >> 56);
@@ -307,6 +308,12 @@ void Channel::store(std::uint8_t byte) {
 // The line end: 13 10 for files and devices, 13 alone on the screen and a serial port. On a
 // screen console the console's own line end stands for 13 10.
 void Channel::lineEnd() {
+  if (buffered_ && count_ + 2 <= BlockSize) {
+    block_[count_++] = 13;
+    block_[count_++] = 10;
+    column_ = 0;
+    return;
+  }
   if (!usable()) raiseError(errors::BadFileNumber);
   if (kind_ == Kind::ConsoleOutput && !devices_.console.outputStreamMode()) {
     column_ = 0;

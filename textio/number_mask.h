@@ -57,6 +57,8 @@ class NumberMask {
   // Whether the scan fails right behind the literal after field `index` (error 5): the next
   // field there has 25 positions or more.
   bool failsBehind(int index) const { return tooLongField_ && index + 1 == fieldCount(); }
+  // Whether the scan fails somewhere: no field at all, or a field that is too long.
+  bool scanFails() const { return tooLongField_ || fields_.empty(); }
 
  private:
   std::string text_;  // the mask and LiteralPadding NUL bytes; empty until a mask is made

@@ -99,12 +99,17 @@ void Printer::select(OutputSink& sink) {
 void Printer::setNumberMask(const Text& mask) {
   if (!mask_.isMaskOf(mask.bytes())) mask_ = NumberMask(mask.bytes());
   maskSet_ = true;
+  maskFaulty_ = mask_.scanFails();
   pendingField_ = -1;
 }
 
 void Printer::printInteger(std::int16_t value, ItemSeparator separator) {
   if (maskSet_) {
-    printMasked(value, separator);
+    if (maskFaulty_) [[unlikely]] {
+      printThroughBadMask(value, separator);
+    } else {
+      printMasked(value, separator);
+    }
     return;
   }
   char text[32];
@@ -113,7 +118,11 @@ void Printer::printInteger(std::int16_t value, ItemSeparator separator) {
 
 void Printer::printSingle(float value, ItemSeparator separator) {
   if (maskSet_) {
-    printMasked(value, separator);
+    if (maskFaulty_) [[unlikely]] {
+      printThroughBadMask(value, separator);
+    } else {
+      printMasked(value, separator);
+    }
     return;
   }
   char text[32];
@@ -170,15 +179,10 @@ std::size_t formatNumber(const MaskField& field, float value, char* out) {
 }  // namespace
 
 // Literal text up to the pending field, the number through the field, the literal text behind
-// it, as one run for the sink where the literals are short. The scan of a bad mask fails once
-// the literal text in front of the fault is written.
+// it, as one run for the sink where the literals are short.
 template <typename Number>
 void Printer::printMasked(Number value, ItemSeparator separator) {
   try {
-    if (mask_.fieldCount() == 0) {
-      sink_->writeBytes(mask_.leadingLiteral());
-      raiseError(errors::IllegalFunctionCall);
-    }
     const bool first = pendingField_ < 0;
     const int index = first ? 0 : pendingField_;
     const std::string_view before = first ? mask_.leadingLiteral() : std::string_view();
@@ -198,9 +202,32 @@ void Printer::printMasked(Number value, ItemSeparator separator) {
       sink_->writeBytes(std::string_view(run, formatNumber(mask_.field(index), value, run)));
       sink_->writeBytes(after);
     }
-    if (mask_.failsBehind(index)) raiseError(errors::IllegalFunctionCall);
     pendingField_ = index + 1 < mask_.fieldCount() ? index + 1 : -1;
     applySeparator(separator);
+  } catch (...) {
+    endStatement();
+    throw;
+  }
+}
+
+// A mask whose scan fails: its fields serve as usual until the scan meets the fault; then the
+// literal text in front of the fault is written and 5 raised, without the separator.
+template <typename Number>
+void Printer::printThroughBadMask(Number value, ItemSeparator separator) {
+  const bool first = pendingField_ < 0;
+  const int index = first ? 0 : pendingField_;
+  if (mask_.fieldCount() > 0 && !mask_.failsBehind(index)) {
+    printMasked(value, separator);
+    return;
+  }
+  try {
+    if (first) sink_->writeBytes(mask_.leadingLiteral());
+    if (mask_.fieldCount() > 0) {
+      char run[MaxFieldText];
+      sink_->writeBytes(std::string_view(run, formatNumber(mask_.field(index), value, run)));
+      sink_->writeBytes(mask_.literalAfter(index));
+    }
+    raiseError(errors::IllegalFunctionCall);
   } catch (...) {
     endStatement();
     throw;

@@ -43,10 +43,13 @@ class Printer {
   OutputSink* sink_;
   NumberMask mask_;  // kept after the statement, so that setting the same mask again is free
   bool maskSet_ = false;
-  int pendingField_ = -1;  // the field the next number fills, -1 for none
+  bool maskFaulty_ = false;  // the mask's scan fails somewhere (see NumberMask)
+  int pendingField_ = -1;    // the field the next number fills, -1 for none
   // Number: std::int16_t or float.
   template <typename Number>
   void printMasked(Number value, ItemSeparator separator);
+  template <typename Number>
+  void printThroughBadMask(Number value, ItemSeparator separator);
 
   void writeFree(std::string_view text, ItemSeparator separator);
   void applySeparator(ItemSeparator separator);

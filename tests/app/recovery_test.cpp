@@ -204,27 +204,29 @@ TEST(Recovery, FailureInsideTheHandlerGivesTheFatalReport) {
 
 // A locked script is tried again from the banner once; locked again without the user typing
 // anything, it counts as a file failure and both names are asked for. A user who types names
-// gets one more try; nothing repeats on its own.
+// gets one more try; nothing repeats on its own. The names typed in another case than the
+// options' (the banner brings the options' names back) still name the same locked file.
 TEST(Recovery, LockedFileIsRetriedOnceThenAsked) {
-  ProgramHarness h;
-  withBoard(h);
-  ScriptFaults calls;
-  calls.openErrno = EROFS;
-  const support::ProgramRun run = h.run({.commandLine = "r-rack.drl d-board.drl",
-                                         .keys = {"RACK.DRL\rBOARD.DRL\r"},
-                                         .syscalls = &calls});
-  EXPECT_EQ(run.exitStatus, 1);
-  const std::string locked = "\r\n 70 Disk write protected BOARD.SCR\r\n";
-  const std::string retry = locked + " or file already open\r\n BOARD.SCR\r\n";
-  const std::string asked = locked + " \r\n";
-  EXPECT_EQ(run.output.substr(0, run.output.find(fx::RackPrompt)),
-            fx::bannerLines("R-RACK.DRL D-BOARD.DRL") + retry +
-                fx::bannerLines("R-RACK.DRL D-BOARD.DRL") + asked)
-      << run.output;
-  EXPECT_EQ(run.count(" or file already open"), 2);  // once more after the typed names
-  EXPECT_EQ(run.count(fx::RackPrompt), 2);
-  EXPECT_TRUE(run.output.ends_with("Progamm End\r\n")) << run.output;
-  EXPECT_EQ(h.files(), (std::vector<std::string>{"BOARD.DRL", "RACK.DRL"}));
+  for (const char* typed : {"RACK.DRL\rBOARD.DRL\r", "rack.drl\rboard.drl\r"}) {
+    ProgramHarness h;
+    withBoard(h);
+    ScriptFaults calls;
+    calls.openErrno = EROFS;
+    const support::ProgramRun run =
+        h.run({.commandLine = "r-rack.drl d-board.drl", .keys = {typed}, .syscalls = &calls});
+    EXPECT_EQ(run.exitStatus, 1) << typed;
+    const std::string locked = "\r\n 70 Disk write protected BOARD.SCR\r\n";
+    const std::string retry = locked + " or file already open\r\n BOARD.SCR\r\n";
+    const std::string asked = locked + " \r\n";
+    EXPECT_EQ(run.output.substr(0, run.output.find(fx::RackPrompt)),
+              fx::bannerLines("R-RACK.DRL D-BOARD.DRL") + retry +
+                  fx::bannerLines("R-RACK.DRL D-BOARD.DRL") + asked)
+        << run.output;
+    EXPECT_EQ(run.count(" or file already open"), 2) << typed << "\n" << run.output;
+    EXPECT_EQ(run.count(fx::RackPrompt), 2) << typed;
+    EXPECT_TRUE(run.output.ends_with("Progamm End\r\n")) << run.output;
+    EXPECT_EQ(h.files(), (std::vector<std::string>{"BOARD.DRL", "RACK.DRL"})) << typed;
+  }
 }
 
 // A write that fails while the script is open leaves the script channel open; it is released

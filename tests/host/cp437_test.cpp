@@ -10,14 +10,16 @@
 namespace host::cp437 {
 namespace {
 
-// A glyph shown on the terminal and typed back arrives as the byte it came from.
+// A glyph shown on the terminal and typed back arrives as the byte it came from; the glyphs of
+// the control bytes are refused, so that they never act as control keys.
 TEST(Cp437, EveryByteComesBackFromItsUtf8Glyph) {
   for (int byte = 1; byte < 256; ++byte) {
     const auto b = static_cast<std::uint8_t>(byte);
     SCOPED_TRACE(byte);
     EXPECT_EQ(byteOf(unicodeOf(b)), b);
     const Decoded typed = decodeKey(utf8Of(b), false);
-    EXPECT_EQ(typed.key, (Key{KeyName::Byte, b}));
+    const Key expected = b < 0x20 ? Key{KeyName::Unmappable} : Key{KeyName::Byte, b};
+    EXPECT_EQ(typed.key, expected);
     EXPECT_EQ(typed.used, utf8Of(b).size());
   }
 }

@@ -76,7 +76,6 @@ const std::vector<SequenceCase> SequenceCases = {
     {"\xc3\x9f", named(KeyName::Byte, 0xE1)},          // ß
     {"\xce\xb2", named(KeyName::Byte, 0xE1)},          // β, the same glyph
     {"\xe2\x94\x80", named(KeyName::Byte, 0xC4)},      // ─
-    {"\xe2\x98\xba", named(KeyName::Byte, 0x01)},      // ☺
     {"\xe2\x82\xac", named(KeyName::Unmappable)},      // €
     {"\xf0\x9f\x98\x80", named(KeyName::Unmappable)},  // an emoji
     {"\xc2\x85", named(KeyName::Unmappable)},          // a C1 control
@@ -250,6 +249,31 @@ TEST(KeyDecoder, AlwaysMakesProgressOnAnyBytes) {
       }
     }
   }
+}
+
+// Characters that look like the glyph of a control byte would otherwise erase the line (§ as
+// Ctrl+U), end the program (♥ as Ctrl+C), take the line (♪ as Enter) or stop the process (→ as
+// Ctrl+Z).
+TEST(KeyDecoder, GlyphsOfControlBytesAreRefusedNotObeyed) {
+  const std::vector<std::pair<std::string, InputCharset>> cases = {
+      {"\xc2\xa7", InputCharset::Utf8},      // § (byte 21)
+      {"\xc2\xb6", InputCharset::Utf8},      // ¶ (byte 20)
+      {"\xe2\x99\xa5", InputCharset::Utf8},  // ♥ (byte 3)
+      {"\xe2\x99\xaa", InputCharset::Utf8},  // ♪ (byte 13)
+      {"\xe2\x86\x92", InputCharset::Utf8},  // → (byte 26)
+      {"\xe2\x86\x90", InputCharset::Utf8},  // ← (byte 27)
+      {"\xe2\x98\xba", InputCharset::Utf8},  // ☺ (byte 1)
+      {"\xa7", InputCharset::Latin1},        // §
+      {"\xb6", InputCharset::Latin1},        // ¶
+  };
+  for (const auto& [bytes, charset] : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    const Decoded decoded = decodeKey(bytes, false, charset);
+    EXPECT_EQ(decoded.key, named(KeyName::Unmappable));
+    EXPECT_EQ(decoded.used, bytes.size());
+  }
+  // The house glyph of byte 127 is no control key: it is stored.
+  EXPECT_EQ(decodeKey("\xe2\x8c\x82", false).key, named(KeyName::Byte, 0x7F));
 }
 
 TEST(KeyDecoder, Latin1TerminalSendsOneByteACharacter) {

@@ -262,6 +262,79 @@ TEST_F(ChannelsFixture, TheColumnCountsPrintableBytesSinceTheLast13) {
   EXPECT_EQ(files.contents(Script), "AB\t\x01\n\r" + std::string(257, 'x') + "\r\n");
 }
 
+// A line end is the bytes 13 and 10 as two single bytes would be, also where the block fills
+// between them or before them; a full disk on the way counts like theirs.
+TEST_F(ChannelsFixture, ALineEndActsAsItsTwoBytes) {
+  for (const std::size_t before : {0, 509, 510, 511, 512, 1022}) {
+    for (const bool diskFull : {false, true}) {
+      auto prepare = [diskFull](support::MemoryFileSystem& fs) {
+        if (diskFull) fs.limitWrites(300);
+        return Script;
+      };
+      const std::string text = pattern(before);
+      auto run = [&](bool asLineEnd) {
+        support::MemoryFileSystem fs;
+        support::ScriptedKeys noKeys;
+        testsupport::RecordingStream noOutput;
+        textio::ChannelTable channels{fs, rig.console, noKeys, noOutput};
+        channels.openChannel(Text(prepare(fs)), 2, Write);
+        textio::OutputSink& sink = channels.selectOutputChannel(2);
+        std::vector<int> seen;
+        seen.push_back(failureOf([&] { sink.writeBytes(text); }));
+        seen.push_back(failureOf([&] {
+          if (asLineEnd) {
+            sink.lineEnd();
+          } else {
+            sink.writeChar(13);
+            sink.writeChar(10);
+          }
+        }));
+        seen.push_back(sink.column());
+        seen.push_back(failureOf([&] { sink.writeChar('x'); }));
+        failureOf([&] { channels.closeChannels({2}); });
+        return std::make_pair(seen, fs.log());
+      };
+      const auto [asBytes, bytesLog] = run(false);
+      const auto [asLineEnd, lineEndLog] = run(true);
+      EXPECT_EQ(asLineEnd, asBytes) << before << (diskFull ? " on a full disk" : "");
+      EXPECT_EQ(lineEndLog, bytesLog) << before << (diskFull ? " on a full disk" : "");
+    }
+  }
+}
+
+// Runs of every length up to 24 with no, one or two 13s at every place, each after the last:
+// the column counts the bytes of 32 and more behind the last 13 of the run, or adds them all.
+TEST_F(ChannelsFixture, TheColumnAfterARunCountsFromItsLast13) {
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  textio::OutputSink& sink = table.selectOutputChannel(2);
+  std::string written;
+  int expected = 0;
+  auto check = [&](const std::string& run) {
+    for (char c : run) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      expected = byte == 13 ? 0 : (expected + (byte >= 32 ? 1 : 0)) % 256;
+    }
+    sink.writeBytes(run);
+    written += run;
+    ASSERT_EQ(sink.column(), expected) << "after «" << run << "»";
+  };
+  for (std::size_t length = 1; length <= 24; ++length) {
+    std::string run;
+    for (std::size_t i = 0; i < length; ++i) run.push_back("ab\t\x1F \x80\x01\xFF"[i % 8]);
+    check(run);
+    for (std::size_t first = 0; first < length; ++first) {
+      for (std::size_t second = first; second < length; ++second) {
+        std::string marked = run;
+        marked[first] = 13;
+        marked[second] = 13;
+        check(marked);
+      }
+    }
+  }
+  table.closeChannels({2});
+  EXPECT_EQ(files.contents(Script), written);
+}
+
 TEST_F(ChannelsFixture, ACharacterDeviceTakesEachByteAtOnceAndDrops26) {
   files.addFile("C:\\PCB\\TTY", "", true);
   ASSERT_EQ(open("tty", 1, Write), 0);

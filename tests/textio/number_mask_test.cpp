@@ -232,9 +232,12 @@ TEST(MaskScan, LiteralsFieldsAndRestarts) {
   };
   const Case cases[] = {
       {"A#B", "A1BA2BA3B"},  // behind the last field the scan starts again
-      {"<#|#>", "<1|2><3|"},        {"##.", " 1. 2. 3."},  // a point without "#" behind it is
-                                                           // literal
-      {".##", ". 1. 2. 3"},         {"#.#", "1.02.03.0"}, {"x##.##y", "x 1.00yx 2.00yx 3.00y"},
+      {"<#|#>", "<1|2><3|"},
+      {"##.", " 1. 2. 3."},  // a point without "#" behind it is
+                             // literal
+      {".##", ". 1. 2. 3"},
+      {"#.#", "1.02.03.0"},
+      {"x##.##y", "x 1.00yx 2.00yx 3.00y"},
       {"#####", "    1    2    3"},
   };
   for (const auto& c : cases) {
