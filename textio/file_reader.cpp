@@ -45,16 +45,20 @@ constexpr std::uint64_t bytesEqualTo(std::uint64_t word, std::uint8_t value) {
 
 }  // namespace
 
-// How many bytes of `run` come before its first bare LF: `room` when it has none. The bytes
-// are checked eight at a time, each LF against the byte before it (the last of the previous
-// block for the first), so a CR LF file goes through in one piece per block.
-std::size_t FileReader::plainLength(const std::uint8_t* run, std::size_t room) const {
+// Copies the bytes of `run` before its first bare LF to `out` and tells how many they are:
+// `room` when it has none. The bytes are checked eight at a time, each LF against the byte
+// before it (the last of the previous block for the first), so a CR LF file goes through in one
+// piece per block. `out` must have room for `room` bytes; those behind the copied ones may be
+// overwritten.
+std::size_t FileReader::copyPlain(const std::uint8_t* run, std::size_t room,
+                                  std::uint8_t* out) const {
   std::size_t i = 0;
   std::uint8_t before = lastWasCr_ ? '\r' : 0;
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= room; i += 8) {
       std::uint64_t word;
       std::memcpy(&word, run + i, sizeof word);
+      std::memcpy(out + i, &word, sizeof word);
       // Byte k of `previous` is byte k-1 of the run.
       const std::uint64_t previous = (word << 8) | before;
       const std::uint64_t bare = bytesEqualTo(word, '\n') & ~bytesEqualTo(previous, '\r');
@@ -64,6 +68,7 @@ std::size_t FileReader::plainLength(const std::uint8_t* run, std::size_t room) c
   }
   for (; i < room; before = run[i++]) {
     if (run[i] == '\n' && before != '\r') return i;
+    out[i] = run[i];
   }
   return room;
 }
@@ -81,8 +86,7 @@ std::size_t FileReader::deliver(std::uint8_t* buffer, std::size_t size) {
     if (position_ == count_ && (n > 0 || !fetchBlock())) break;
     const std::uint8_t* run = block_.data() + position_;
     const std::size_t room = std::min(count_ - position_, size - n);
-    const std::size_t length = plainLength(run, room);
-    std::memcpy(buffer + n, run, length);
+    const std::size_t length = copyPlain(run, room, buffer + n);
     n += length;
     position_ += length;
     if (length > 0) lastWasCr_ = run[length - 1] == '\r';

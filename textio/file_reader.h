@@ -24,7 +24,7 @@ class FileReader : public ByteSource {
  private:
   bool fetchBlock();
   std::size_t deliver(std::uint8_t* buffer, std::size_t size);
-  std::size_t plainLength(const std::uint8_t* run, std::size_t room) const;
+  std::size_t copyPlain(const std::uint8_t* run, std::size_t room, std::uint8_t* out) const;
 
   host::FileSystem* files_;
   host::FileHandle handle_;

@@ -230,28 +230,37 @@ TEST(Recovery, LockedFileIsRetriedOnceThenAsked) {
 }
 
 // A write that fails while the script is open leaves the script channel open; it is released
-// on the way back to the prompts, so the next attempt can write the script again.
+// on the way back, to the prompts or to the banner, so the next attempt can write the script
+// again.
 TEST(Recovery, ScriptLeftOpenByAFailedWriteIsReleased) {
+  struct Row {
+    int writeErrno;
+    std::string report;  // what the failed write shows before the program goes on
+  };
+  const Row rows[] = {
+      {EACCES, fx::fileFailure(" 75 Path/file access error", "BOARD.SCR")},
+      {EBUSY, "\r\n 70 Disk write protected BOARD.SCR\r\n or file already open\r\n BOARD.SCR\r\n"},
+  };
   std::string drill = "%\r\nT01\r\n";
   for (int i = 0; i < 40; ++i) drill += "X012345Y023456\r\n";
   drill += "M30\r\n";
-  ProgramHarness h;
-  withBoard(h, drill);
-  ScriptFaults calls;
-  calls.writeErrno = EACCES;
-  calls.writeFailures = 1;
-  const support::ProgramRun run = h.run({.commandLine = "r-rack.drl d-board.drl",
-                                         .keys = {"RACK.DRL\rBOARD.DRL\r"},
-                                         .syscalls = &calls});
-  EXPECT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_NE(run.output.find(fx::fileFailure(" 75 Path/file access error", "BOARD.SCR")),
-            std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.output.find(" 55 "), std::string::npos) << run.output;
-  const std::string script = h.readFile("BOARD.SCR");
-  EXPECT_TRUE(script.starts_with("Text 'This Script file is converted with ")) << script;
-  EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 2 + 3 + 1 + 40 + 3);
-  EXPECT_TRUE(run.openAtEnd.empty());
+  for (const Row& row : rows) {
+    ProgramHarness h;
+    withBoard(h, drill);
+    ScriptFaults calls;
+    calls.writeErrno = row.writeErrno;
+    calls.writeFailures = 1;
+    const support::ProgramRun run = h.run({.commandLine = "r-rack.drl d-board.drl",
+                                           .keys = {"RACK.DRL\rBOARD.DRL\r"},
+                                           .syscalls = &calls});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find(row.report), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(" 55 "), std::string::npos) << run.output;
+    const std::string script = h.readFile("BOARD.SCR");
+    EXPECT_TRUE(script.starts_with("Text 'This Script file is converted with ")) << script;
+    EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 2 + 3 + 1 + 40 + 3);
+    EXPECT_TRUE(run.openAtEnd.empty());
+  }
 }
 
 // A translation abandoned halfway (its header line had set the scale factors) leaves nothing

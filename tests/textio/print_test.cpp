@@ -132,6 +132,12 @@ TEST(PrintWidth, ALongTextIsNotSplitButWrapsOnTheConsole) {
   printer.printText(Text(std::string(90, 'z')), ItemSeparator::LineEnd);
   EXPECT_EQ(rig.screen(), "ab\n" + std::string(80, 'z') + "\n" + std::string(10, 'z'));
   EXPECT_EQ(rig.console.cursorRow(), 4);
+
+  // At the start of a line no line end comes first, however long the text.
+  printer.printText(Text(std::string(81, 'y')), ItemSeparator::Adjacent);
+  EXPECT_EQ(rig.console.rowText(4), std::string(80, 'y'));
+  EXPECT_EQ(rig.console.cursorRow(), 5);
+  EXPECT_EQ(rig.console.cursorColumn(), 2);
 }
 
 TEST(PrintWidth, NumbersCountTheirTrailingBlank) {
@@ -183,6 +189,28 @@ TEST(PrintSeparators, NextZoneFromEachColumnOfTheConsole) {
     EXPECT_EQ(rig.console.cursorRow(), c.row) << "from column " << c.column;
     EXPECT_EQ(rig.console.cursorColumn(), c.endColumn) << "from column " << c.column;
     EXPECT_EQ(rig.console.rowText(1).substr(0, 80).find_first_not_of(". "), std::string::npos);
+  }
+}
+
+// A terminal narrower than two zones: a NextZone at the start of a line writes neither blanks
+// nor a line end, so no empty row appears.
+TEST(PrintSeparators, NextZoneOnANarrowConsole) {
+  struct Case {
+    int columns;
+    int column;          // where the separator comes
+    int row, endColumn;  // 1-based cursor after it
+  };
+  const Case cases[] = {
+      {20, 0, 1, 1}, {20, 3, 2, 1}, {27, 0, 1, 1}, {28, 0, 1, 15}, {30, 1, 1, 15}, {30, 14, 2, 1},
+  };
+  for (const auto& c : cases) {
+    ConsoleRig rig({.columns = c.columns});
+    Printer printer(rig.console);
+    rig.console.putText(Text(std::string(static_cast<std::size_t>(c.column), '.')));
+    printer.printText("", ItemSeparator::NextZone);
+    EXPECT_EQ(rig.console.cursorRow(), c.row) << c.columns << " columns, from " << c.column;
+    EXPECT_EQ(rig.console.cursorColumn(), c.endColumn)
+        << c.columns << " columns, from " << c.column;
   }
 }
 
