@@ -160,9 +160,65 @@ TEST(TranslateDrill, CoordinateLines) {
        excellonConsole},
       {"blanks inside the numbers", "%\r\nX1 000Y 2 000\r\n",
        excellonHeader + crlfLines({"Hole (   1.0000    2.0000);"}), excellonConsole},
+      // 16777217 has no binary32: it is stored as 16777216 before it is scaled.
+      {"coordinates are stored as singles before they are scaled", "%\r\nX16777217Y-16777217\r\n",
+       excellonHeader + crlfLines({"Hole (%16777.2168 %-16777.2168);"}), excellonConsole},
       {"a quoted line keeps its comma", "%\r\nX\"1000Y2,5\"\r\n",
        excellonHeader + crlfLines({"Hole (   1.0000    0.0020);"}), excellonConsole},
   });
+}
+
+// The numbers of an "X" line follow the leading-number rules whole: blanks, tabs and joined
+// lines inside a number, exponent letters that always belong to it, radix numbers, type
+// suffixes, and a "T" or a second "Y" ending it. SM3000 writes the values as they are read.
+TEST(TranslateDrill, CoordinatesAreLeadingNumbersOfTheirParts) {
+  const std::string sm3000 = crlfLines({"Text 'SM3000 format", "", "Grid mm;"});
+  const std::string sm3000Console = crlfLines({"SM3000 Format"});
+  struct Row {
+    const char* line;
+    std::string script;  // after the grid line
+    std::string console = "";
+  };
+  const std::vector<Row> rows = {
+      {"X12 34Y5", crlfLines({"Hole (1234.0000    5.0000);"})},
+      {"X1 2\t3Y4", crlfLines({"Hole ( 123.0000    4.0000);"})},
+      // An LF (and a CR right after it) joins the next line; a CR alone ends the X line.
+      {"X12\n34Y5", crlfLines({"Hole (1234.0000    5.0000);"})},
+      {"X12\n\r34Y5", crlfLines({"Hole (1234.0000    5.0000);"})},
+      {"X1E3Y2", crlfLines({"Hole (1000.0000    2.0000);"})},
+      {"X1 e 2Y2d1", crlfLines({"Hole ( 100.0000   20.0000);"})},
+      {"X1EY2", crlfLines({"Hole (   1.0000    2.0000);"})},
+      {"X2.5E-1Y.5", crlfLines({"Hole (   0.2500    0.5000);"})},
+      {"X&H10Y&o17", crlfLines({"Hole (  16.0000   15.0000);"})},
+      {"X&HFFFFY&HFFFF&", crlfLines({"Hole (  -1.0000 %65535.0000);"})},
+      {"X1%Y2%", crlfLines({"Hole (   1.0000    2.0000);"})},
+      {"X5&Y3#", crlfLines({"Hole (   5.0000    3.0000);"})},
+      {"X-0Y-0", crlfLines({"Hole (   0.0000    0.0000);"})},
+      {"X- 5Y+ 6", crlfLines({"Hole (  -5.0000    6.0000);"})},
+      {"X1.2.3Y--5", crlfLines({"Hole (   1.2000    0.0000);"})},
+      {"X12T1Y5", crlfLines({"CHANGE DRIL   0.8000;", "Hole (  12.0000    5.0000);"})},
+      // "D" is an exponent letter without digits here, so the "T" still ends the number.
+      {"X1Y2DT1", crlfLines({"CHANGE DRIL   0.8000;", "Hole (   1.0000    2.0000);"})},
+      {"X1Y2E1T2", crlfLines({"CHANGE DRIL   1.0000;", "Hole (   1.0000   20.0000);"})},
+      {"X1Y2T1.5", crlfLines({"CHANGE DRIL   1.0000;", "Hole (   1.0000    2.0000);"})},
+      {"X1Y2T2.5", crlfLines({"CHANGE DRIL   1.0000;", "Hole (   1.0000    2.0000);"})},
+      {"X1Y2T 0 1", crlfLines({"CHANGE DRIL   0.8000;", "Hole (   1.0000    2.0000);"})},
+      {"X1Y2T&H1", crlfLines({"CHANGE DRIL   0.8000;", "Hole (   1.0000    2.0000);"})},
+      {"X7Y8Y9", crlfLines({"Hole (   7.0000    8.0000);"})},
+      {"XY", crlfLines({"Hole (   0.0000    0.0000);"})},
+      {"X\"1,5Y2\"", crlfLines({"Hole (   1.0000    2.0000);"})},
+      // After the closing quote the rest of the line starts the next read: "3" is taken as a
+      // character, and the text after it is empty.
+      {"X\"1Y2\" 3", crlfLines({"Hole (   1.0000    2.0000);"}), crlfLines({"><?"})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    Translation t;
+    t.tools[0] = 2.54f;
+    t.run("%%3000\r\n" + std::string(row.line) + "\r\n");
+    EXPECT_EQ(t.script.bytes(), sm3000 + row.script);
+    EXPECT_EQ(t.consoleText(), sm3000Console + row.console);
+  }
 }
 
 TEST(TranslateDrill, StopCodesAndLinesNotUnderstood) {
@@ -209,6 +265,18 @@ TEST(TranslateDrill, FailuresLeaveWhatWasWritten) {
       {"a negative tool on an X line", "X1Y2T-3\r\n", 9, ""},
       {"a tool number beyond 16 bits", "T40000\r\n", 6, ""},
       {"a coordinate beyond the single range", "X1E39Y0\r\n", 6, ""},
+      {"a coordinate beyond the binary64 range", "X1Y1E400\r\n", 6, ""},
+      {"a fraction with an integer suffix before the Y", "X1.5%Y2\r\n", 13, ""},
+      {"a fraction with an integer suffix after the Y", "X1Y1.5%\r\n", 13, ""},
+      {"a fraction with an integer suffix after the T", "X1Y2T1.5%\r\n", 13, ""},
+      {"a tool number beyond 16 bits on an X line", "X1Y2T40000\r\n", 6, ""},
+      // The x value fails first, then the tool, then the y value, which comes after the tool
+      // change was written.
+      {"x fails before the tool", "X1.5%Y2T2001\r\n", 13, ""},
+      {"the tool change is written before y fails", "X1Y1.5%T1\r\n", 13,
+       crlfLines({"CHANGE DRIL   0.0000;"})},
+      {"a Y after the closing quote is no part of the X line", "X\"1\"Y2\r\n", 5, ""},
+      {"a CR ends the X line before its Y", "X12\r34Y5\r\n", 5, ""},
       {"an X at the very end", "%\r\nX", 62, excellonHeader},
       {"an M at the very end", "M", 62, ""},
   };

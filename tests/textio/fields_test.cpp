@@ -144,6 +144,22 @@ TEST(TextFieldLength, AFieldOf32767BytesRaises5) {
   }
 }
 
+// A quoted field keeps its opening quote, so it holds one byte fewer between its quotes.
+TEST(TextFieldLength, TheOpeningQuoteCountsToTheLimit) {
+  const std::string fits = std::string(32765, 'q');
+  const std::string fitting = Q + fits + Q + "\r\nX";
+  MemorySource fittingFile(fitting);
+  InputSource source(fittingFile);
+  EXPECT_EQ(readTextField(source).str(), fits);
+  EXPECT_EQ(rest(source), "X");
+
+  const std::string tooLong = Q + fits + "q" + Q + "\r\n";
+  MemorySource tooLongFile(tooLong);
+  InputSource longSource(tooLongFile);
+  EXPECT_EQ(errorOf([&] { readTextField(longSource); }), errors::IllegalFunctionCall);
+  EXPECT_EQ(rest(longSource), Q + "\r\n");
+}
+
 // A number field's two readings, and what the read leaves for the next one.
 struct NumberFieldCase {
   const char* name;
@@ -225,6 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
                         42, NoError, 42.0f, NoError, ""},
         NumberFieldCase{"LargestSingle", "3.4028235E38", 0, errors::Overflow,
                         std::numeric_limits<float>::max(), NoError, ""},
+        // The binary64 nearest to the text lies halfway between two binary32 values; the tie
+        // then goes to the even one, although the text itself lies above the halfway point.
+        NumberFieldCase{"SingleRoundedTwice", "1.00000005960464478", 1, NoError, 1.0f, NoError, ""},
         NumberFieldCase{"Int16Range", "-32768", -32768, NoError, -32768.0f, NoError, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
