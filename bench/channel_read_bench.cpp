@@ -4,39 +4,23 @@
 // and compare the medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "host/keys.h"
+#include "bench/bench_files.h"
 #include "host/posix_file_system.h"
+#include "tests/support/quiet_console.h"
 #include "textio/channels.h"
-#include "textio/console.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr std::size_t FileSize = 16u << 20;
-
-struct StillClock : host::Clock {
-  std::int64_t nowMicros() override { return 0; }
-  void sleepUntil(std::int64_t) override {}
-};
-struct NoKeys : host::KeySource {
-  host::Key readKey() override { return {host::KeyName::EndOfInput, 0}; }
-  void discardTypeAhead() override {}
-  bool interruptPending() override { return false; }
-};
-struct NoOutput : host::ByteStream {
-  void write(std::string_view) override {}
-  void flush() override {}
-};
 
 // A drill file of 16-byte lines, with CR LF or with bare LF line ends.
 void writeDrillFile(const fs::path& path, const char* line) {
@@ -60,16 +44,11 @@ void plainRead(benchmark::State& state, const char* name) {
 }
 
 void channelRead(benchmark::State& state, const char* name) {
-  StillClock clock;
-  NoKeys keys;
-  NoOutput output;
-  textio::ConsoleSetup setup;
-  setup.outputStream = true;
-  setup.clock = &clock;
-  setup.output = &output;
-  textio::Console console(setup);
+  support::StillClock clock;
+  support::QuietConsole quiet({.clock = &clock});
+  support::SameKey keys;
   host::PosixFileSystem files;
-  textio::ChannelTable table(files, console, keys, output);
+  textio::ChannelTable table(files, quiet.console, keys, quiet.output);
   for (auto _ : state) {
     table.openChannel(textio::Text(name), 1, textio::ChannelMode::Read);
     textio::InputSource& source = table.selectInputChannel(1);
@@ -89,20 +68,9 @@ BENCHMARK_CAPTURE(channelRead, BareLfFile, "lf.drl")->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-// The files live in a temporary directory that is the working directory while the benchmarks
-// run, and are removed at the end.
 int main(int argc, char** argv) {
-  char name[] = "/tmp/traxbench.XXXXXX";
-  if (mkdtemp(name) == nullptr) return 1;
-  const fs::path directory = name;
-  const fs::path previous = fs::current_path();
-  fs::current_path(directory);
-  writeDrillFile("crlf.drl", "X012345Y023456\r\n");
-  writeDrillFile("lf.drl", "X012345Y0234567\n");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::current_path(previous);
-  fs::remove_all(directory);
-  return 0;
+  return bench::runInTemporaryDirectory(argc, argv, [] {
+    writeDrillFile("crlf.drl", "X012345Y023456\r\n");
+    writeDrillFile("lf.drl", "X012345Y0234567\n");
+  });
 }

@@ -5,41 +5,23 @@
 // --benchmark_repetitions=10 --benchmark_report_aggregates_only and compare the medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "host/keys.h"
+#include "bench/bench_files.h"
 #include "host/posix_file_system.h"
+#include "tests/support/quiet_console.h"
 #include "textio/channels.h"
-#include "textio/console.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::size_t FileSize = 16u << 20;
 // A hole line as the converter writes it, 29 bytes with its CR LF.
 constexpr std::string_view Line = "Hole (  12.3450   67.8900);\r\n";
-
-struct StillClock : host::Clock {
-  std::int64_t nowMicros() override { return 0; }
-  void sleepUntil(std::int64_t) override {}
-};
-struct NoKeys : host::KeySource {
-  host::Key readKey() override { return {host::KeyName::EndOfInput, 0}; }
-  void discardTypeAhead() override {}
-  bool interruptPending() override { return false; }
-};
-struct NoOutput : host::ByteStream {
-  void write(std::string_view) override {}
-  void flush() override {}
-};
 
 // The bytes to write: whole lines up to about FileSize.
 const std::string& scriptBytes() {
@@ -68,16 +50,11 @@ void plainWrite(benchmark::State& state) {
 // `piece` 0 hands over one byte per writeChar call; otherwise runs of the line's parts: the
 // word, the two numbers and the tail, as a masked print does.
 void channelWrite(benchmark::State& state, int piece) {
-  StillClock clock;
-  NoKeys keys;
-  NoOutput output;
-  textio::ConsoleSetup setup;
-  setup.outputStream = true;
-  setup.clock = &clock;
-  setup.output = &output;
-  textio::Console console(setup);
+  support::StillClock clock;
+  support::QuietConsole quiet({.clock = &clock});
+  support::SameKey keys;
   host::PosixFileSystem files;
-  textio::ChannelTable table(files, console, keys, output);
+  textio::ChannelTable table(files, quiet.console, keys, quiet.output);
   const std::string& bytes = scriptBytes();
   for (auto _ : state) {
     table.openChannel(textio::Text("channel.scr"), 2, textio::ChannelMode::Write);
@@ -104,18 +81,6 @@ BENCHMARK_CAPTURE(channelWrite, InRuns, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// The files live in a temporary directory that is the working directory while the benchmarks
-// run, and are removed at the end.
 int main(int argc, char** argv) {
-  char name[] = "/tmp/traxbench.XXXXXX";
-  if (mkdtemp(name) == nullptr) return 1;
-  const fs::path directory = name;
-  const fs::path previous = fs::current_path();
-  fs::current_path(directory);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::current_path(previous);
-  fs::remove_all(directory);
-  return 0;
+  return bench::runInTemporaryDirectory(argc, argv);
 }

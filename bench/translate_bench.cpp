@@ -17,9 +17,8 @@
 
 #include "app/drill.h"
 #include "app/run_state.h"
-#include "textio/console.h"
+#include "tests/support/quiet_console.h"
 #include "textio/input_source.h"
-#include "textio/print.h"
 
 namespace {
 
@@ -116,36 +115,17 @@ class CountingSink : public textio::OutputSink {
   int column_ = 0;
 };
 
-class DiscardStream : public host::ByteStream {
- public:
-  void write(std::string_view) override {}
-  void flush() override {}
-};
-
-class NoKeys : public host::KeySource {
- public:
-  host::Key readKey() override { return {host::KeyName::EndOfInput, 0}; }
-  void discardTypeAhead() override {}
-  bool interruptPending() override { return false; }
-};
-
 // One translation of `file` into `script`.
 void translate(textio::ByteSource& file, CountingSink& script) {
-  DiscardStream out;
-  textio::ConsoleSetup setup;
-  setup.outputStream = true;
-  setup.inputStream = true;
-  setup.output = &out;
-  textio::Console console(setup);
-  textio::Printer printer(console);
-  NoKeys keys;
+  support::QuietConsole quiet({.inputStream = true});
+  support::SameKey keys;
   app::RunState runState;
   app::ToolTable tools{};
   tools[1] = 0.8f;
   tools[2] = 1.0f;
   tools[3] = 1.3f;
   textio::InputSource drill(file);
-  app::translateDrill(drill, script, console, printer, keys, runState, tools);
+  app::translateDrill(drill, script, quiet.console, quiet.printer, keys, runState, tools);
 }
 
 void BM_TranslateExcellon(benchmark::State& state) {

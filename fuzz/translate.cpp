@@ -10,26 +10,11 @@
 #include "app/drill.h"
 #include "app/rack.h"
 #include "app/run_state.h"
-#include "textio/console.h"
+#include "tests/support/quiet_console.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
-#include "textio/print.h"
 
 namespace {
-
-class DiscardStream : public host::ByteStream {
- public:
-  void write(std::string_view) override {}
-  void flush() override {}
-};
-
-// Every key is Enter: the trace pause never waits.
-class EnterKeys : public host::KeySource {
- public:
-  host::Key readKey() override { return {host::KeyName::Byte, 13}; }
-  void discardTypeAhead() override {}
-  bool interruptPending() override { return false; }
-};
 
 // Checks each script line against the kinds of line a translation writes, keeping only the
 // current line.
@@ -82,14 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view drillBytes =
       split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
 
-  DiscardStream out;
-  textio::ConsoleSetup setup;
-  setup.outputStream = true;
-  setup.inputStream = true;
-  setup.output = &out;
-  textio::Console console(setup);
-  textio::Printer printer(console);
-  EnterKeys keys;
+  support::QuietConsole quiet({.inputStream = true});
+  // Every key is Enter: a trace pause never waits.
+  support::SameKey keys({host::KeyName::Byte, 13});
   CheckingSink script;
   app::RunState runState;
   runState.traceMode = (data[0] & 1) ? 1 : 0;
@@ -97,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     textio::MemorySource rackFile(rackBytes);
     textio::InputSource rack(rackFile);
-    app::readRack(rack, console, printer, runState, tools);
+    app::readRack(rack, quiet.console, quiet.printer, runState, tools);
     textio::MemorySource drillFile(drillBytes);
     textio::InputSource drill(drillFile);
-    app::translateDrill(drill, script, console, printer, keys, runState, tools);
+    app::translateDrill(drill, script, quiet.console, quiet.printer, keys, runState, tools);
   } catch (const textio::RuntimeError&) {
     // A failure the program reports and handles.
   }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/errors.h"
 #include "tests/support/memory_sink.h"
-#include "textio/error.h"
 
 namespace {
 
@@ -29,12 +29,7 @@ struct RackScan {
     app::readRack(rack, console, printer, runState, tools);
   }
   int failure(std::string_view rackBytes) {
-    try {
-      run(rackBytes);
-    } catch (const textio::RuntimeError& error) {
-      return error.code();
-    }
-    return 0;
+    return support::errorOf([&] { run(rackBytes); });
   }
   // The entries that differ from the start value.
   std::map<int, float> changed() const {

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -197,34 +195,12 @@ RunResult runCommand(const std::vector<std::string>& argv, std::string_view inpu
   return child.finish(limit);
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "trax-e2e-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 void TempDir::copyExamples() const {
   for (const auto& entry :
        std::filesystem::directory_iterator(std::filesystem::path(TRAX_SOURCE_DIR) / "examples")) {
     if (entry.is_regular_file() && entry.path().extension() != ".SCR")
-      std::filesystem::copy_file(entry.path(), path_ / entry.path().filename());
+      std::filesystem::copy_file(entry.path(), path() / entry.path().filename());
   }
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<cannot read " + path.string() + ">";
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string golden(std::string_view name) {

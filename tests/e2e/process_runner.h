@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -73,24 +75,17 @@ RunResult runTraxomat(const std::filesystem::path& directory, const std::vector<
 RunResult runCommand(const std::vector<std::string>& argv, std::string_view input = {},
                      std::chrono::milliseconds limit = 20s);
 
+using support::readFile;
+using support::writeFile;
+
 // A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
+class TempDir : public support::TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  TempDir() : support::TempDir("trax-e2e-") {}
   // Copies every file of examples/ into the directory.
   void copyExamples() const;
-
- private:
-  std::filesystem::path path_;
 };
 
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, std::string_view bytes);
 // A file of tests/golden/.
 std::string golden(std::string_view name);
 // Lines joined with CR LF, each one ended by it.

@@ -133,6 +133,17 @@ struct CutShortCase {
   std::size_t used;
 };
 
+// Decodes the case's bytes, `complete` when nothing more will come, and checks what came out.
+void expectDecoded(const CutShortCase& c, bool complete) {
+  SCOPED_TRACE(testing::PrintToString(c.bytes));
+  const Decoded decoded = decodeKey(c.bytes, complete);
+  EXPECT_EQ(decoded.outcome, c.outcome);
+  if (c.outcome == Outcome::Key) {
+    EXPECT_EQ(decoded.key, c.key);
+  }
+  EXPECT_EQ(decoded.used, c.used);
+}
+
 // When nothing more comes (the reader waited 50 ms), an unfinished sequence is decided.
 TEST(KeyDecoder, UnfinishedSequenceIsDecidedWhenNothingMoreComes) {
   const std::vector<CutShortCase> cases = {
@@ -144,15 +155,7 @@ TEST(KeyDecoder, UnfinishedSequenceIsDecidedWhenNothingMoreComes) {
       {"\xc3", Outcome::Key, named(KeyName::Unmappable), 1},
       {"\xe2\x94", Outcome::Key, named(KeyName::Unmappable), 2},
   };
-  for (const CutShortCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes));
-    const Decoded decoded = decodeKey(c.bytes, true);
-    EXPECT_EQ(decoded.outcome, c.outcome);
-    if (c.outcome == Outcome::Key) {
-      EXPECT_EQ(decoded.key, c.key);
-    }
-    EXPECT_EQ(decoded.used, c.used);
-  }
+  for (const CutShortCase& c : cases) expectDecoded(c, true);
 }
 
 // Esc typed right before another key arrives in one read with it; neither may be lost.
@@ -176,15 +179,7 @@ TEST(KeyDecoder, BrokenSequenceIsDroppedUpToTheByteThatBrokeIt) {
       {"\x1bO1\r", Outcome::Swallow, {}, 3},
       {"\x1b\xc3\xbc", Outcome::Swallow, {}, 3},  // Alt with a non-ASCII letter
   };
-  for (const CutShortCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes));
-    const Decoded decoded = decodeKey(c.bytes, false);
-    EXPECT_EQ(decoded.outcome, c.outcome);
-    if (c.outcome == Outcome::Key) {
-      EXPECT_EQ(decoded.key, c.key);
-    }
-    EXPECT_EQ(decoded.used, c.used);
-  }
+  for (const CutShortCase& c : cases) expectDecoded(c, false);
 }
 
 TEST(KeyDecoder, EndlessSequenceIsDroppedAtItsLimit) {

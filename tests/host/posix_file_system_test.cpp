@@ -10,81 +10,38 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 
+#include "tests/support/channel_bytes.h"
 #include "tests/support/console_rig.h"
+#include "tests/support/errors.h"
 #include "tests/support/faulty_syscalls.h"
 #include "tests/support/scripted_keys.h"
+#include "tests/support/temp_dir.h"
 #include "textio/channels.h"
-#include "textio/error.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using host::SyscallKind;
+using support::errorOf;
 using support::FaultMode;
+using support::pattern;
+using support::readAll;
+using support::readFile;
+using support::writeAll;
+using support::writeFile;
 using textio::ChannelMode;
 using textio::Text;
 
 constexpr auto Read = ChannelMode::Read;
 constexpr auto Write = ChannelMode::Write;
 
-int failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const textio::RuntimeError& error) {
-    return error.code();
-  }
-  return 0;
-}
-
-std::string pattern(std::size_t size) {
-  std::string bytes;
-  for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
-  return bytes;
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string readAll(textio::InputSource& source) {
-  std::string bytes;
-  for (int b = source.nextByte(); b != textio::InputSource::End; b = source.nextByte()) {
-    bytes.push_back(static_cast<char>(b));
-  }
-  return bytes;
-}
-
-void writeAll(textio::OutputSink& sink, std::string_view bytes) {
-  for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
-}
-
 // A fresh temporary directory as the working directory, so that relative names land in it.
 struct HostFiles : ::testing::Test {
-  HostFiles() {
-    char name[] = "/tmp/traxfs.XXXXXX";
-    directory = mkdtemp(name);
-    previous = fs::current_path();
-    fs::current_path(directory);
-  }
-  ~HostFiles() override {
-    fs::current_path(previous);
-    fs::remove_all(directory);
-  }
-
   int open(const std::string& name, int channel, ChannelMode mode) {
-    return failureOf(
+    return errorOf(
         [&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
   }
   // The results of the calls of one kind, in order.
@@ -96,13 +53,13 @@ struct HostFiles : ::testing::Test {
     return found;
   }
 
-  fs::path directory;
-  fs::path previous;
+  support::TempDir directory{"traxfs."};
+  support::WorkingDirectory inside{directory.path()};
   support::FaultySyscalls calls;
   host::PosixFileSystem files{calls};
-  testsupport::ConsoleRig rig;
+  support::ConsoleRig rig;
   support::ScriptedKeys keys;
-  testsupport::RecordingStream standardOutput;
+  support::RecordingStream standardOutput;
   textio::ChannelTable table{files, rig.console, keys, standardOutput};
 };
 
@@ -111,7 +68,7 @@ struct HostFiles : ::testing::Test {
 TEST_F(HostFiles, TheCurrentDirectoryIsTheWorkingDirectoryInUpperCase) {
   std::string current;
   ASSERT_EQ(files.currentDirectory('c', current), host::FileError::None);
-  std::string expected = directory.string().substr(1);
+  std::string expected = directory.path().string().substr(1);
   for (char& c : expected) c = c == '/' ? '\\' : static_cast<char>(std::toupper(c));
   EXPECT_EQ(current, expected);
   EXPECT_EQ(files.currentDirectory('D', current), host::FileError::UnitNotRecognised);
@@ -323,7 +280,7 @@ TEST_F(HostFiles, EachHostAnswerWhileMovingBytesGivesItsNumber) {
     ASSERT_EQ(open("board.drl", 1, mode), 0);
     calls.clearFaults();
     calls.failNth(injection.kind, injection.nth, injection.error);
-    const int failure = failureOf([&] {
+    const int failure = errorOf([&] {
       if (mode == Read) {
         table.selectInputChannel(1).nextByte();
       } else {
@@ -343,7 +300,7 @@ TEST_F(HostFiles, AFailedCloseFreesTheChannel) {
     ASSERT_EQ(open("board.scr", 2, Write), 0);
     writeAll(table.selectOutputChannel(2), "script");
     calls.failNth(SyscallKind::Close, 1, error);
-    EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), expected) << strerrorname_np(error);
+    EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), expected) << strerrorname_np(error);
     EXPECT_FALSE(table.isOpen(2));
     EXPECT_EQ(readFile("BOARD.SCR"), "script");
   }
@@ -367,11 +324,11 @@ TEST_F(HostFiles, AWriteThatStopsMakingProgressIsADiskFull) {
   calls.clearLog();
   calls.shortWrite(1, 40);
   calls.shortWrite(2, 0);
-  EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), 61);
+  EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 61);
   EXPECT_FALSE(table.isOpen(2));
   EXPECT_EQ(readFile("BOARD.SCR"), pattern(552));
   EXPECT_EQ(calls.count(SyscallKind::Close), 1);
-  EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), 0);
+  EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 0);
 }
 
 TEST_F(HostFiles, BytesStoredBeforeAFailedWriteAreNotWrittenTwice) {
@@ -380,7 +337,7 @@ TEST_F(HostFiles, BytesStoredBeforeAFailedWriteAreNotWrittenTwice) {
   writeAll(sink, pattern(512));
   calls.shortWrite(1, 100);
   calls.failNth(SyscallKind::Write, 2, EIO);
-  EXPECT_EQ(failureOf([&] { sink.writeChar('!'); }), 57);
+  EXPECT_EQ(errorOf([&] { sink.writeChar('!'); }), 57);
   EXPECT_TRUE(table.isOpen(2));
   sink.writeChar('!');
   table.closeChannels({2});

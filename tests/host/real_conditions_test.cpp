@@ -22,19 +22,24 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "host/posix_file_system.h"
+#include "tests/support/channel_bytes.h"
 #include "tests/support/console_rig.h"
+#include "tests/support/errors.h"
 #include "tests/support/faulty_syscalls.h"
 #include "tests/support/scripted_keys.h"
+#include "tests/support/temp_dir.h"
 #include "textio/channels.h"
 #include "textio/error.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using support::errorOf;
+using support::pattern;
+using support::readFile;
 using textio::ChannelMode;
 using textio::Text;
 
@@ -68,35 +73,16 @@ class Report {
 struct Channels {
   support::FaultySyscalls calls;
   host::PosixFileSystem files{calls};
-  testsupport::ConsoleRig rig;
+  support::ConsoleRig rig;
   support::ScriptedKeys keys;
-  testsupport::RecordingStream standardOutput;
+  support::RecordingStream standardOutput;
   textio::ChannelTable table{files, rig.console, keys, standardOutput};
 
   int open(const std::string& name, int channel, ChannelMode mode) {
-    return failureOf(
+    return errorOf(
         [&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
   }
-  static int failureOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const textio::RuntimeError& error) {
-      return error.code();
-    }
-    return 0;
-  }
 };
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string pattern(std::size_t size) {
-  std::string bytes;
-  for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
-  return bytes;
-}
 
 // Leaves the parent's mounts: what the child mounts from here on is its own.
 void isolate(Report& report) {
@@ -114,16 +100,16 @@ void mountTmpfs(Report& report, const fs::path& where, const char* options) {
 }
 
 // Runs `condition` in a child with a fresh directory (removed afterwards), reads its report
-// until it ends or the deadline passes, then collects its status.
+// until it ends or the deadline passes, then collects its status. The directory is made in /tmp,
+// which every user may search, so that a child that becomes another user still reaches it.
 void runInChild(const char* rootNeededFor,
                 const std::function<void(Report&, const fs::path&)>& condition) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "skipped: needs root for " << rootNeededFor << " (running as uid " << geteuid()
                  << ")";
   }
-  char name[] = "/tmp/traxreal.XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr) << std::strerror(errno);
-  const fs::path root = name;
+  const support::TempDir directory("traxreal.", "/tmp");
+  const fs::path& root = directory.path();
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   std::fflush(nullptr);
@@ -162,8 +148,6 @@ void runInChild(const char* rootNeededFor,
   if (timedOut) kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
   std::printf("%s", output.c_str());
   ASSERT_FALSE(timedOut) << "the condition did not finish within 20 s:\n" << output;
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
@@ -181,7 +165,7 @@ TEST(RealConditions, AFullTmpfsGives61AndKeepsWhatWasWritten) {
     report.checked(channels.open("script.scr", 2, ChannelMode::Write) == 0,
                    "a script opens on a 64 KiB tmpfs");
     const std::string bytes = pattern(256 * 1024);
-    const int failure = Channels::failureOf([&] {
+    const int failure = errorOf([&] {
       textio::OutputSink& sink = channels.table.selectOutputChannel(2);
       for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
     });
@@ -191,7 +175,7 @@ TEST(RealConditions, AFullTmpfsGives61AndKeepsWhatWasWritten) {
     const std::string kept = readFile("SCRIPT.SCR");
     report.checked(!kept.empty() && bytes.compare(0, kept.size(), kept) == 0,
                    "the " + std::to_string(kept.size()) + " bytes written before stay, in order");
-    report.checked(Channels::failureOf([&] { channels.table.closeChannels({2}); }) == 0,
+    report.checked(errorOf([&] { channels.table.closeChannels({2}); }) == 0,
                    "a later close of the channel does nothing");
   });
 }
@@ -271,21 +255,16 @@ TEST(RealConditions, AFileAnotherUserMayNotReadGives75) {
 
 // Needs neither root nor a namespace.
 TEST(RealConditions, ALoopOfSymbolicLinksGives64) {
-  char name[] = "/tmp/traxloop.XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const fs::path root = name;
-  const fs::path previous = fs::current_path();
+  const support::TempDir root("traxloop.");
   fs::create_symlink("b", root / "a");
   fs::create_symlink("a", root / "b");
-  fs::current_path(root);
   {
+    const support::WorkingDirectory inside(root.path());
     Channels channels;
     EXPECT_EQ(channels.open("a", 1, ChannelMode::Read), 64);
     EXPECT_EQ(channels.open("A", 1, ChannelMode::Write), 64);
     EXPECT_EQ(channels.open("a\\x.drl", 1, ChannelMode::Read), 64);
   }
-  fs::current_path(previous);
-  fs::remove_all(root);
   std::printf("checked: a loop of symbolic links gives 64 for reading, writing and a path\n");
 }
 

@@ -26,7 +26,7 @@ struct MirrorRig {
   void put(int row, int column, char glyph, std::uint8_t attribute = 7) {
     mirror.putCell(row, column, Cell{static_cast<std::uint8_t>(glyph), attribute});
   }
-  testsupport::RecordingStream stream;
+  support::RecordingStream stream;
   ScreenMirror mirror;
   std::size_t seen = 0;
 };

@@ -20,10 +20,10 @@
 namespace host {
 namespace {
 
-using testsupport::describeModes;
-using testsupport::isRawMode;
-using testsupport::PtyProcess;
-using testsupport::sameModes;
+using support::describeModes;
+using support::isRawMode;
+using support::PtyProcess;
+using support::sameModes;
 
 // --- the program on the terminal ----------------------------------------------------------
 

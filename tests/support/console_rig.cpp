@@ -1,6 +1,6 @@
 #include "tests/support/console_rig.h"
 
-namespace testsupport {
+namespace support {
 
 namespace {
 
@@ -20,17 +20,9 @@ ConsoleRig::ConsoleRig(textio::ConsoleSetup setup)
 
 std::string ConsoleRig::screen(bool withReserved) const {
   const int last = withReserved ? console.rows() : console.windowRows();
-  std::string text;
-  std::size_t keep = 0;
-  for (int row = 1; row <= last; ++row) {
-    std::string line = console.rowText(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    if (row > 1) text += '\n';
-    text += line;
-    if (!line.empty()) keep = text.size();
-  }
-  text.resize(keep);
-  return text;
+  std::vector<std::string> rows;
+  for (int row = 1; row <= last; ++row) rows.push_back(console.rowText(row));
+  return screenText(rows);
 }
 
-}  // namespace testsupport
+}  // namespace support

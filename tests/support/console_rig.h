@@ -1,7 +1,7 @@
 // A Console wired to recording stand-ins, for tests of anything that prints or reads a line.
 //
-//   testsupport::ConsoleRig rig;                       // 80 x 25 screen, cursor at 1,1
-//   testsupport::ConsoleRig stream({.outputStream = true});
+//   support::ConsoleRig rig;                   // 80 x 25 screen, cursor at 1,1
+//   support::ConsoleRig stream({.outputStream = true});
 //   rig.console.putText("Hi"); EXPECT_EQ(rig.console.rowText(1).substr(0, 2), "Hi");
 //
 // The setup's display, output, clock and speaker are always replaced by the rig's own.
@@ -10,7 +10,7 @@
 #include "tests/support/recording_display.h"
 #include "textio/console.h"
 
-namespace testsupport {
+namespace support {
 
 struct ConsoleRig {
   explicit ConsoleRig(textio::ConsoleSetup setup = {});
@@ -26,4 +26,4 @@ struct ConsoleRig {
   std::string screen(bool withReserved = false) const;
 };
 
-}  // namespace testsupport
+}  // namespace support

@@ -102,19 +102,17 @@ FileError MemoryFileSystem::currentDirectory(char drive, std::string& directory)
 }
 
 FileError MemoryFileSystem::openRead(std::string_view fullName, host::FileHandle& handle) {
-  note("openRead " + std::string(fullName));
-  if (const FileError error = injected(FsCall::OpenRead); error != FileError::None) return error;
-  if (directories_.count(std::string(fullName)) != 0) return FileError::AccessDenied;
-  if (const FileError error = parentMissing(fullName); error != FileError::None) return error;
-  const auto found = files_.find(std::string(fullName));
-  if (found == files_.end()) return FileError::FileNotFound;
-  handle = adopt(found->second);
-  return FileError::None;
+  return openExisting("openRead", FsCall::OpenRead, fullName, handle);
 }
 
 FileError MemoryFileSystem::openWrite(std::string_view fullName, host::FileHandle& handle) {
-  note("openWrite " + std::string(fullName));
-  if (const FileError error = injected(FsCall::OpenWrite); error != FileError::None) return error;
+  return openExisting("openWrite", FsCall::OpenWrite, fullName, handle);
+}
+
+FileError MemoryFileSystem::openExisting(std::string_view name, FsCall call,
+                                         std::string_view fullName, host::FileHandle& handle) {
+  note(std::string(name) + " " + std::string(fullName));
+  if (const FileError error = injected(call); error != FileError::None) return error;
   if (directories_.count(std::string(fullName)) != 0) return FileError::AccessDenied;
   if (const FileError error = parentMissing(fullName); error != FileError::None) return error;
   const auto found = files_.find(std::string(fullName));

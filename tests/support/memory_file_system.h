@@ -94,6 +94,9 @@ class MemoryFileSystem : public host::FileSystem {
   };
 
   host::FileError injected(FsCall call);
+  // Opening a file that is there, for reading or for writing alike; `name` heads the log line.
+  host::FileError openExisting(std::string_view name, FsCall call, std::string_view fullName,
+                               host::FileHandle& handle);
   host::FileError parentMissing(std::string_view fullName) const;
   host::FileHandle adopt(std::shared_ptr<File> file);
   void note(std::string line) { log_.push_back(std::move(line)); }

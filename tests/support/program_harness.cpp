@@ -1,40 +1,16 @@
 #include "tests/support/program_harness.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <stdexcept>
 
 #include "app/program.h"
 #include "host/posix_file_system.h"
 #include "tests/support/recording_display.h"
+#include "tests/support/temp_dir.h"
 #include "textio/console.h"
 
 namespace support {
 
 namespace {
-
-// Makes `directory` the working directory for as long as it lives.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& directory)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~WorkingDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-  }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 void keepScreen(const textio::Console& console, ProgramRun& run) {
   for (int row = 1; row <= console.rows(); ++row) {
@@ -80,17 +56,8 @@ class AnsweringKeys : public host::KeySource {
 }  // namespace
 
 std::string ProgramRun::screen() const {
-  std::string text;
-  std::size_t keep = 0;
-  for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
-    std::string line = rows[row];
-    line.erase(line.find_last_not_of(' ') + 1);
-    if (row > 0) text += '\n';
-    text += line;
-    if (!line.empty()) keep = text.size();
-  }
-  text.resize(keep);
-  return text;
+  if (rows.empty()) return {};
+  return screenText({rows.begin(), rows.end() - 1});  // without the reserved row
 }
 
 ProgramRun::Spot ProgramRun::find(std::string_view text, int fromRow) const {
@@ -115,25 +82,12 @@ int ProgramRun::count(std::string_view text) const {
   return found;
 }
 
-ProgramHarness::ProgramHarness() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "traxomat-run-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  directory_ = pattern;
-}
-
-ProgramHarness::~ProgramHarness() {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
-}
-
 void ProgramHarness::writeFile(std::string_view name, std::string_view bytes) const {
-  std::ofstream file(directory_ / name, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  support::writeFile(directory_ / name, bytes);
 }
 
 std::string ProgramHarness::readFile(std::string_view name) const {
-  std::ifstream file(directory_ / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return support::readFile(directory_ / name);
 }
 
 bool ProgramHarness::exists(std::string_view name) const {
@@ -142,7 +96,7 @@ bool ProgramHarness::exists(std::string_view name) const {
 
 std::vector<std::string> ProgramHarness::files() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
@@ -150,14 +104,14 @@ std::vector<std::string> ProgramHarness::files() const {
 }
 
 ProgramRun ProgramHarness::run(const ProgramInput& input) const {
-  testsupport::RecordingStream standardOutput;
+  RecordingStream standardOutput;
   ScriptedKeys scripted;
   for (const KeyScript& piece : input.keys) scripted.add(piece);
   scripted.setInterruptPending(input.interruptPending);
   AnsweringKeys answering(input, standardOutput.bytes);
   host::KeySource& keys = input.answer ? static_cast<host::KeySource&>(answering) : scripted;
-  testsupport::FakeClock clock;
-  testsupport::RecordingSpeaker speaker(clock);
+  FakeClock clock;
+  RecordingSpeaker speaker(clock);
 
   textio::ConsoleSetup setup;
   setup.rows = input.rows;
@@ -170,7 +124,7 @@ ProgramRun ProgramHarness::run(const ProgramInput& input) const {
 
   ProgramRun run;
   {
-    WorkingDirectory here(directory_);
+    WorkingDirectory here(directory_.path());
     TrackingSyscalls calls(input.syscalls != nullptr ? *input.syscalls : host::realSyscalls());
     host::PosixFileSystem files(calls);
     run.exitStatus = app::runProgram(setup, keys, files, standardOutput,

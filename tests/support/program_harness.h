@@ -25,6 +25,7 @@
 
 #include "host/syscalls.h"
 #include "tests/support/scripted_keys.h"
+#include "tests/support/temp_dir.h"
 
 namespace support {
 
@@ -69,12 +70,7 @@ struct ProgramRun {
 
 class ProgramHarness {
  public:
-  ProgramHarness();
-  ~ProgramHarness();
-  ProgramHarness(const ProgramHarness&) = delete;
-  ProgramHarness& operator=(const ProgramHarness&) = delete;
-
-  const std::filesystem::path& directory() const { return directory_; }
+  const std::filesystem::path& directory() const { return directory_.path(); }
   void writeFile(std::string_view name, std::string_view bytes) const;
   std::string readFile(std::string_view name) const;
   bool exists(std::string_view name) const;
@@ -85,7 +81,7 @@ class ProgramHarness {
   ProgramRun run(const ProgramInput& input) const;
 
  private:
-  std::filesystem::path directory_;
+  TempDir directory_{"traxomat-run-"};
 };
 
 // Every call forwarded to another Syscalls; the open handles are tracked, so a test can tell

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace testsupport {
+namespace support {
 namespace {
 
 std::int64_t nowMs() {
@@ -248,4 +248,4 @@ std::string describeModes(const termios& modes) {
   return text;
 }
 
-}  // namespace testsupport
+}  // namespace support

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testsupport {
+namespace support {
 
 class PtyProcess {
  public:
@@ -102,4 +102,4 @@ bool isRawMode(const termios& modes);
 // for failure messages.
 std::string describeModes(const termios& modes);
 
-}  // namespace testsupport
+}  // namespace support

@@ -2,7 +2,21 @@
 
 #include <algorithm>
 
-namespace testsupport {
+namespace support {
+
+std::string screenText(const std::vector<std::string>& rows) {
+  std::string text;
+  std::size_t keep = 0;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    std::string_view line = rows[row];
+    line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
+    if (row > 0) text += '\n';
+    text += line;
+    if (!line.empty()) keep = text.size();
+  }
+  text.resize(keep);
+  return text;
+}
 
 std::string shapeName(host::CursorShape shape) {
   switch (shape) {
@@ -101,4 +115,4 @@ void RecordingSpeaker::stopTone() {
   events.push_back("stop @" + std::to_string(clock_.nowMicros()));
 }
 
-}  // namespace testsupport
+}  // namespace support

@@ -13,7 +13,7 @@
 
 #include "host/display.h"
 
-namespace testsupport {
+namespace support {
 
 class RecordingDisplay : public host::Display {
  public:
@@ -82,4 +82,8 @@ class RecordingStream : public host::ByteStream {
 
 std::string shapeName(host::CursorShape shape);
 
-}  // namespace testsupport
+// Screen rows as one comparable text: the rows joined by '\n', each without its trailing blanks,
+// and no blank rows at the end.
+std::string screenText(const std::vector<std::string>& rows);
+
+}  // namespace support

@@ -8,16 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/channel_bytes.h"
 #include "tests/support/console_rig.h"
+#include "tests/support/errors.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/scripted_keys.h"
-#include "textio/error.h"
 #include "textio/fields.h"
 
 namespace {
 
 using host::FileError;
+using support::errorOf;
 using support::FsCall;
+using support::pattern;
+using support::readAll;
+using support::writeAll;
 using textio::ChannelMode;
 using textio::Text;
 
@@ -26,45 +31,17 @@ constexpr auto Write = ChannelMode::Write;
 const std::string Board = "C:\\PCB\\BOARD.DRL";
 const std::string Script = "C:\\PCB\\BOARD.SCR";
 
-// The error number that `action` raises, 0 when it raises none.
-int failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const textio::RuntimeError& error) {
-    return error.code();
-  }
-  return 0;
-}
-
-std::string readAll(textio::InputSource& source) {
-  std::string bytes;
-  for (int b = source.nextByte(); b != textio::InputSource::End; b = source.nextByte()) {
-    bytes.push_back(static_cast<char>(b));
-  }
-  return bytes;
-}
-
-void writeAll(textio::OutputSink& sink, std::string_view bytes) {
-  for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
-}
-
-std::string pattern(std::size_t size) {
-  std::string bytes;
-  for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('A' + i % 26));
-  return bytes;
-}
-
 struct ChannelsFixture : ::testing::Test {
   explicit ChannelsFixture(textio::ConsoleSetup setup = {}) : rig(setup) {}
 
-  testsupport::ConsoleRig rig;
+  support::ConsoleRig rig;
   support::MemoryFileSystem files;
   support::ScriptedKeys keys;
-  testsupport::RecordingStream standardOutput;
+  support::RecordingStream standardOutput;
   textio::ChannelTable table{files, rig.console, keys, standardOutput};
 
   int open(const std::string& name, int channel, ChannelMode mode) {
-    return failureOf(
+    return errorOf(
         [&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
   }
   std::vector<std::string> callsStartingWith(const std::string& prefix) const {
@@ -155,7 +132,7 @@ TEST_F(ChannelsFixture, CreatingAMissingFileForWriting) {
   EXPECT_EQ(open("board.scr", 2, Write), 0);
   EXPECT_EQ(files.log(), (std::vector<std::string>{"currentDirectory C", "openWrite " + Script,
                                                    "create " + Script, "openWrite " + Script}));
-  EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), 0);
+  EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 0);
   EXPECT_TRUE(callsStartingWith("truncate").empty());  // nothing to cut in a new file
 
   const std::pair<FileError, int> createAnswers[] = {
@@ -275,13 +252,13 @@ TEST_F(ChannelsFixture, ALineEndActsAsItsTwoBytes) {
       auto run = [&](bool asLineEnd) {
         support::MemoryFileSystem fs;
         support::ScriptedKeys noKeys;
-        testsupport::RecordingStream noOutput;
+        support::RecordingStream noOutput;
         textio::ChannelTable channels{fs, rig.console, noKeys, noOutput};
         channels.openChannel(Text(prepare(fs)), 2, Write);
         textio::OutputSink& sink = channels.selectOutputChannel(2);
         std::vector<int> seen;
-        seen.push_back(failureOf([&] { sink.writeBytes(text); }));
-        seen.push_back(failureOf([&] {
+        seen.push_back(errorOf([&] { sink.writeBytes(text); }));
+        seen.push_back(errorOf([&] {
           if (asLineEnd) {
             sink.lineEnd();
           } else {
@@ -290,8 +267,8 @@ TEST_F(ChannelsFixture, ALineEndActsAsItsTwoBytes) {
           }
         }));
         seen.push_back(sink.column());
-        seen.push_back(failureOf([&] { sink.writeChar('x'); }));
-        failureOf([&] { channels.closeChannels({2}); });
+        seen.push_back(errorOf([&] { sink.writeChar('x'); }));
+        errorOf([&] { channels.closeChannels({2}); });
         return std::make_pair(seen, fs.log());
       };
       const auto [asBytes, bytesLog] = run(false);
@@ -351,20 +328,20 @@ TEST_F(ChannelsFixture, ADiskFullClosesTheFileAndKeepsWhatWasWritten) {
   textio::OutputSink& sink = table.selectOutputChannel(2);
   files.limitWrites(100);
   const std::string bytes = pattern(600);
-  EXPECT_EQ(failureOf([&] { writeAll(sink, bytes); }), 61);
+  EXPECT_EQ(errorOf([&] { writeAll(sink, bytes); }), 61);
   EXPECT_FALSE(table.isOpen(2));
   EXPECT_EQ(files.contents(Script), bytes.substr(0, 100));
   EXPECT_EQ(files.openHandles(), 0);
-  EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), 0);  // nothing left to close
-  EXPECT_EQ(failureOf([&] { sink.writeChar('x'); }), 52);      // the old sink refuses
-  EXPECT_EQ(failureOf([&] { table.selectOutputChannel(2); }), 52);
+  EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 0);  // nothing left to close
+  EXPECT_EQ(errorOf([&] { sink.writeChar('x'); }), 52);      // the old sink refuses
+  EXPECT_EQ(errorOf([&] { table.selectOutputChannel(2); }), 52);
   EXPECT_EQ(open("board.scr", 2, Write), 0);  // the number can be used again
 
   files.addFile("C:\\PCB\\TTY", "", true);
   ASSERT_EQ(open("tty", 3, Write), 0);
   files.limitWrites(0);
   files.fail(FsCall::Write, FileError::DiskFull);
-  EXPECT_EQ(failureOf([&] { table.selectOutputChannel(3).writeChar('x'); }), 57);
+  EXPECT_EQ(errorOf([&] { table.selectOutputChannel(3).writeChar('x'); }), 57);
   EXPECT_FALSE(table.isOpen(3));
 }
 
@@ -382,7 +359,7 @@ TEST_F(ChannelsFixture, AFailedWriteLeavesTheChannelOpen) {
   };
   for (const auto& [answer, expected] : answers) {
     files.fail(FsCall::Write, answer);
-    EXPECT_EQ(failureOf([&] { sink.writeChar('x'); }), expected);
+    EXPECT_EQ(errorOf([&] { sink.writeChar('x'); }), expected);
     EXPECT_TRUE(table.isOpen(2));
   }
   sink.writeChar('y');  // the waiting block goes out at last
@@ -395,7 +372,7 @@ TEST_F(ChannelsFixture, AFailedTruncationIsTriedAgain) {
   ASSERT_EQ(open("board.scr", 2, Write), 0);
   writeAll(table.selectOutputChannel(2), "new");
   files.fail(FsCall::Truncate, FileError::DeviceFailure);
-  EXPECT_EQ(failureOf([&] { table.closeChannels({2}); }), 57);
+  EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 57);
   EXPECT_FALSE(table.isOpen(2));  // a failed close frees the channel all the same
   EXPECT_EQ(files.contents(Script), "old");
   EXPECT_EQ(files.openHandles(), 0);
@@ -419,7 +396,7 @@ PieceRun writeInPieces(textio::Console& console, const std::string& bytes,
                        const std::function<std::string(support::MemoryFileSystem&)>& prepare) {
   support::MemoryFileSystem files;
   support::ScriptedKeys keys;
-  testsupport::RecordingStream standardOutput;
+  support::RecordingStream standardOutput;
   textio::ChannelTable table{files, console, keys, standardOutput};
   const std::string fullName = prepare(files);
   table.openChannel(Text(fullName), 2, Write);
@@ -429,7 +406,7 @@ PieceRun writeInPieces(textio::Console& console, const std::string& bytes,
     const std::size_t piece = pieces[i % pieces.size()];
     const std::string_view part =
         std::string_view(bytes).substr(at, std::max<std::size_t>(piece, 1));
-    run.failure = failureOf([&] {
+    run.failure = errorOf([&] {
       if (piece == 0) {
         sink.writeChar(static_cast<std::uint8_t>(part[0]));
       } else {
@@ -441,9 +418,9 @@ PieceRun writeInPieces(textio::Console& console, const std::string& bytes,
   }
   if (run.failure != 0) {
     run.columnAtFailure = sink.column();
-    run.tailFailure = failureOf([&] { sink.writeBytes("TAIL\r\n"); });
+    run.tailFailure = errorOf([&] { sink.writeBytes("TAIL\r\n"); });
   }
-  failureOf([&] { table.closeChannels({2}); });
+  errorOf([&] { table.closeChannels({2}); });
   run.log = files.log();
   run.contents = files.contents(fullName);
   return run;
@@ -659,7 +636,7 @@ TEST_F(ChannelsFixture, AFailedReadLeavesTheChannelOpen) {
   for (const auto& c : cases) {
     files.fail(FsCall::Read, c.answer);
     auto& source = table.selectInputChannel(static_cast<std::int16_t>(c.channel));
-    EXPECT_EQ(failureOf([&] { source.nextByte(); }), c.expected);
+    EXPECT_EQ(errorOf([&] { source.nextByte(); }), c.expected);
     EXPECT_TRUE(table.isOpen(static_cast<std::int16_t>(c.channel)));
   }
   EXPECT_EQ(readAll(table.selectInputChannel(1)), "data");
@@ -671,13 +648,13 @@ TEST_F(ChannelsFixture, SelectingAChannelChecksItsMode) {
   files.addFile(Board, "data");
   ASSERT_EQ(open("board.drl", 1, Read), 0);
   ASSERT_EQ(open("board.scr", 2, Write), 0);
-  EXPECT_EQ(failureOf([&] { table.selectOutputChannel(1); }), 54);
-  EXPECT_EQ(failureOf([&] { table.selectInputChannel(2); }), 62);
+  EXPECT_EQ(errorOf([&] { table.selectOutputChannel(1); }), 54);
+  EXPECT_EQ(errorOf([&] { table.selectInputChannel(2); }), 62);
   for (int channel : {0, 3, 255, 256, -1}) {
     const auto number = static_cast<std::int16_t>(channel);
-    EXPECT_EQ(failureOf([&] { table.selectOutputChannel(number); }), 52) << channel;
-    EXPECT_EQ(failureOf([&] { table.selectInputChannel(number); }), 52) << channel;
-    EXPECT_EQ(failureOf([&] { table.atEnd(number); }), 52) << channel;
+    EXPECT_EQ(errorOf([&] { table.selectOutputChannel(number); }), 52) << channel;
+    EXPECT_EQ(errorOf([&] { table.selectInputChannel(number); }), 52) << channel;
+    EXPECT_EQ(errorOf([&] { table.atEnd(number); }), 52) << channel;
   }
 }
 
@@ -696,7 +673,7 @@ TEST_F(ChannelsFixture, TheEndTestByKindOfChannel) {
   for (const auto& c : cases) {
     ASSERT_EQ(open(c.name, 9, c.mode), 0) << c.name;
     bool end = false;
-    EXPECT_EQ(failureOf([&] { end = table.atEnd(9); }), c.expected < 0 ? 0 : c.expected) << c.name;
+    EXPECT_EQ(errorOf([&] { end = table.atEnd(9); }), c.expected < 0 ? 0 : c.expected) << c.name;
     if (c.expected <= 0) {
       EXPECT_EQ(end, c.expected == 0) << c.name;
     }
@@ -715,7 +692,7 @@ TEST_F(ChannelsFixture, ClosingHandlesTheListedChannelsFromTheLast) {
   EXPECT_EQ(callsStartingWith("close"), (std::vector<std::string>{"close 4", "close 3"}));
   EXPECT_FALSE(table.isOpen(1));
   EXPECT_FALSE(table.isOpen(2));
-  EXPECT_EQ(failureOf([&] { table.closeChannels({1, 2}); }), 0);
+  EXPECT_EQ(errorOf([&] { table.closeChannels({1, 2}); }), 0);
 }
 
 TEST_F(ChannelsFixture, AFailedFlushFreesItsChannelAndStopsTheRequest) {
@@ -724,11 +701,11 @@ TEST_F(ChannelsFixture, AFailedFlushFreesItsChannelAndStopsTheRequest) {
   ASSERT_EQ(open("board.scr", 2, Write), 0);
   writeAll(table.selectOutputChannel(2), "abc");
   files.fail(FsCall::Write, FileError::DeviceFailure);
-  EXPECT_EQ(failureOf([&] { table.closeChannels({1, 2}); }), 57);
+  EXPECT_EQ(errorOf([&] { table.closeChannels({1, 2}); }), 57);
   EXPECT_FALSE(table.isOpen(2));
   EXPECT_TRUE(table.isOpen(1));  // not handled yet
   files.fail(FsCall::Close, FileError::DeviceFailure);
-  EXPECT_EQ(failureOf([&] { table.closeAllChannels(); }), 57);
+  EXPECT_EQ(errorOf([&] { table.closeAllChannels(); }), 57);
   EXPECT_FALSE(table.isOpen(1));
   EXPECT_EQ(files.openHandles(), 0);
 }

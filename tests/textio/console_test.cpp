@@ -7,23 +7,14 @@
 #include <vector>
 
 #include "tests/support/console_rig.h"
-#include "textio/error.h"
+#include "tests/support/errors.h"
 
 namespace textio {
 namespace {
 
-using testsupport::ConsoleRig;
+using support::ConsoleRig;
+using support::errorOf;
 using Strings = std::vector<std::string>;
-
-template <typename Operation>
-int raisedBy(Operation operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& failure) {
-    return failure.code();
-  }
-  return 0;
-}
 
 void putRepeated(Console& console, char c, int count) {
   for (int i = 0; i < count; ++i) console.putChar(static_cast<std::uint8_t>(c));
@@ -186,7 +177,7 @@ TEST(ConsoleColours, RefusedColoursChangeNothing) {
   for (const auto& c : cases) {
     ConsoleRig rig;
     rig.console.setColours(12, 1);
-    EXPECT_EQ(raisedBy([&] { rig.console.setColours(c.foreground, c.background); }), 5);
+    EXPECT_EQ(errorOf([&] { rig.console.setColours(c.foreground, c.background); }), 5);
     EXPECT_EQ(rig.console.foreground(), 12);
     EXPECT_EQ(rig.console.background(), 1);
     EXPECT_EQ(rig.console.attribute(), 28);
@@ -363,7 +354,7 @@ TEST(ConsoleTone, RefusedArguments) {
   };
   for (const auto& c : cases) {
     ConsoleRig rig;
-    EXPECT_EQ(raisedBy([&] { rig.console.tone(c.frequency, c.duration); }), c.error)
+    EXPECT_EQ(errorOf([&] { rig.console.tone(c.frequency, c.duration); }), c.error)
         << c.frequency << " Hz, " << c.duration;
     if (c.error != 0) {
       EXPECT_TRUE(rig.speaker.events.empty());

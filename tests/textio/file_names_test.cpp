@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "tests/support/errors.h"
 #include "tests/support/memory_file_system.h"
-#include "textio/error.h"
 
 namespace {
 
@@ -21,12 +21,7 @@ struct NamesFixture : ::testing::Test {
     return std::string(textio::normalizeFileName(Text(name), files).bytes());
   }
   int failure(const std::string& name) {
-    try {
-      normalized(name);
-    } catch (const textio::RuntimeError& error) {
-      return error.code();
-    }
-    return 0;
+    return support::errorOf([&] { normalized(name); });
   }
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/console_rig.h"
+#include "tests/support/errors.h"
 #include "tests/support/memory_sink.h"
 #include "tests/support/scripted_keys.h"
 #include "textio/error.h"
@@ -32,7 +33,7 @@ textio::ConsoleSetup cursorAt(int row, int column, int rows) {
 }
 
 // An 80-column screen of `rows` rows (the last one reserved) with the cursor at row, column.
-struct Screen : testsupport::ConsoleRig {
+struct Screen : support::ConsoleRig {
   explicit Screen(int row = 1, int column = 1, int rows = 25)
       : ConsoleRig(cursorAt(row, column, rows)) {}
 
@@ -394,13 +395,13 @@ TEST(InputText, LineEndStartsFromTheRowOfTheEditingPosition) {
 
 TEST(InputText, FlushesBeforeEveryKey) {
   struct CheckingKeys : ScriptedKeys {
-    explicit CheckingKeys(testsupport::RecordingDisplay& d) : ScriptedKeys{"AB\r"}, display(d) {}
+    explicit CheckingKeys(support::RecordingDisplay& d) : ScriptedKeys{"AB\r"}, display(d) {}
     Key readKey() override {
       EXPECT_GT(display.flushes, flushesAtLastKey);
       flushesAtLastKey = display.flushes;
       return ScriptedKeys::readKey();
     }
-    testsupport::RecordingDisplay& display;
+    support::RecordingDisplay& display;
     int flushesAtLastKey = 0;
   };
   Screen screen;
@@ -437,12 +438,7 @@ TEST(InputText, PendingInterruptionActsAsBreak) {
 TEST(InputText, EndOfInputBeforeTheLineIsCompleteRaises62) {
   Screen screen;
   ScriptedKeys keys{"AB"};
-  try {
-    ask(screen, keys);
-    ADD_FAILURE() << "no failure";
-  } catch (const textio::RuntimeError& failure) {
-    EXPECT_EQ(failure.code(), textio::errors::InputPastEnd);
-  }
+  EXPECT_EQ(support::errorOf([&] { ask(screen, keys); }), textio::errors::InputPastEnd);
   EXPECT_EQ(screen.display.cursorShape, CursorShape::Hidden);
 }
 
@@ -479,12 +475,8 @@ TEST(InputTextStream, RefusedAnswerAndInterruption) {
 TEST(InputTextStream, NoBellBytesAndEndOfInputRaises62) {
   StreamScreen stream;
   ScriptedKeys keys{std::string(256, 'a'), KeyName::Up};
-  try {
-    textio::inputText(stream.console, keys, "", true);
-    ADD_FAILURE() << "no failure";
-  } catch (const textio::RuntimeError& failure) {
-    EXPECT_EQ(failure.code(), textio::errors::InputPastEnd);
-  }
+  EXPECT_EQ(support::errorOf([&] { textio::inputText(stream.console, keys, "", true); }),
+            textio::errors::InputPastEnd);
   EXPECT_EQ(stream.out.bytes(), "");
 }
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "tests/support/console_rig.h"
-#include "textio/error.h"
+#include "tests/support/errors.h"
 #include "textio/print.h"
 
 namespace textio {
 namespace {
 
-using testsupport::ConsoleRig;
+using support::ConsoleRig;
 
 class ChannelLikeSink : public OutputSink {
  public:
@@ -306,15 +306,12 @@ TEST(MaskErrors, ABadMaskFailsWhereTheScanMeetsTheFault) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mask);
     Statement s(c.mask.c_str());
-    int raised = 0;
     int printed = 0;
-    try {
+    const int raised = support::errorOf([&] {
       for (; printed < c.items; ++printed) {
         s.printer.printInteger(static_cast<std::int16_t>(printed + 1), ItemSeparator::Adjacent);
       }
-    } catch (const RuntimeError& failure) {
-      raised = failure.code();
-    }
+    });
     EXPECT_EQ(raised, c.error);
     EXPECT_EQ(s.sink.bytes, c.output);
     if (raised != 0) {
@@ -336,12 +333,7 @@ TEST(MaskErrors, ABadMaskThatNoNumberScansIsNoFailure) {
 
 TEST(MaskErrors, ATextItemUnderAMaskWritesNothing) {
   Statement s("Drill T##");
-  try {
-    s.printer.printText("x", ItemSeparator::LineEnd);
-    FAIL() << "a text under a mask was printed";
-  } catch (const RuntimeError& failure) {
-    EXPECT_EQ(failure.code(), 13);
-  }
+  EXPECT_EQ(support::errorOf([&] { s.printer.printText("x", ItemSeparator::LineEnd); }), 13);
   EXPECT_EQ(s.sink.bytes, "");
   s.printer.printText("free", ItemSeparator::Adjacent);  // the statement ended with the failure
   EXPECT_EQ(s.rig.screen(), "free");

@@ -7,37 +7,18 @@
 #include <string>
 
 #include "tests/support/console_rig.h"
+#include "tests/support/errors.h"
+#include "tests/support/memory_sink.h"
 #include "textio/console.h"
 #include "textio/error.h"
 
 namespace textio {
 namespace {
 
-using testsupport::ConsoleRig;
-
-// A sink like an output channel: unlimited width, the column counts bytes of 32 or more since
-// the last byte 13, the line end is 13 10.
-class ChannelLikeSink : public OutputSink {
- public:
-  std::string bytes;
-  int column_ = 0;
-  void writeChar(std::uint8_t byte) override {
-    bytes.push_back(static_cast<char>(byte));
-    if (byte == 13)
-      column_ = 0;
-    else if (byte >= 32)
-      column_ = (column_ + 1) & 0xFF;
-  }
-  int column() const override { return column_; }
-  int width() const override { return 0; }
-  void lineEnd() override {
-    writeChar(13);
-    writeChar(10);
-  }
-};
+using support::ConsoleRig;
 
 // Refuses every write, as a full disk does.
-class RefusingSink : public ChannelLikeSink {
+class RefusingSink : public support::MemorySink {
  public:
   void writeChar(std::uint8_t) override { raiseError(61); }
 };
@@ -153,12 +134,12 @@ TEST(PrintWidth, NumbersCountTheirTrailingBlank) {
 TEST(PrintWidth, AChannelLineGrowsWithoutLimit) {
   ConsoleRig rig;
   Printer printer(rig.console);
-  ChannelLikeSink channel;
+  support::MemorySink channel;
   printer.select(channel);
   for (int i = 0; i < 30; ++i) printer.printSingle(12345.5f, ItemSeparator::Adjacent);
   printer.endStatement();
-  EXPECT_EQ(channel.bytes.find('\r'), std::string::npos);
-  EXPECT_EQ(channel.bytes.size(), 30u * 9u);
+  EXPECT_EQ(channel.bytes().find('\r'), std::string::npos);
+  EXPECT_EQ(channel.bytes().size(), 30u * 9u);
 }
 
 TEST(PrintSeparators, ZonesOfFourteenColumns) {
@@ -217,18 +198,18 @@ TEST(PrintSeparators, NextZoneOnANarrowConsole) {
 TEST(PrintSeparators, NextZoneOnAChannelAlwaysWritesBlanks) {
   ConsoleRig rig;
   Printer printer(rig.console);
-  ChannelLikeSink channel;
+  support::MemorySink channel;
   printer.select(channel);
   printer.printText(Text(std::string(60, 'c')), ItemSeparator::NextZone);  // 60 -> 70
   printer.printText("", ItemSeparator::NextZone);                          // 70 -> 84
   printer.printText("", ItemSeparator::LineEnd);
-  EXPECT_EQ(channel.bytes, std::string(60, 'c') + std::string(24, ' ') + "\r\n");
+  EXPECT_EQ(channel.bytes(), std::string(60, 'c') + std::string(24, ' ') + "\r\n");
 }
 
 TEST(PrintStatement, AStatementEndsAtLineEndOrEndStatement) {
   ConsoleRig rig;
   Printer printer(rig.console);
-  ChannelLikeSink channel;
+  support::MemorySink channel;
   printer.select(channel);
   printer.printText("", ItemSeparator::LineEnd);  // an empty line: 13 10 alone
   printer.printText("console", ItemSeparator::Adjacent);
@@ -236,7 +217,7 @@ TEST(PrintStatement, AStatementEndsAtLineEndOrEndStatement) {
   printer.printInteger(7, ItemSeparator::Adjacent);
   printer.endStatement();
   printer.printInteger(8, ItemSeparator::Adjacent);
-  EXPECT_EQ(channel.bytes, "\r\n 7 ");
+  EXPECT_EQ(channel.bytes(), "\r\n 7 ");
   EXPECT_EQ(rig.screen(), "console 8");
 }
 
@@ -258,12 +239,7 @@ TEST(PrintStatement, AFailureEndsTheStatement) {
   Printer printer(rig.console);
   RefusingSink full;
   printer.select(full);
-  try {
-    printer.printInteger(1, ItemSeparator::LineEnd);
-    FAIL() << "the refused write was not raised";
-  } catch (const RuntimeError& failure) {
-    EXPECT_EQ(failure.code(), 61);
-  }
+  EXPECT_EQ(support::errorOf([&] { printer.printInteger(1, ItemSeparator::LineEnd); }), 61);
   printer.printInteger(2, ItemSeparator::Adjacent);  // back on the console
   EXPECT_EQ(rig.screen(), " 2");
 }

@@ -4,21 +4,12 @@
 
 #include <string>
 
-#include "textio/error.h"
+#include "tests/support/errors.h"
 
 namespace textio {
 namespace {
 
-// Runs `operation` and returns the error number it raised, or 0.
-template <typename Operation>
-int raisedBy(Operation operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& failure) {
-    return failure.code();
-  }
-  return 0;
-}
+using support::errorOf;
 
 TEST(TextSearch, PositionsAndTheEmptyCases) {
   struct Case {
@@ -40,8 +31,8 @@ TEST(TextSearch, PositionsAndTheEmptyCases) {
 }
 
 TEST(TextSearch, StartBelowOneIsRefusedEvenForAnEmptyText) {
-  EXPECT_EQ(raisedBy([] { search(0, "ABC", "A"); }), 5);
-  EXPECT_EQ(raisedBy([] { search(-1, "", ""); }), 5);
+  EXPECT_EQ(errorOf([] { search(0, "ABC", "A"); }), 5);
+  EXPECT_EQ(errorOf([] { search(-1, "", ""); }), 5);
 }
 
 TEST(TextCutting, LeftRightAndMiddleParts) {
@@ -61,12 +52,12 @@ TEST(TextCutting, LeftRightAndMiddleParts) {
 }
 
 TEST(TextCutting, NegativeLengthsAndStartsBelowOneAreRefused) {
-  EXPECT_EQ(raisedBy([] { leftPart("ABC", -1); }), 5);
-  EXPECT_EQ(raisedBy([] { rightPart("ABC", -1); }), 5);
-  EXPECT_EQ(raisedBy([] { middlePart("ABC", 0, 1); }), 5);
-  EXPECT_EQ(raisedBy([] { middlePart("ABC", 2, -2); }), 5);
+  EXPECT_EQ(errorOf([] { leftPart("ABC", -1); }), 5);
+  EXPECT_EQ(errorOf([] { rightPart("ABC", -1); }), 5);
+  EXPECT_EQ(errorOf([] { middlePart("ABC", 0, 1); }), 5);
+  EXPECT_EQ(errorOf([] { middlePart("ABC", 2, -2); }), 5);
   // The length is checked first, also where the start lies beyond the text.
-  EXPECT_EQ(raisedBy([] { middlePart("ABC", 9, -1); }), 5);
+  EXPECT_EQ(errorOf([] { middlePart("ABC", 9, -1); }), 5);
 }
 
 TEST(TextCompare, UnsignedBytesAndLengths) {
@@ -93,7 +84,7 @@ TEST(TextCompare, UnsignedBytesAndLengths) {
 
 TEST(TextConcat, JoinsUpToTheLimitAndRefusesBeyond) {
   const Text half(std::string(16384, 'x'));
-  EXPECT_EQ(raisedBy([&] { concat(half, half); }), 5);
+  EXPECT_EQ(errorOf([&] { concat(half, half); }), 5);
   const Text almost(std::string(16383, 'y'));
   const Text joined = concat(half, almost);
   EXPECT_EQ(joined.length(), 32767);
@@ -104,10 +95,10 @@ TEST(TextConcat, JoinsUpToTheLimitAndRefusesBeyond) {
 }
 
 TEST(TextValue, LimitsAndRelease) {
-  EXPECT_EQ(raisedBy([] { Text(std::string(32768, 'z')); }), 5);
+  EXPECT_EQ(errorOf([] { Text(std::string(32768, 'z')); }), 5);
   Text grown(std::string(32766, 'z'));
   grown.append('!');
-  EXPECT_EQ(raisedBy([&] { grown.append('?'); }), 5);
+  EXPECT_EQ(errorOf([&] { grown.append('?'); }), 5);
   EXPECT_EQ(grown.length(), 32767);  // the refused byte left the text as it was
 
   Text variable("local");

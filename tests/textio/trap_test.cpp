@@ -40,7 +40,7 @@ struct TrapRig {
   }
   std::string out() const { return console.output.bytes; }
 
-  testsupport::ConsoleRig console;
+  support::ConsoleRig console;
   textio::Printer printer{console.console};
   support::ScriptedKeys keys;
   textio::ErrorTrap trap;
