@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
+#include "tests/support/errors.h"
 #include "textio/error.h"
 #include "textio/field_views.h"
 
@@ -24,14 +26,7 @@ std::string rest(InputSource& source) {
   return bytes;
 }
 
-ErrorCode errorOf(auto&& action) {
-  try {
-    action();
-  } catch (const RuntimeError& failure) {
-    return failure.code();
-  }
-  return NoError;
-}
+using support::errorOf;
 
 struct TextFieldCase {
   const char* name;
@@ -39,6 +34,11 @@ struct TextFieldCase {
   std::string field;
   std::string left;
 };
+
+// Test output names the row, not its bytes.
+void PrintTo(const TextFieldCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class TextFieldRows : public testing::TestWithParam<TextFieldCase> {};
 
@@ -171,6 +171,11 @@ struct NumberFieldCase {
   std::string left;
 };
 
+// Test output names the row, not its bytes.
+void PrintTo(const NumberFieldCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class NumberFieldRows : public testing::TestWithParam<NumberFieldCase> {};
 
 TEST_P(NumberFieldRows, AsInt16) {
@@ -289,6 +294,11 @@ struct TextItemCase {
   bool atEnd;
   char following;
 };
+
+// Test output names the row, not its bytes.
+void PrintTo(const TextItemCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class TextItemRows : public testing::TestWithParam<TextItemCase> {};
 

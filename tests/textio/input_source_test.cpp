@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/errors.h"
 #include "textio/error.h"
 #include "textio/fields.h"
 
@@ -55,14 +56,7 @@ std::string drain(InputSource& source) {
   return bytes;
 }
 
-ErrorCode errorOf(auto&& action) {
-  try {
-    action();
-  } catch (const RuntimeError& failure) {
-    return failure.code();
-  }
-  return 0;
-}
+using support::errorOf;
 
 TEST(InputSourceBlocks, SixHundredBytesComeInReadsOf512Then88ThenTheEnd) {
   std::string bytes(600, 'x');
