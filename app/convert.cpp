@@ -12,13 +12,6 @@ using textio::Text;
 
 namespace {
 
-constexpr std::int16_t ReadChannel = 1;
-constexpr std::int16_t ScriptChannel = 2;
-
-void printLine(Session& session, const Text& text) {
-  session.printer.printText(text, ItemSeparator::LineEnd);
-}
-
 // Reads one name at the keyboard; a typed answer also ends the retry of a locked file.
 Text askName(Session& session, const Text& prompt) {
   Text answer = textio::inputText(session.console, session.keys, prompt, true);
@@ -54,8 +47,8 @@ void readToolRack(Session& session) {
   RunState& state = session.runState;
   state.currentFile = state.rackName;
   session.channels.openChannel(state.rackName, ReadChannel, ChannelMode::Read);
-  readRack(session.channels.selectInputChannel(ReadChannel), session.console, session.printer,
-           state, session.toolTable);
+  readRack(session.channels.selectInputChannel(ReadChannel), session.printer, state,
+           session.toolTable);
   session.channels.closeChannels({ReadChannel});
 }
 

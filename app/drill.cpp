@@ -1,6 +1,5 @@
 #include "app/drill.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -38,13 +37,6 @@ constexpr HeaderKind headerKinds[] = {
 
 // How often the main loop looks for an interruption from outside.
 constexpr std::uint32_t interruptPollLines = 1024;
-
-// A binary64 stored as a single: nearest, ties to even; raises 6 beyond the binary32 range
-// (from FLT_MAX plus half an ulp on, which would round to infinity).
-float toSingle(double value) {
-  if (std::fabs(value) >= 0x1.ffffffp127) textio::raiseError(textio::errors::Overflow);
-  return static_cast<float>(value);
-}
 
 class DrillTranslator {
  public:
@@ -149,7 +141,7 @@ void DrillTranslator::coordinateLine() {
   const std::size_t t = r.find('T');
   // The part before the "Y" has the length -1 when there is none: an invalid argument.
   if (y == std::string_view::npos) textio::raiseError(textio::errors::IllegalFunctionCall);
-  const float x = toSingle(textio::leadingNumberOf(r.substr(0, y)));
+  const float x = textio::nearestBinary32(textio::leadingNumberOf(r.substr(0, y)));
   if (t != std::string_view::npos) {
     const std::int16_t n = textio::roundToInt16(textio::leadingNumberOf(r.substr(t + 1)));
     const float diameter = scaledDiameter(n);
@@ -163,7 +155,7 @@ void DrillTranslator::coordinateLine() {
   }
   // The number ends at the first character that cannot continue it, so a "T" after it is
   // no part of it.
-  const float yValue = toSingle(textio::leadingNumberOf(r.substr(y + 1)));
+  const float yValue = textio::nearestBinary32(textio::leadingNumberOf(r.substr(y + 1)));
   printer_.select(script_);
   printer_.setNumberMask(holeMask_);
   printer_.printSingle(x * coordinateFactor_, ItemSeparator::Adjacent);

@@ -47,8 +47,8 @@ std::size_t toolIndex(std::int16_t n) {
   return static_cast<std::size_t>(n);
 }
 
-void readRack(textio::InputSource& rack, textio::Console& /*console*/, textio::Printer& printer,
-              const RunState& runState, ToolTable& toolTable) {
+void readRack(textio::InputSource& rack, textio::Printer& printer, const RunState& runState,
+              ToolTable& toolTable) {
   // The end is tested only after a character was read, so an empty rack fails with 62.
   do {
     if (textio::readChar(rack).at(1) == 'T') readEntry(rack, printer, runState, toolTable);

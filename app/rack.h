@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "app/run_state.h"
-#include "textio/console.h"
 #include "textio/input_source.h"
 #include "textio/print.h"
 
@@ -16,8 +15,8 @@ namespace app {
 // character is skipped. Tools the rack does not name keep their entries. In trace mode every
 // entry shows as «T=01 = .8 » on the console. An empty rack, or one that ends inside an entry,
 // raises 62; a tool number outside 0 to 2000 raises 9.
-void readRack(textio::InputSource& rack, textio::Console& console, textio::Printer& printer,
-              const RunState& runState, ToolTable& toolTable);
+void readRack(textio::InputSource& rack, textio::Printer& printer, const RunState& runState,
+              ToolTable& toolTable);
 
 // The ToolTable index of tool `n`; raises 9 for a number that has no entry.
 std::size_t toolIndex(std::int16_t n);

@@ -13,19 +13,11 @@ using textio::Text;
 
 namespace {
 
-constexpr ErrorCode LockedFile = 70;
+constexpr ErrorCode LockedFile = textio::errors::PermissionDenied;
 constexpr std::array<ErrorCode, 11> FileFailures{52, 53, 55, 58, 61, 63, 64, 71, 72, 75, 76};
 
 bool isFileFailure(ErrorCode code) {
   return std::find(FileFailures.begin(), FileFailures.end(), code) != FileFailures.end();
-}
-
-std::uint8_t upperCase(std::uint8_t byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
-}
-
-void printLine(Session& session, const Text& text) {
-  session.printer.printText(text, ItemSeparator::LineEnd);
 }
 
 // " 53 File not found BOARD.DRL": number and message in light red, the file in light grey.
@@ -42,7 +34,7 @@ void reportFailure(Session& session, ErrorCode code) {
 // On the resuming paths a script left open by a failed write is freed unwritten, so that the
 // next attempt can open it again.
 [[noreturn]] void resume(Session& session, ResumePoint point) {
-  session.channels.releaseChannel(2);
+  session.channels.releaseChannel(ScriptChannel);
   session.trap.resumeAt(point);
 }
 
@@ -51,7 +43,7 @@ void reportFailure(Session& session, ErrorCode code) {
 bool sameFileName(const Text& a, const Text& b) {
   if (a.length() != b.length()) return false;
   for (std::int16_t position = 1; position <= a.length(); ++position) {
-    if (upperCase(a.at(position)) != upperCase(b.at(position))) return false;
+    if (textio::upperAscii(a.at(position)) != textio::upperAscii(b.at(position))) return false;
   }
   return true;
 }
@@ -68,7 +60,7 @@ bool lockPersists(Session& session) {
 }
 
 [[noreturn]] void retryLockedFile(Session& session) {
-  session.channels.closeChannels({1});
+  session.channels.closeChannels({ReadChannel});
   printLine(session, " or file already open");
   session.console.setColours(7, 0);
   printLine(session, textio::concat(" ", session.runState.currentFile));
@@ -78,7 +70,7 @@ bool lockPersists(Session& session) {
 // The names to ask again: only the drill name when the drill file failed, both otherwise.
 [[noreturn]] void askAgain(Session& session) {
   RunState& state = session.runState;
-  session.channels.closeChannels({1});
+  session.channels.closeChannels({ReadChannel});
   session.console.setColours(7, 0);
   printLine(session, " ");
   if (state.currentFile.empty()) resume(session, ResumePoint::Banner);
@@ -106,7 +98,7 @@ void handleFailure(Session& session) {
   if (code == LockedFile && !lockPersists(session)) retryLockedFile(session);
   if (code == LockedFile || isFileFailure(code)) askAgain(session);
   printLine(session, "Progamm End");
-  session.channels.closeChannels({1, 2});
+  session.channels.closeChannels({ReadChannel, ScriptChannel});
   session.trap.endProgram();
 }
 

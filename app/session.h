@@ -2,6 +2,8 @@
 // program-wide values that survive a resumption.
 #pragma once
 
+#include <cstdint>
+
 #include "app/messages.h"
 #include "app/run_state.h"
 #include "host/keys.h"
@@ -31,5 +33,15 @@ struct Session {
   ErrorMessageTable messages{};
   RecoveryMemory recovery{};
 };
+
+// The channels of a conversion: the rack and then the drill file are read on one, the script
+// is written on the other.
+inline constexpr std::int16_t ReadChannel = 1;
+inline constexpr std::int16_t ScriptChannel = 2;
+
+// One console line: the text and its line end.
+inline void printLine(Session& session, const textio::Text& text) {
+  session.printer.printText(text, textio::ItemSeparator::LineEnd);
+}
 
 }  // namespace app

@@ -16,10 +16,6 @@ const Text BannerText("TRAXOMAT:EXE Version 1.0.1 (c) TRAXOMAT developers");
 
 namespace {
 
-void printLine(Session& session, const Text& text) {
-  session.printer.printText(text, ItemSeparator::LineEnd);
-}
-
 void printBannerLines(Session& session) {
   printLine(session, "");
   printLine(session, "");

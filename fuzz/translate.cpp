@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     textio::MemorySource rackFile(rackBytes);
     textio::InputSource rack(rackFile);
-    app::readRack(rack, quiet.console, quiet.printer, runState, tools);
+    app::readRack(rack, quiet.printer, runState, tools);
     textio::MemorySource drillFile(drillBytes);
     textio::InputSource drill(drillFile);
     app::translateDrill(drill, script, quiet.console, quiet.printer, keys, runState, tools);

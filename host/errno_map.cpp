@@ -6,7 +6,8 @@ namespace host {
 
 namespace {
 
-// Answers whose class depends on the step; 0 stands for "same as the step-free table".
+// Answers whose class depends on the step; FileError::None stands for "same as the step-free
+// table".
 FileError stepDependent(int error, HostStep step) {
   const bool device = step == HostStep::DeviceTransfer;
   switch (error) {

@@ -92,7 +92,7 @@ PosixHost::PosixHost(int argc, const char* const* argv)
       clock_(std::make_unique<PosixClock>()),
       speaker_(std::make_unique<TerminalBellSpeaker>()) {
   const std::string codeset = localeCodeset();
-  utf8_ = isUtf8Codeset(codeset.c_str());
+  const bool utf8 = isUtf8Codeset(codeset.c_str());
   // A codeset that is neither (ASCII in the "C" locale) most often sits on a UTF-8 terminal.
   const InputCharset charset =
       isLatin1Codeset(codeset.c_str()) ? InputCharset::Latin1 : InputCharset::Utf8;
@@ -104,7 +104,7 @@ PosixHost::PosixHost(int argc, const char* const* argv)
     rows_ = std::clamp(size.rows, 2, MaxRows);
     columns_ = std::clamp(size.columns, 1, MaxColumns);
     mirror_ = std::make_unique<ScreenMirror>(
-        *output_, MirrorOptions{rows_, columns_, utf8_, terminalKnowsCursorShapes()});
+        *output_, MirrorOptions{rows_, columns_, utf8, terminalKnowsCursorShapes()});
     mirror_->setFlushListener(terminal::publishRestoreSequence);
     terminal::setScreenFd(STDOUT_FILENO);
   }
@@ -139,12 +139,6 @@ Display* PosixHost::display() {
 }
 ByteStream& PosixHost::output() {
   return *output_;
-}
-Clock& PosixHost::clock() {
-  return *clock_;
-}
-Speaker& PosixHost::speaker() {
-  return *speaker_;
 }
 KeySource& PosixHost::keys() {
   return *keys_;

@@ -46,18 +46,8 @@ class PosixHost {
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
-  bool screenMode() const { return screen_; }
-  bool inputStreamMode() const { return !keyboard_; }
-  bool utf8() const { return utf8_; }
-  int rows() const { return rows_; }
-  int columns() const { return columns_; }
-  // The arguments after the program name, joined with single blanks.
-  const std::string& commandLine() const { return commandLine_; }
-
   Display* display();  // null in output stream mode
   ByteStream& output();
-  Clock& clock();
-  Speaker& speaker();
   KeySource& keys();
 
   // Sets the host's part of the console's set-up: columns, rows, outputStream, inputStream,
@@ -72,10 +62,9 @@ class PosixHost {
  private:
   void wireKeys();
 
-  std::string commandLine_;
+  std::string commandLine_;  // the arguments after the program name, joined with single blanks
   bool screen_ = false;
   bool keyboard_ = false;
-  bool utf8_ = false;
   int rows_ = 25;
   int columns_ = 80;
   std::optional<int> crashSignal_;

@@ -62,9 +62,6 @@ class ScreenMirror : public Display {
   // continued after a stop.
   void invalidate();
 
-  // What is buffered and not yet flushed (tests).
-  const std::string& pending() const { return pending_; }
-
  private:
   static constexpr int Unknown = 0;
 

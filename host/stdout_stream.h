@@ -21,7 +21,6 @@ class FdStream : public ByteStream {
   void write(std::string_view bytes) override;
   void flush() override;
   bool failed() const { return failed_; }
-  int fd() const { return fd_; }
 
  private:
   void writeOut(std::string_view bytes);

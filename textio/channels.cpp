@@ -13,6 +13,7 @@
 #include "host/display.h"
 #include "host/file_system.h"
 #include "host/keys.h"
+#include "textio/byte_words.h"
 #include "textio/console.h"
 #include "textio/error.h"
 #include "textio/fields.h"
@@ -203,15 +204,7 @@ void Channel::bindKeyboard() {
   source_ = std::make_unique<InputSource>(*feed_, 1, false);
 }
 
-constexpr std::uint64_t EveryByte = 0x0101010101010101u;
-constexpr std::uint64_t LowBits = 0x7F7F7F7F7F7F7F7Fu;
 constexpr std::uint64_t TopBits = 0x8080808080808080u;
-
-// The bytes of `word` equal to `value`, marked by their top bits (exact, no false marks).
-constexpr std::uint64_t bytesEqualTo(std::uint64_t word, std::uint8_t value) {
-  const std::uint64_t zeroWhereEqual = word ^ (EveryByte * value);
-  return ~(((zeroWhereEqual & LowBits) + LowBits) | zeroWhereEqual | LowBits);
-}
 
 // The bytes of `word` of 32 and more, marked by their top bits.
 constexpr std::uint64_t bytesFrom32(std::uint64_t word) {
@@ -411,7 +404,7 @@ struct ChannelTable::Impl {
 
 namespace {
 
-// Step 5 of opening: the directions the device words support.
+// The directions the device words support.
 void checkDirection(DeviceWord word, ChannelMode mode) {
   const bool reading = mode == ChannelMode::Read;
   switch (word) {

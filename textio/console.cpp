@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "textio/error.h"
 
@@ -328,10 +329,8 @@ Text Console::commandTail() const {
   line.remove_prefix(first == std::string_view::npos ? line.size() : first);
   line = line.substr(0, std::min(line.find('\r'), line.find('\0')));
   std::string tail(line);
-  for (char& c : tail) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return Text(tail);
+  for (char& c : tail) c = static_cast<char>(upperAscii(static_cast<std::uint8_t>(c)));
+  return Text(std::move(tail));
 }
 
 // --- host hand-over -----------------------------------------------------------------------

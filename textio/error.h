@@ -15,7 +15,6 @@ inline constexpr ErrorCode Overflow = 6;
 inline constexpr ErrorCode OutOfMemory = 7;
 inline constexpr ErrorCode SubscriptOutOfRange = 9;
 inline constexpr ErrorCode TypeMismatch = 13;
-inline constexpr ErrorCode OutOfStringSpace = 14;
 inline constexpr ErrorCode NoResume = 19;
 inline constexpr ErrorCode ResumeWithoutError = 20;
 inline constexpr ErrorCode BadFileNumber = 52;

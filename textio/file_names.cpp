@@ -12,10 +12,6 @@ namespace textio {
 
 namespace {
 
-std::uint8_t upperAscii(std::uint8_t c) {
-  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-}
-
 bool isSeparator(std::uint8_t c) {
   return c == '\\' || c == '/';
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "textio/byte_words.h"
 #include "textio/error.h"
 #include "textio/file_errors.h"
 
@@ -31,19 +32,6 @@ bool FileReader::fetchBlock() {
   position_ = 0;
   return count_ > 0;
 }
-
-namespace {
-
-constexpr std::uint64_t EveryByte = 0x0101010101010101u;
-constexpr std::uint64_t LowBits = 0x7F7F7F7F7F7F7F7Fu;
-
-// The bytes of `word` equal to `value`, marked by their top bits (exact, no false marks).
-constexpr std::uint64_t bytesEqualTo(std::uint64_t word, std::uint8_t value) {
-  const std::uint64_t zeroWhereEqual = word ^ (EveryByte * value);
-  return ~(((zeroWhereEqual & LowBits) + LowBits) | zeroWhereEqual | LowBits);
-}
-
-}  // namespace
 
 // Copies the bytes of `run` before its first bare LF to `out` and tells how many they are:
 // `room` when it has none. The bytes are checked eight at a time, each LF against the byte

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "textio/error.h"
 #include "textio/fields.h"
@@ -16,8 +17,7 @@ using host::KeyName;
 
 constexpr std::uint8_t Blank = ' ';
 constexpr int TabStep = 8;
-constexpr const char* InterruptedText = "*Unterbrochen*";
-constexpr const char* RetryText = "Korrigieren Sie die Eingabe";
+constexpr std::string_view RetryText = "Korrigieren Sie die Eingabe";
 
 bool isWordByte(std::uint8_t byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
@@ -243,7 +243,7 @@ void LineEditor::bell() {
 
 void LineEditor::endLine() {
   if (!drawing()) {
-    console_.putText(Text(text_));
+    console_.putBytes(text_);
     return;
   }
   placeCursor();
@@ -255,11 +255,11 @@ void LineEditor::interrupt() {
     Spot end = endSpot();
     if (end.row < 1) end = {1, 1};
     console_.setCursorPosition(end.row, end.column);
-    console_.putText(Text(InterruptedText));
+    console_.putBytes(InterruptedText);
     console_.setCursorShape(CursorShape::Hidden);
   } else {
-    console_.putText(Text(text_));
-    console_.putText(Text(InterruptedText));
+    console_.putBytes(text_);
+    console_.putBytes(InterruptedText);
   }
   interruptProgram();
 }
@@ -323,13 +323,13 @@ Text readLine(Console& console, host::KeySource& keys) {
 Text inputText(Console& console, host::KeySource& keys, const Text& prompt, bool noQuestionMark) {
   for (;;) {
     console.putText(prompt);
-    if (!noQuestionMark) console.putText(Text("? "));
+    if (!noQuestionMark) console.putBytes("? ");
     const Text line = readLine(console, keys);
     console.lineEnd();
     TextItem answer = parseTextItem(line);
     if (answer.atEnd) return answer.item;
     console.lineEnd();
-    console.putText(Text(RetryText));
+    console.putBytes(RetryText);
     console.lineEnd();
   }
 }

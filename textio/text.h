@@ -57,4 +57,9 @@ Text middlePart(const Text& t, std::int16_t start, std::int16_t n);
 // Empties the variable and gives its storage back.
 void releaseText(Text& variable);
 
+// a to z become A to Z; every other byte, the letters above 127 included, stays as it is.
+inline std::uint8_t upperAscii(std::uint8_t byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
+}
+
 }  // namespace textio

@@ -193,8 +193,6 @@ int endTheProgram(ErrorTrap& trap, const ProgramServices& services, int exitStat
 
 int fatalEnd(ErrorTrap& trap, const ProgramServices& services, const Failure& failure) {
   trap.failureArrived(failure.code);
-  trap.beginEnding();
-  endStatementQuietly(services.printer);
   writeFatalReport(services.console, failure);
   return endTheProgram(trap, services, ExitFailed);
 }
@@ -287,7 +285,7 @@ std::string fatalReportLine(ErrorCode code, std::uint32_t location) {
 void checkInterruption(Console& console, host::KeySource& keys) {
   if (!keys.interruptPending()) return;
   if (console.column() != 0) console.lineEnd();
-  console.putText(Text("*Unterbrochen*"));
+  console.putBytes(InterruptedText);
   console.lineEnd();
   interruptProgram();
 }

@@ -38,6 +38,9 @@ struct EndSignal {
   int exitStatus;
 };
 
+// What the console shows where an interruption ended the program.
+inline constexpr std::string_view InterruptedText = "*Unterbrochen*";
+
 // Ends the program as an interruption (Ctrl+C, Ctrl+Break, a signal from outside), without
 // passing through the error trap. Never returns.
 [[noreturn]] inline void interruptProgram() {

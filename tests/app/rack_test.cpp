@@ -26,7 +26,7 @@ struct RackScan {
   void run(std::string_view rackBytes) {
     textio::MemorySource file(rackBytes);
     textio::InputSource rack(file);
-    app::readRack(rack, console, printer, runState, tools);
+    app::readRack(rack, printer, runState, tools);
   }
   int failure(std::string_view rackBytes) {
     return support::errorOf([&] { run(rackBytes); });
