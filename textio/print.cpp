@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "textio/console.h"
 #include "textio/error.h"
@@ -104,29 +105,11 @@ void Printer::setNumberMask(const Text& mask) {
 }
 
 void Printer::printInteger(std::int16_t value, ItemSeparator separator) {
-  if (maskSet_) {
-    if (maskFaulty_) [[unlikely]] {
-      printThroughBadMask(value, separator);
-    } else {
-      printMasked(value, separator);
-    }
-    return;
-  }
-  char text[32];
-  writeFree(std::string_view(text, freeFormatInteger(value, text)), separator);
+  printNumber(value, separator);
 }
 
 void Printer::printSingle(float value, ItemSeparator separator) {
-  if (maskSet_) {
-    if (maskFaulty_) [[unlikely]] {
-      printThroughBadMask(value, separator);
-    } else {
-      printMasked(value, separator);
-    }
-    return;
-  }
-  char text[32];
-  writeFree(std::string_view(text, freeFormatSingle(value, text)), separator);
+  printNumber(value, separator);
 }
 
 void Printer::printText(const Text& text, ItemSeparator separator) {
@@ -180,6 +163,27 @@ std::size_t formatNumber(const MaskField& field, float value, char* out) {
 
 // Literal text up to the pending field, the number through the field, the literal text behind
 // it, as one run for the sink where the literals are short.
+// A number goes through the statement's mask when one is set, else in free format.
+template <typename Number>
+void Printer::printNumber(Number value, ItemSeparator separator) {
+  if (maskSet_) {
+    if (maskFaulty_) [[unlikely]] {
+      printThroughBadMask(value, separator);
+    } else {
+      printMasked(value, separator);
+    }
+    return;
+  }
+  char text[32];
+  std::size_t length;
+  if constexpr (std::is_same_v<Number, float>) {
+    length = freeFormatSingle(value, text);
+  } else {
+    length = freeFormatInteger(value, text);
+  }
+  writeFree(std::string_view(text, length), separator);
+}
+
 template <typename Number>
 void Printer::printMasked(Number value, ItemSeparator separator) {
   try {

@@ -47,6 +47,8 @@ class Printer {
   int pendingField_ = -1;    // the field the next number fills, -1 for none
   // Number: std::int16_t or float.
   template <typename Number>
+  void printNumber(Number value, ItemSeparator separator);
+  template <typename Number>
   void printMasked(Number value, ItemSeparator separator);
   template <typename Number>
   void printThroughBadMask(Number value, ItemSeparator separator);
