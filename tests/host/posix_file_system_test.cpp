@@ -41,8 +41,7 @@ constexpr auto Write = ChannelMode::Write;
 // A fresh temporary directory as the working directory, so that relative names land in it.
 struct HostFiles : ::testing::Test {
   int open(const std::string& name, int channel, ChannelMode mode) {
-    return errorOf(
-        [&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
+    return support::openError(table, name, channel, mode);
   }
   // The results of the calls of one kind, in order.
   std::vector<long> results(SyscallKind kind) const {

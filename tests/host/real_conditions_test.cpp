@@ -79,8 +79,7 @@ struct Channels {
   textio::ChannelTable table{files, rig.console, keys, standardOutput};
 
   int open(const std::string& name, int channel, ChannelMode mode) {
-    return errorOf(
-        [&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
+    return support::openError(table, name, channel, mode);
   }
 };
 

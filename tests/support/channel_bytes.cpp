@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tests/support/errors.h"
+
 namespace support {
 
 std::string readAll(textio::InputSource& source) {
@@ -20,6 +22,12 @@ std::string pattern(std::size_t size) {
   std::string bytes;
   for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
   return bytes;
+}
+
+int openError(textio::ChannelTable& table, const std::string& name, int channel,
+              textio::ChannelMode mode) {
+  return errorOf(
+      [&] { table.openChannel(textio::Text(name), static_cast<std::int16_t>(channel), mode); });
 }
 
 }  // namespace support

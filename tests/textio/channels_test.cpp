@@ -41,8 +41,7 @@ struct ChannelsFixture : ::testing::Test {
   textio::ChannelTable table{files, rig.console, keys, standardOutput};
 
   int open(const std::string& name, int channel, ChannelMode mode) {
-    return errorOf(
-        [&] { table.openChannel(Text(name), static_cast<std::int16_t>(channel), mode); });
+    return support::openError(table, name, channel, mode);
   }
   std::vector<std::string> callsStartingWith(const std::string& prefix) const {
     std::vector<std::string> found;
