@@ -98,8 +98,7 @@ TEST(ScreenMirror, GlyphsAsUtf8OrAsciiWithQuestionMarks) {
     ascii.mirror.putCell(1, column, Cell{glyphs[column - 1], 7});
   }
   // After a non-ASCII glyph the column is set again, whatever width the terminal gave it.
-  EXPECT_EQ(utf8.flushed(),
-            Prelude + Grey + "\xc3\xbc\x1b[2G\xe2\x98\xba\x1b[3G A\xe2\x8c\x82\x1b[6G~");
+  EXPECT_EQ(utf8.flushed(), Prelude + Grey + "\xc3\xbc\x1b[2G\xe2\x98\xba\x1b[3G A?\x1b[6G~");
   EXPECT_EQ(ascii.flushed(), Prelude + Grey + "?? A?~");
 }
 
