@@ -186,9 +186,18 @@ FileError PosixFileSystem::findEntry(const std::string& directory, const std::st
   if (retrying([&] { return calls_.listDirectory(directory.c_str(), names); }) < 0) {
     return classifyErrno(errno, HostStep::Lookup);
   }
+  // A character without a code page 437 byte matches any such character; the one the argument
+  // gave goes first.
+  const bool unmapped = component.find(static_cast<char>(cp437::Unmapped)) != std::string::npos;
   const std::string* best = nullptr;
+  bool bestAsGiven = false;
   for (const std::string& name : names) {
-    if (matchesFolded(name, component) && (best == nullptr || name < *best)) best = &name;
+    if (!matchesFolded(name, component)) continue;
+    const bool asGiven = unmapped && spelt && upperCased(name) == upperCased(*spelt);
+    if (best == nullptr || (asGiven && !bestAsGiven) || (asGiven == bestAsGiven && name < *best)) {
+      best = &name;
+      bestAsGiven = asGiven;
+    }
   }
   found = best != nullptr;
   if (found) {
