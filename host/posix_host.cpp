@@ -82,7 +82,8 @@ PosixHost::PosixHost(int argc, const char* const* argv)
     rows_ = std::clamp(size.rows, 2, MaxRows);
     columns_ = std::clamp(size.columns, 1, MaxColumns);
     mirror_ = std::make_unique<ScreenMirror>(
-        *output_, MirrorOptions{rows_, columns_, utf8, terminalKnowsCursorShapes()});
+        *output_, MirrorOptions{rows_, columns_, utf8, terminalKnowsCursorShapes(),
+                                codeset_ == Codeset::Latin1});
     mirror_->setFlushListener(terminal::publishRestoreSequence);
     terminal::setScreenFd(STDOUT_FILENO);
   }

@@ -237,6 +237,8 @@ void ScreenMirror::appendGlyph(std::uint8_t glyph) {
     append(glyph == 0x7F ? "?" : cp437::utf8Of(glyph));
   } else if (glyph >= 0x20 && glyph < 0x7F) {
     pending_ += static_cast<char>(glyph);
+  } else if (options_.latin1 && glyph >= 0x80 && cp437::unicodeOf(glyph) < 0x100) {
+    pending_ += static_cast<char>(cp437::unicodeOf(glyph));
   } else {
     pending_ += glyph == 0 ? ' ' : '?';
   }
