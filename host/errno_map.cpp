@@ -17,7 +17,8 @@ FileError stepDependent(int error, HostStep step) {
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-      if (device) return FileError::OutOfPaper;  // what a printer driver answers without paper
+      // A write that finds no room is a full disk, on a device too (/dev/full).
+      if (device) return FileError::DiskFull;
       return step == HostStep::Create || step == HostStep::Open ? FileError::DirectoryFull
                                                                 : FileError::DiskFull;
     case EFBIG:  // the file may not grow: as good as a full disk

@@ -155,9 +155,13 @@ Decoded decodeEscape(std::string_view bytes, bool complete, InputCharset charset
   if (next == '[') return decodeCsi(bytes, complete);
   if (next == 'O') return decodeSs3(bytes, complete);
   if (isLetter(next)) return keyOf(KeyName::Alt, 2, next);
-  // Esc followed at once by a control key (Esc, Enter, ...): two keys.
-  if (next < 0x20 || next == 0x7F) return keyOf(KeyName::Esc, 1);
-  if (next < 0x80) return swallow(2);  // Alt with a digit or a sign
+  // Alt with another ESC: the key it introduces (Alt+Up as ESC ESC [ A) goes with it.
+  if (next == Esc) {
+    const Decoded inner = decodeEscape(bytes.substr(1, MaxSequence), complete, charset);
+    if (inner.outcome == Decoded::Outcome::NeedMore) return inner;
+    return swallow(1 + inner.used);
+  }
+  if (next < 0x80) return swallow(2);  // Alt with a control key, a digit or a sign
   const Decoded character = decodeCharacter(bytes.substr(1), complete, charset);
   if (character.outcome == Decoded::Outcome::NeedMore) return character;
   return swallow(1 + character.used);  // Alt with a non-ASCII character
@@ -184,9 +188,11 @@ Utf8Lead utf8Lead(std::uint8_t lead) {
 // A typed character becomes its code page 437 byte. The glyphs of the control bytes (§ is 21,
 // ♥ is 3, → is 26) are refused like characters without a byte: as bytes they would act as the
 // control keys (Ctrl+U erasing the line, Ctrl+C ending the program, Ctrl+Z stopping it).
+// The house glyph of byte 127 is refused too: inside, that byte stands for a character of a
+// command-line argument that has no byte.
 Decoded mapped(char32_t codePoint, std::size_t used) {
   const auto byte = cp437::byteOf(codePoint);
-  if (!byte || *byte < 0x20) return keyOf(KeyName::Unmappable, used);
+  if (!byte || *byte < 0x20 || *byte == 0x7F) return keyOf(KeyName::Unmappable, used);
   return keyOf(KeyName::Byte, used, *byte);
 }
 
@@ -215,6 +221,11 @@ Decoded decodeCharacter(std::string_view bytes, bool complete, InputCharset char
 }
 
 }  // namespace
+
+Decoded decodeCharacterKey(std::string_view bytes, bool complete, InputCharset charset) {
+  if (bytes.empty()) return needMore();
+  return decodeCharacter(bytes, complete, charset);
+}
 
 Decoded decodeKey(std::string_view bytes, bool complete, InputCharset charset) {
   if (bytes.empty()) return needMore();

@@ -28,7 +28,13 @@ struct Decoded {
 // one without a byte there, or whose byte is a control byte (1-31), is Unmappable. With `complete`
 // set no more bytes will come soon, so an unfinished sequence is decided now: a lone ESC is Esc,
 // ESC with a letter is Alt, an unfinished escape sequence is swallowed, an unfinished UTF-8
-// character is Unmappable. Without it, an unfinished sequence gives NeedMore.
+// character is Unmappable. Without it, an unfinished sequence gives NeedMore. ESC followed by
+// any other key (Backspace, Enter, Tab, a digit, a sign, another ESC or escape sequence) is
+// one Alt key without a meaning, swallowed whole.
 Decoded decodeKey(std::string_view bytes, bool complete, InputCharset charset = InputCharset::Utf8);
+
+// The typed character at the start of `bytes` (not empty), without escape sequences: what a
+// byte stream of answers holds. DEL is Backspace, as on a terminal.
+Decoded decodeCharacterKey(std::string_view bytes, bool complete, InputCharset charset);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "host/fd_wait.h"
 #include "host/terminal.h"
@@ -116,18 +117,33 @@ bool TerminalKeys::moreWithinEscapeWait() {
 
 // --- a stream -----------------------------------------------------------------------------
 
-StreamKeys::StreamKeys(int fd) : fd_(fd) {}
+StreamKeys::StreamKeys(int fd, Codeset codeset) : fd_(fd), codeset_(codeset) {}
 
 Key StreamKeys::readKey() {
   if (lineFeedOwed_) {
     lineFeedOwed_ = false;
     return Key{KeyName::Byte, 10};
   }
+  const bool decoding = codeset_ != Codeset::Bytes;
   for (;;) {
     noticeResume();
     if (interruptPending()) return Key{KeyName::Break};
-    if (next_ < size_) break;
-    if (ended_) return Key{KeyName::EndOfInput};
+    if (next_ < size_) {
+      const auto first = static_cast<std::uint8_t>(buffer_[next_]);
+      if (!decoding || (first < 0x80 && first != 0x7F)) break;
+      const InputCharset charset =
+          codeset_ == Codeset::Latin1 ? InputCharset::Latin1 : InputCharset::Utf8;
+      const Decoded decoded =
+          decodeCharacterKey(std::string_view(buffer_ + next_, size_ - next_), ended_, charset);
+      if (decoded.outcome == Decoded::Outcome::Key) {
+        next_ += decoded.used;
+        previous_ = first;
+        return decoded.key;
+      }
+      // The rest of a character is still on its way.
+    } else if (ended_) {
+      return Key{KeyName::EndOfInput};
+    }
     beforeWait();
     fill();
   }
@@ -141,19 +157,22 @@ Key StreamKeys::readKey() {
   return Key{KeyName::Byte, byte};
 }
 
+// Reads behind the bytes not yet used (at most the start of one character).
 bool StreamKeys::fill() {
   if (waitForInput(fd_, terminal::wakeFd(), -1) == Readiness::Wake) {
     terminal::drainWake();
     return false;
   }
-  const long got = readSome(fd_, buffer_, sizeof buffer_);
+  std::memmove(buffer_, buffer_ + next_, size_ - next_);
+  size_ -= next_;
+  next_ = 0;
+  const long got = readSome(fd_, buffer_ + size_, sizeof buffer_ - size_);
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
   if (got <= 0) {
     ended_ = true;  // the end, or a read that fails for good
     return false;
   }
-  size_ = static_cast<std::size_t>(got);
-  next_ = 0;
+  size_ += static_cast<std::size_t>(got);
   return true;
 }
 

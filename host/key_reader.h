@@ -10,6 +10,7 @@
 
 #include "host/key_decoder.h"
 #include "host/keys.h"
+#include "host/locale_text.h"
 
 namespace host {
 
@@ -67,10 +68,12 @@ class TerminalKeys : public HostKeys {
 };
 
 // Standard input that is no terminal: every byte is a key of its own, a bare LF (one not
-// preceded by CR) comes as 13 then 10, and the end is EndOfInput, for good.
+// preceded by CR) comes as 13 then 10, and the end is EndOfInput, for good. Under a UTF-8 or
+// Latin-1 locale the characters beyond ASCII are decoded as typed ones are (one without a code
+// page 437 byte is Unmappable, DEL is Backspace); under any other codeset bytes pass unchanged.
 class StreamKeys : public HostKeys {
  public:
-  explicit StreamKeys(int fd);
+  explicit StreamKeys(int fd, Codeset codeset = Codeset::Bytes);
   Key readKey() override;
   // Keeps everything: the bytes of a stream are the answers still to come.
   void discardTypeAhead() override {}
@@ -79,6 +82,7 @@ class StreamKeys : public HostKeys {
   bool fill();
 
   int fd_;
+  Codeset codeset_;
   char buffer_[4096];
   std::size_t size_ = 0;
   std::size_t next_ = 0;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -23,6 +24,12 @@ char upperAscii(char c) {
 }
 
 std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(cp437::foldLetter(static_cast<std::uint8_t>(c)));
+  return out;
+}
+
+std::string upperCased(std::string_view name) {
   std::string out(name);
   for (char& c : out) c = upperAscii(c);
   return out;
@@ -60,11 +67,6 @@ std::string shortForm(const std::string& component) {
   return result.empty() ? component : result;
 }
 
-bool matchesFolded(const std::string& entry, const std::string& component) {
-  const std::string key = folded(entry);
-  return key == folded(component) || key == folded(shortForm(component));
-}
-
 std::string joinPath(const std::string& directory, const std::string& entry) {
   return directory == "/" ? "/" + entry : directory + "/" + entry;
 }
@@ -92,6 +94,31 @@ constexpr int OpenFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(Syscalls& calls) : calls_(calls) {}
+
+void PosixFileSystem::useHostText(Codeset codeset, ArgumentSpellings spellings) {
+  codeset_ = codeset;
+  spellings_ = std::move(spellings);
+}
+
+std::string PosixFileSystem::insideForm(std::string_view hostName) const {
+  return decodeHostText(hostName, codeset_);
+}
+
+// A character without a code page 437 byte came from an argument, and is spelt as it was given.
+std::optional<std::string> PosixFileSystem::hostForm(const std::string& component) const {
+  if (component.find(static_cast<char>(cp437::Unmapped)) != std::string::npos &&
+      codeset_ != Codeset::Bytes) {
+    return spellings_.restore(component);
+  }
+  return encodeHostText(component, codeset_);
+}
+
+// A host entry (decoded) against a component; an Unmapped byte matches only an entry's
+// character that has no byte either.
+bool PosixFileSystem::matchesFolded(const std::string& entry, const std::string& component) const {
+  const std::string key = folded(insideForm(entry));
+  return key == folded(component) || key == folded(shortForm(component));
+}
 
 PosixFileSystem::~PosixFileSystem() {
   while (!open_.empty()) close(open_.begin()->first);
@@ -126,7 +153,7 @@ FileError PosixFileSystem::currentDirectory(char drive, std::string& directory) 
   bool first = true;
   for (const std::string& part : componentsOf(path, [](char c) { return c == '/'; })) {
     if (!first) directory.push_back('\\');
-    directory += folded(part);
+    directory += upperCased(insideForm(part));
     first = false;
   }
   return FileError::None;
@@ -148,22 +175,37 @@ FileError PosixFileSystem::findEntry(const std::string& directory, const std::st
     }
     if (errno != ENOENT) return classifyErrno(errno, HostStep::Lookup);
   }
-  if (retrying([&] { return calls_.statPath(joinPath(directory, component).c_str(), status); }) ==
-      0) {
-    entry = component;
+  const std::optional<std::string> spelt = hostForm(component);
+  if (spelt &&
+      retrying([&] { return calls_.statPath(joinPath(directory, *spelt).c_str(), status); }) == 0) {
+    entry = *spelt;
     return FileError::None;
   }
-  if (errno != ENOENT) return classifyErrno(errno, HostStep::Lookup);
+  if (spelt && errno != ENOENT) return classifyErrno(errno, HostStep::Lookup);
   std::vector<std::string> names;
   if (retrying([&] { return calls_.listDirectory(directory.c_str(), names); }) < 0) {
     return classifyErrno(errno, HostStep::Lookup);
   }
+  // A character without a code page 437 byte matches any such character; the one the argument
+  // gave goes first.
+  const bool unmapped = component.find(static_cast<char>(cp437::Unmapped)) != std::string::npos;
   const std::string* best = nullptr;
+  bool bestAsGiven = false;
   for (const std::string& name : names) {
-    if (matchesFolded(name, component) && (best == nullptr || name < *best)) best = &name;
+    if (!matchesFolded(name, component)) continue;
+    const bool asGiven = unmapped && spelt && upperCased(name) == upperCased(*spelt);
+    if (best == nullptr || (asGiven && !bestAsGiven) || (asGiven == bestAsGiven && name < *best)) {
+      best = &name;
+      bestAsGiven = asGiven;
+    }
   }
   found = best != nullptr;
-  entry = found ? *best : shortForm(component);
+  if (found) {
+    entry = *best;
+    return FileError::None;
+  }
+  // The name a new file gets; empty when it has no spelling on the host.
+  entry = hostForm(shortForm(component)).value_or("");
   return FileError::None;
 }
 
@@ -187,6 +229,7 @@ FileError PosixFileSystem::resolve(std::string_view fullName, Resolution& resolu
     }
     const bool last = i + 1 == parts.size();
     if (!found && !last) return FileError::PathNotFound;
+    if (!found && entry.empty()) return FileError::BadName;
     onWorkingDirectory = preferred != nullptr && entry == *preferred;
     path = joinPath(path, entry);
     resolution.exists = found;

@@ -1,7 +1,10 @@
 // The drive-letter file system on a POSIX host. "C:" is the host's root directory and its
 // current directory the process's working directory; other drives do not exist. A name is
 // found component by component: the exact spelling first, else the first directory entry in
-// byte order that matches with ASCII letters folded. A new file gets its normalized name.
+// byte order that matches with letters folded (a-z and the code page 437 letters). A new file
+// gets its normalized name. Names are code page 437 inside and in the locale's encoding on the
+// host: a component is encoded when it is looked up or created, directory entries are decoded
+// for the match.
 #pragma once
 
 #include <map>
@@ -11,6 +14,7 @@
 
 #include "host/errno_map.h"
 #include "host/file_system.h"
+#include "host/locale_text.h"
 #include "host/syscalls.h"
 
 namespace host {
@@ -22,6 +26,10 @@ class PosixFileSystem final : public FileSystem {
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
+  // The locale's encoding of host names, and the arguments as given, in whose spelling a
+  // component holding cp437::Unmapped is looked up and created. Bytes (unchanged) until set.
+  void useHostText(Codeset codeset, ArgumentSpellings spellings);
 
   char currentDrive() override { return 'C'; }
   FileError currentDirectory(char drive, std::string& directory) override;
@@ -61,9 +69,14 @@ class PosixFileSystem final : public FileSystem {
   FileError openExisting(std::string_view fullName, int flags, FileHandle& handle);
   FileError adopt(int fd, FileHandle& handle);
   HostStep transferStep(FileHandle handle) const;
+  std::string insideForm(std::string_view hostName) const;
+  std::optional<std::string> hostForm(const std::string& component) const;
+  bool matchesFolded(const std::string& entry, const std::string& component) const;
   void closeQuietly(int fd);
 
   Syscalls& calls_;
+  Codeset codeset_ = Codeset::Bytes;
+  ArgumentSpellings spellings_;
   std::map<FileHandle, OpenFile> open_;
   // The working directory as last reported, in its real spelling: the components of a name
   // that came from it are looked up in that spelling first.

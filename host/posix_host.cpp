@@ -1,11 +1,9 @@
 #include "host/posix_host.h"
 
-#include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -23,24 +21,6 @@ namespace {
 // Sizes beyond these are no text screen; they are held to them.
 constexpr int MaxRows = 500;
 constexpr int MaxColumns = 500;
-
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
-// The codeset of the user's locale. The program itself goes on in the "C" locale, so that no
-// library call treats its code page 437 bytes as characters of the user's codeset.
-std::string localeCodeset() {
-  std::string codeset;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) codeset = ::nl_langinfo(CODESET);
-  std::setlocale(LC_CTYPE, "C");
-  return codeset;
-}
 
 // The Linux console reads CSI n SP q as something else and shows the "q".
 bool terminalKnowsCursorShapes() {
@@ -72,30 +52,28 @@ std::optional<int> crashSignalNamed(const char* name) {
 }
 
 bool isUtf8Codeset(const char* codeset) {
-  return codeset != nullptr && (sameLetters(codeset, "UTF-8") || sameLetters(codeset, "UTF8"));
+  return codesetNamed(codeset) == Codeset::Utf8;
 }
 
 bool isLatin1Codeset(const char* codeset) {
-  if (codeset == nullptr) return false;
-  for (std::string_view name : {"ISO-8859-1", "ISO8859-1", "ISO-8859-15", "ISO8859-15"}) {
-    if (sameLetters(codeset, name)) return true;
-  }
-  return false;
+  return codesetNamed(codeset) == Codeset::Latin1;
 }
 
 PosixHost::PosixHost(int argc, const char* const* argv)
-    : commandLine_(joinArguments(argc, argv)),
+    : codeset_(localeCodeset()),
+      commandLine_(decodeHostText(joinArguments(argc, argv), codeset_)),
+      spellings_(argc, argv, codeset_),
       screen_(::isatty(STDOUT_FILENO) == 1),
       keyboard_(::isatty(STDIN_FILENO) == 1),
       crashSignal_(crashSignalNamed(std::getenv("TRAX_TEST_CRASH"))),
       output_(std::make_unique<FdStream>(STDOUT_FILENO)),
+      shown_(std::make_unique<LocaleStream>(*output_, codeset_)),
       clock_(std::make_unique<PosixClock>()),
       speaker_(std::make_unique<TerminalBellSpeaker>()) {
-  const std::string codeset = localeCodeset();
-  const bool utf8 = isUtf8Codeset(codeset.c_str());
+  const bool utf8 = codeset_ == Codeset::Utf8;
   // A codeset that is neither (ASCII in the "C" locale) most often sits on a UTF-8 terminal.
   const InputCharset charset =
-      isLatin1Codeset(codeset.c_str()) ? InputCharset::Latin1 : InputCharset::Utf8;
+      codeset_ == Codeset::Latin1 ? InputCharset::Latin1 : InputCharset::Utf8;
 
   // The handlers come first: from the moment the terminal is changed, any way out restores it.
   terminal::installSignalHandlers();
@@ -104,7 +82,8 @@ PosixHost::PosixHost(int argc, const char* const* argv)
     rows_ = std::clamp(size.rows, 2, MaxRows);
     columns_ = std::clamp(size.columns, 1, MaxColumns);
     mirror_ = std::make_unique<ScreenMirror>(
-        *output_, MirrorOptions{rows_, columns_, utf8, terminalKnowsCursorShapes()});
+        *output_, MirrorOptions{rows_, columns_, utf8, terminalKnowsCursorShapes(),
+                                codeset_ == Codeset::Latin1});
     mirror_->setFlushListener(terminal::publishRestoreSequence);
     terminal::setScreenFd(STDOUT_FILENO);
   }
@@ -112,7 +91,7 @@ PosixHost::PosixHost(int argc, const char* const* argv)
     if (terminal::saveModes(STDIN_FILENO)) terminal::enterRawMode();
     keys_ = std::make_unique<TerminalKeys>(STDIN_FILENO, charset);
   } else {
-    keys_ = std::make_unique<StreamKeys>(STDIN_FILENO);
+    keys_ = std::make_unique<StreamKeys>(STDIN_FILENO, codeset_);
   }
   wireKeys();
 }
@@ -151,7 +130,7 @@ void PosixHost::fillConsoleSetup(textio::ConsoleSetup& setup) {
   setup.inputStream = !keyboard_;
   setup.commandLine = commandLine_;
   setup.display = mirror_.get();
-  setup.output = output_.get();
+  setup.output = shown_.get();
   setup.clock = clock_.get();
   setup.speaker = speaker_.get();
 }

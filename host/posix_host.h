@@ -23,6 +23,7 @@
 
 #include "host/display.h"
 #include "host/keys.h"
+#include "host/locale_text.h"
 
 namespace textio {
 struct ConsoleSetup;
@@ -47,6 +48,7 @@ class PosixHost {
   PosixHost& operator=(const PosixHost&) = delete;
 
   Display* display();  // null in output stream mode
+  // Standard output as bytes: what the channels write there ("CONS:") passes unconverted.
   ByteStream& output();
   KeySource& keys();
 
@@ -55,6 +57,10 @@ class PosixHost {
   // start value, row 1, column 1).
   void fillConsoleSetup(textio::ConsoleSetup& setup);
 
+  // The encoding of the user's locale, and the arguments as given (for the file system).
+  Codeset codeset() const { return codeset_; }
+  const ArgumentSpellings& argumentSpellings() const { return spellings_; }
+
   // Flushes the screen and the output, then gives the terminal back: colours, scroll region,
   // cursor shape and visibility, auto-wrap, and the saved modes. Idempotent.
   void restore();
@@ -62,7 +68,11 @@ class PosixHost {
  private:
   void wireKeys();
 
-  std::string commandLine_;  // the arguments after the program name, joined with single blanks
+  Codeset codeset_;
+  // The arguments after the program name, decoded into code page 437 and joined with single
+  // blanks.
+  std::string commandLine_;
+  ArgumentSpellings spellings_;
   bool screen_ = false;
   bool keyboard_ = false;
   int rows_ = 25;
@@ -71,6 +81,7 @@ class PosixHost {
   bool restored_ = false;
 
   std::unique_ptr<FdStream> output_;
+  std::unique_ptr<LocaleStream> shown_;  // the console's text on standard output
   std::unique_ptr<ScreenMirror> mirror_;
   std::unique_ptr<HostKeys> keys_;
   std::unique_ptr<PosixClock> clock_;

@@ -233,9 +233,12 @@ void ScreenMirror::showCursor() {
 
 void ScreenMirror::appendGlyph(std::uint8_t glyph) {
   if (options_.utf8) {
-    append(cp437::utf8Of(glyph));
+    // Byte 127 stands for a character of an argument that code page 437 has no byte for.
+    append(glyph == 0x7F ? "?" : cp437::utf8Of(glyph));
   } else if (glyph >= 0x20 && glyph < 0x7F) {
     pending_ += static_cast<char>(glyph);
+  } else if (options_.latin1 && glyph >= 0x80 && cp437::unicodeOf(glyph) < 0x100) {
+    pending_ += static_cast<char>(cp437::unicodeOf(glyph));
   } else {
     pending_ += glyph == 0 ? ' ' : '?';
   }

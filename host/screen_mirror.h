@@ -33,6 +33,7 @@ struct MirrorOptions {
   int columns = 80;
   bool utf8 = true;          // the terminal takes UTF-8
   bool cursorShapes = true;  // the terminal knows CSI n SP q (the Linux console does not)
+  bool latin1 = false;       // without utf8: the terminal takes ISO 8859-1
 };
 
 class ScreenMirror : public Display {

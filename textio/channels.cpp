@@ -202,6 +202,7 @@ void Channel::bindHostFile(host::FileHandle handle, const host::FileFacts& facts
 void Channel::bindKeyboard() {
   feed_ = std::make_unique<ChannelFeed>(std::make_unique<KeyboardReader>(devices_.keyboard));
   source_ = std::make_unique<InputSource>(*feed_, 1, false);
+  source_->refuseEndTest();
 }
 
 constexpr std::uint64_t TopBits = 0x8080808080808080u;

@@ -185,6 +185,7 @@ Text readChar(InputSource& source) {
 }
 
 bool atEnd(InputSource& source) {
+  if (source.endTestRefused()) raiseError(errors::IllegalFunctionCall);
   if (!source.moreData()) return true;
   if (source.nextByte() == End) return true;
   source.pushBack();

@@ -50,6 +50,9 @@ class InputSource {
   // Makes the byte delivered last the next one again; only directly after a delivered byte.
   void pushBack();
   bool moreData() const { return moreData_; }
+  // The keyboard has no end to test: the end test on it fails with 5.
+  void refuseEndTest() { endTestRefused_ = true; }
+  bool endTestRefused() const { return endTestRefused_; }
 
   // The bytes waiting in the buffer, for readers that take a run of ordinary bytes at once; the
   // run must stop before any byte 26. `skipBuffered(n)` delivers the first n of them.
@@ -77,6 +80,7 @@ class InputSource {
   std::size_t position_ = 0;
   bool moreData_ = true;
   bool ctrlZEnds_;
+  bool endTestRefused_ = false;
   std::string field_;
 };
 

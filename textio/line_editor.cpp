@@ -174,9 +174,7 @@ void LineEditor::perform(Action action, std::uint8_t byte) {
       erase(0, length());
       break;
     case Action::Tab:
-      // Blanks up to the next multiple of 8, counted from the start of the text.
-      while (store(Blank) && position_ % TabStep != 0) {
-      }
+      tab();
       break;
     case Action::ToggleInsert:
       insert_ = !insert_;
@@ -194,6 +192,18 @@ void LineEditor::perform(Action action, std::uint8_t byte) {
     case Action::Nothing:
       break;
   }
+}
+
+// Blanks up to the next multiple of 8, counted from the start of the text. A Tab that would
+// make the text longer than the limit is refused whole: the line stays as it was.
+void LineEditor::tab() {
+  const int blanks = TabStep - position_ % TabStep;
+  const int grown = insert_ ? length() + blanks : std::max(length(), position_ + blanks);
+  if (grown > MaxLength) {
+    bell();
+    return;
+  }
+  for (int i = 0; i < blanks; ++i) store(Blank);
 }
 
 bool LineEditor::store(std::uint8_t byte) {

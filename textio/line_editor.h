@@ -86,6 +86,7 @@ class LineEditor {
   }
   // Stores one byte as a typed character does; false (after the bell) when the text is full.
   bool store(std::uint8_t byte);
+  void tab();
   void erase(int from, int count);
   void markChanged(int offset);
   void moveWordLeft();

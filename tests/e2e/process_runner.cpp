@@ -43,7 +43,8 @@ bool drain(int fd, std::string& into) {
 }
 
 // The child's part between fork and exec: only async-signal-safe calls.
-[[noreturn]] void becomeChild(const char* directory, char* const* argv, int in, int out, int err) {
+[[noreturn]] void becomeChild(const char* directory, char* const* argv, char* const* envp, int in,
+                              int out, int err) {
   ::setsid();
   sigset_t none;
   sigemptyset(&none);
@@ -53,7 +54,7 @@ bool drain(int fd, std::string& into) {
   ::dup2(in, 0);
   ::dup2(out, 1);
   ::dup2(err, 2);
-  ::execvp(argv[0], argv);
+  ::execvpe(argv[0], argv, envp);
   ::_exit(127);
 }
 
@@ -65,19 +66,39 @@ std::string RunResult::describe() const {
   return "exit " + std::to_string(exitCode);
 }
 
+// This process's environment with `overrides` ("NAME=value") put in place of the same names.
+static std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    const std::string_view name = text.substr(0, text.find('='));
+    const bool replaced = std::any_of(
+        overrides.begin(), overrides.end(),
+        [&](const std::string& o) { return std::string_view(o).substr(0, o.find('=')) == name; });
+    if (!replaced) entries.emplace_back(text);
+  }
+  entries.insert(entries.end(), overrides.begin(), overrides.end());
+  return entries;
+}
+
 ChildProcess::ChildProcess(const std::filesystem::path& directory,
-                           const std::vector<std::string>& argv) {
+                           const std::vector<std::string>& argv,
+                           const std::vector<std::string>& environment) {
   ::signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not kill the test
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const std::vector<std::string> entries = environmentWith(environment);
+  std::vector<char*> envp;
+  for (const std::string& e : entries) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   std::string dir = directory.string();
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) becomeChild(dir.c_str(), args.data(), in[0], out[1], err[1]);
+  if (pid_ == 0) becomeChild(dir.c_str(), args.data(), envp.data(), in[0], out[1], err[1]);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
@@ -179,9 +200,14 @@ RunResult ChildProcess::finish(std::chrono::milliseconds limit) {
 
 RunResult runTraxomat(const std::filesystem::path& directory, const std::vector<std::string>& args,
                       std::string_view input) {
+  return runTraxomatIn("C", directory, args, input);
+}
+
+RunResult runTraxomatIn(const std::string& locale, const std::filesystem::path& directory,
+                        const std::vector<std::string>& args, std::string_view input) {
   std::vector<std::string> argv{TRAX_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  ChildProcess child(directory, argv);
+  ChildProcess child(directory, argv, {"LC_ALL=" + locale});
   child.write(input);
   child.closeInput();
   return child.finish(RunLimit);

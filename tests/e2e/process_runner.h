@@ -36,7 +36,9 @@ struct RunResult {
 // tests were started from. The destructor kills and reaps a child that is still running.
 class ChildProcess {
  public:
-  ChildProcess(const std::filesystem::path& directory, const std::vector<std::string>& argv);
+  // `environment` holds "NAME=value" entries that replace or add to this process's own.
+  ChildProcess(const std::filesystem::path& directory, const std::vector<std::string>& argv,
+               const std::vector<std::string>& environment = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -67,9 +69,13 @@ class ChildProcess {
   RunResult result_;
 };
 
-// The program under test, run in `directory` with the given arguments and standard input.
+// The program under test, run in `directory` with the given arguments and standard input,
+// under the C locale: every byte of the console passes unchanged.
 RunResult runTraxomat(const std::filesystem::path& directory, const std::vector<std::string>& args,
                       std::string_view input = {});
+// The same under the locale `locale` (LC_ALL), e.g. "C.UTF-8".
+RunResult runTraxomatIn(const std::string& locale, const std::filesystem::path& directory,
+                        const std::vector<std::string>& args, std::string_view input = {});
 
 // Any command, looked up in PATH, with a bounded wait; used for tmux and stty.
 RunResult runCommand(const std::vector<std::string>& argv, std::string_view input = {},

@@ -201,7 +201,7 @@ TEST(Interruption, CtrlCInTheAnswerEndsWithStatus130) {
 TEST(Interruption, SigintWhileAPromptWaitsEndsWithStatus130) {
   TempDir dir;
   dir.copyExamples();
-  ChildProcess child(dir.path(), {TRAX_BINARY});
+  ChildProcess child(dir.path(), {TRAX_BINARY}, {"LC_ALL=C"});
   ASSERT_TRUE(child.waitForOutput(RackPrompt)) << child.output();
   child.sendSignal(SIGINT);
   RunResult run = child.finish();

@@ -229,6 +229,67 @@ TEST_F(TerminalTest, EditingKeysShapeTheTypedNames) {
   run.expectTerminalGivenBack();
 }
 
+// Alt keys are swallowed at a prompt: Alt+Backspace and Alt+Enter keep the answer typed so
+// far, Alt with a letter only rings the bell.
+TEST_F(TerminalTest, AltKeysAreSwallowedAndTheAnswerKept) {
+  TerminalRun& run = start({});
+  Screen screen;
+  ASSERT_TRUE(run.waitFor(RackPromptEnd, screen)) << screen.dump();
+  run.tmux().typeText("rack.drl");
+  run.tmux().sendKeys({"M-BSpace", "M-Enter", "M-Tab", "M-x", "M-1"});
+  run.tmux().sendKeys({"Enter"});
+  ASSERT_TRUE(run.waitFor(DrillPromptEnd, screen)) << screen.dump();
+  EXPECT_TRUE(screen.contains(RackPrompt + "rack.drl")) << screen.dump();
+  run.tmux().typeText("board.drl");
+  run.tmux().sendKeys({"Enter"});
+  ASSERT_EQ(run.waitForEnd(), 0) << run.tmux().capture().dump();
+  EXPECT_TRUE(fs::exists(run.dir() / "BOARD.SCR"));
+}
+
+// A name with an umlaut typed at the prompt of a UTF-8 terminal is the UTF-8 name on disk,
+// also when the disk spells it in upper case; the script is Bä.SCR in UTF-8.
+TEST_F(TerminalTest, TypedUmlautNamesAreFoundAndTheScriptNamedInUtf8) {
+  for (const char* onDisk : {"b\xc3\xa4.drl", "B\xc3\x84.DRL"}) {
+    SCOPED_TRACE(onDisk);
+    TerminalRun& run =
+        start({}, [&](const TempDir& dir) { fs::rename(dir / "BOARD.DRL", dir / onDisk); });
+    Screen screen;
+    ASSERT_TRUE(run.waitFor(RackPromptEnd, screen)) << screen.dump();
+    run.tmux().typeText("rack.drl");
+    run.tmux().sendKeys({"Enter"});
+    ASSERT_TRUE(run.waitFor(DrillPromptEnd, screen)) << screen.dump();
+    run.tmux().typeText("b\xc3\xa4.drl");
+    run.tmux().sendKeys({"Enter"});
+    ASSERT_EQ(run.waitForEnd(), 0) << run.tmux().capture().dump();
+    screen = run.tmux().capture();
+    EXPECT_TRUE(screen.contains(DrillPrompt + "b\xc3\xa4.drl")) << screen.dump();
+    EXPECT_TRUE(screen.contains("b\xc3\xa4.SCR")) << screen.dump();
+    EXPECT_TRUE(fs::exists(run.dir() / "B\xc3\xa4.SCR"));
+    EXPECT_EQ(readFile(run.dir() / "B\xc3\xa4.SCR"),
+              replaceOnce(golden("BOARD.SCR"), "from BOARD.DRL", "from b\x84.drl"));
+  }
+}
+
+// --help and --version on a terminal: the text, exit 0, the screen not cleared, nothing asked,
+// the terminal as it was.
+TEST_F(TerminalTest, HelpAndVersionLeaveTheScreenAlone) {
+  for (const char* flag : {"--help", "--version"}) {
+    SCOPED_TRACE(flag);
+    TerminalRun& run = start({flag});
+    ASSERT_EQ(run.waitForEnd(), 0) << run.tmux().capture().dump();
+    Screen screen;
+    ASSERT_TRUE(run.tmux().waitForText("AFTER", &screen, 5s)) << screen.dump();
+    EXPECT_TRUE(screen.contains(std::string(flag) == "--help" ? "TRAXHELP.TXT" : Banner))
+        << screen.dump();
+    EXPECT_TRUE(screen.contains(std::string(flag) == "--help" ? "R\xc3\xbc"
+                                                                "ckgabewert"
+                                                              : "JUNK 29 JUNK"))
+        << screen.dump();
+    EXPECT_FALSE(screen.contains(HintLine)) << screen.dump();
+    run.expectTerminalGivenBack();
+  }
+}
+
 // ---- Every way the program ends gives the terminal back. ----
 
 enum class Ending {

@@ -11,14 +11,16 @@ namespace host::cp437 {
 namespace {
 
 // A glyph shown on the terminal and typed back arrives as the byte it came from; the glyphs of
-// the control bytes are refused, so that they never act as control keys.
+// the control bytes are refused, so that they never act as control keys, and so is the glyph of
+// byte 127.
 TEST(Cp437, EveryByteComesBackFromItsUtf8Glyph) {
   for (int byte = 1; byte < 256; ++byte) {
     const auto b = static_cast<std::uint8_t>(byte);
     SCOPED_TRACE(byte);
     EXPECT_EQ(byteOf(unicodeOf(b)), b);
     const Decoded typed = decodeKey(utf8Of(b), false);
-    const Key expected = b < 0x20 ? Key{KeyName::Unmappable} : Key{KeyName::Byte, b};
+    const bool refused = b < 0x20 || b == 0x7F;  // 127 stands for a character without a byte
+    const Key expected = refused ? Key{KeyName::Unmappable} : Key{KeyName::Byte, b};
     EXPECT_EQ(typed.key, expected);
     EXPECT_EQ(typed.used, utf8Of(b).size());
   }

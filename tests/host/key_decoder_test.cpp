@@ -158,16 +158,23 @@ TEST(KeyDecoder, UnfinishedSequenceIsDecidedWhenNothingMoreComes) {
   for (const CutShortCase& c : cases) expectDecoded(c, true);
 }
 
-// Esc typed right before another key arrives in one read with it; neither may be lost.
-TEST(KeyDecoder, EscFollowedAtOnceByAControlKeyIsTwoKeys) {
-  const std::vector<std::string> cases = {"\x1b\x1b", "\x1b\r", "\x1b\x7f",
-                                          std::string("\x1b\0", 2)};
+// ESC followed by any other byte is one Alt key (Alt+Backspace, Alt+Enter, Alt+Tab, Alt+Esc,
+// Alt with a named key), swallowed whole: never Esc and then that key.
+TEST(KeyDecoder, EscFollowedByAControlKeyIsOneAltKeySwallowed) {
+  const std::vector<std::string> cases = {
+      "\x1b\x7f",   "\x1b\r",      "\x1b\t",   "\x1b\x08", std::string("\x1b\0", 2),
+      "\x1b\x1b[A", "\x1b\x1b[3~", "\x1b\x1bx"};
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(testing::PrintToString(bytes));
-    const Decoded decoded = decodeKey(bytes, false);
-    EXPECT_EQ(decoded.key, named(KeyName::Esc));
-    EXPECT_EQ(decoded.used, 1u);
+    const Decoded decoded = decodeKey(bytes + "z", false);
+    EXPECT_EQ(decoded.outcome, Decoded::Outcome::Swallow);
+    EXPECT_EQ(decoded.used, bytes.size());
   }
+  // Alt+Esc waits for what may follow, like a lone ESC.
+  EXPECT_EQ(decodeKey("\x1b\x1b", false).outcome, Decoded::Outcome::NeedMore);
+  const Decoded altEsc = decodeKey("\x1b\x1b", true);
+  EXPECT_EQ(altEsc.outcome, Decoded::Outcome::Swallow);
+  EXPECT_EQ(altEsc.used, 2u);
 }
 
 // A byte that cannot belong to a sequence ends it; the byte itself still counts.
@@ -267,8 +274,8 @@ TEST(KeyDecoder, GlyphsOfControlBytesAreRefusedNotObeyed) {
     EXPECT_EQ(decoded.key, named(KeyName::Unmappable));
     EXPECT_EQ(decoded.used, bytes.size());
   }
-  // The house glyph of byte 127 is no control key: it is stored.
-  EXPECT_EQ(decodeKey("\xe2\x8c\x82", false).key, named(KeyName::Byte, 0x7F));
+  // Byte 127 stands for a character without a byte: its house glyph is refused too.
+  EXPECT_EQ(decodeKey("\xe2\x8c\x82", false).key, named(KeyName::Unmappable));
 }
 
 TEST(KeyDecoder, Latin1TerminalSendsOneByteACharacter) {

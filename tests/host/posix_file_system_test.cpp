@@ -107,6 +107,62 @@ TEST_F(HostFiles, TheWorkingDirectoryKeepsItsOwnSpelling) {
   EXPECT_EQ(readAll(table.selectInputChannel(1)), "right one");
 }
 
+// Under a UTF-8 locale a name in code page 437 (as typed or given) and the UTF-8 name on disk
+// are one name: it is encoded for the host, directory entries are decoded for the match, which
+// folds ä and Ä, and a new file gets its name in UTF-8.
+TEST_F(HostFiles, NamesAreInTheLocalesEncodingOnTheHost) {
+  files.useHostText(host::Codeset::Utf8, {});
+  writeFile("b\xc3\xa4.drl", "exact");
+  writeFile("G\xc3\x96.DRL", "folded");
+  fs::create_directory("j\xc3\xb6rg");
+  writeFile("j\xc3\xb6rg/x.drl", "below");
+  const std::pair<const char*, const char*> cases[] = {
+      {"b\x84.drl", "exact"},
+      {"B\x8e.DRL", "exact"},   // BÄ.DRL
+      {"g\x94.drl", "folded"},  // gö.drl for GÖ.DRL
+      {"J\x99RG\\X.DRL", "below"},
+  };
+  for (const auto& [name, contents] : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(name)));
+    ASSERT_EQ(open(name, 1, Read), 0);
+    EXPECT_EQ(readAll(table.selectInputChannel(1)), contents);
+    table.closeChannels({1});
+  }
+  ASSERT_EQ(open("b\x84.scr", 2, Write), 0);
+  table.closeAllChannels();
+  EXPECT_TRUE(fs::exists("B\xc3\xa4.SCR"));
+
+  // The working directory is shown in code page 437.
+  fs::current_path("j\xc3\xb6rg");
+  std::string current;
+  ASSERT_EQ(files.currentDirectory('C', current), host::FileError::None);
+  EXPECT_TRUE(current.ends_with("\\J\x94RG")) << current;
+  ASSERT_EQ(open("x.drl", 1, Read), 0);
+}
+
+// A character without a code page 437 byte (ł) came from an argument: the file is found and
+// created by the argument's own spelling. Without one, nothing is created.
+TEST_F(HostFiles, CharactersWithoutAByteKeepTheArgumentsSpelling) {
+  const char* argv[] = {"traxomat", "d-p\xc5\x82yta.drl"};
+  files.useHostText(host::Codeset::Utf8, host::ArgumentSpellings(2, argv, host::Codeset::Utf8));
+  writeFile("p\xc5\x82yta.drl", "given");
+  writeFile("p\xc4\x91yta.drl", "another character without a byte");
+  ASSERT_EQ(open("P\x7fYTA.DRL", 1, Read), 0);
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), "given");
+  ASSERT_EQ(open("P\x7fYTA.SCR", 2, Write), 0);
+  table.closeAllChannels();
+  EXPECT_TRUE(fs::exists("P\xc5\x82YTA.SCR"));
+  EXPECT_EQ(open("Q\x7f.SCR", 2, Write), 64);
+}
+
+// Under the C locale every byte of a name reaches the host unchanged, as before.
+TEST_F(HostFiles, UnderTheCLocaleNamesPassByteForByte) {
+  writeFile("b\x84.drl", "cp437 byte on disk");
+  ASSERT_EQ(open("b\x84.drl", 1, Read), 0);
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), "cp437 byte on disk");
+  EXPECT_EQ(open("b\xc3\xa4.drl", 2, Read), 53);
+}
+
 TEST_F(HostFiles, ANewFileGetsItsNormalizedName) {
   fs::create_directory("out");
   ASSERT_EQ(open("out\\new.scr", 2, Write), 0);

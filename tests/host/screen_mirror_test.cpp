@@ -98,9 +98,15 @@ TEST(ScreenMirror, GlyphsAsUtf8OrAsciiWithQuestionMarks) {
     ascii.mirror.putCell(1, column, Cell{glyphs[column - 1], 7});
   }
   // After a non-ASCII glyph the column is set again, whatever width the terminal gave it.
-  EXPECT_EQ(utf8.flushed(),
-            Prelude + Grey + "\xc3\xbc\x1b[2G\xe2\x98\xba\x1b[3G A\xe2\x8c\x82\x1b[6G~");
+  EXPECT_EQ(utf8.flushed(), Prelude + Grey + "\xc3\xbc\x1b[2G\xe2\x98\xba\x1b[3G A?\x1b[6G~");
   EXPECT_EQ(ascii.flushed(), Prelude + Grey + "?? A?~");
+  // A Latin-1 terminal gets the glyphs it has.
+  MirrorRig latin1(MirrorOptions{25, 80, false, true, true});
+  const std::uint8_t more[] = {0x81, 0x8e, 0xc4, 0xe1};  // ü Ä ─ ß
+  for (int column = 1; column <= 4; ++column) {
+    latin1.mirror.putCell(1, column, Cell{more[column - 1], 7});
+  }
+  EXPECT_EQ(latin1.flushed(), Prelude + Grey + "\xfc\xc4?\xdf");
 }
 
 TEST(ScreenMirror, ScrollsTheTextWindowWithALineFeedOnItsLastRow) {

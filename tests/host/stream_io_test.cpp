@@ -92,6 +92,59 @@ TEST(StreamKeys, LineFeedAfterACarriageReturnOfAnEarlierReadStaysAlone) {
   EXPECT_EQ(keysOf(keys, 3), "10 98 E");
 }
 
+// Piped answers are decoded like typed ones under a UTF-8 or Latin-1 locale: a character
+// becomes its code page 437 byte, one without a byte (or a broken one) is refused, DEL is
+// Backspace; a character may arrive split between two reads. Under the C locale every byte
+// passes unchanged.
+TEST(StreamKeys, CharactersAreDecodedInTheLocalesEncoding) {
+  const auto keyText = [](const Key& key) {
+    if (key.name == KeyName::Byte) return std::to_string(key.byte);
+    if (key.name == KeyName::Unmappable) return std::string("U");
+    if (key.name == KeyName::Backspace) return std::string("B");
+    if (key.name == KeyName::EndOfInput) return std::string("E");
+    return std::string("?");
+  };
+  struct Case {
+    Codeset codeset;
+    std::string input;
+    std::string keys;
+  };
+  const std::vector<Case> cases = {
+      {Codeset::Utf8, "b\xc3\xa4\n", "98 132 13 10 E"},
+      {Codeset::Utf8, "\xc3\x84\xc3\xbc\xe2\x94\x80", "142 129 196 E"},  // Ä ü ─
+      {Codeset::Utf8, "\xc5\x82x", "U 120 E"},                           // ł has no byte
+      {Codeset::Utf8, "\xc3x\xff", "U 120 U E"},                         // broken characters
+      {Codeset::Utf8, "a\x7f", "97 B E"},
+      {Codeset::Utf8, "\xc3", "U E"},  // cut short by the end
+      {Codeset::Latin1, "b\xe4\xa4", "98 132 U E"},
+      {Codeset::Bytes, "b\xc3\xa4\x7f", "98 195 164 127 E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    Pipe pipe;
+    pipe.write(c.input);
+    pipe.closeWriter();
+    StreamKeys keys(pipe.fds[0], c.codeset);
+    std::string text;
+    for (Key key = keys.readKey();; key = keys.readKey()) {
+      text += (text.empty() ? "" : " ") + keyText(key);
+      if (key.name == KeyName::EndOfInput) break;
+    }
+    EXPECT_EQ(text, c.keys);
+  }
+  Pipe pipe;
+  StreamKeys keys(pipe.fds[0], Codeset::Utf8);
+  pipe.write("\xe2\x94");
+  std::thread rest([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pipe.write("\x80");
+    pipe.closeWriter();
+  });
+  EXPECT_EQ(keys.readKey(), (Key{KeyName::Byte, 0xC4}));
+  rest.join();
+  EXPECT_EQ(keys.readKey().name, KeyName::EndOfInput);
+}
+
 TEST(FdStream, HoldsTheBytesUntilFlush) {
   Pipe pipe;
   FdStream stream(pipe.fds[1]);

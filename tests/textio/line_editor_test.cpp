@@ -208,7 +208,6 @@ TEST(LineEditor, The256thByteIsRefusedWithTheBell) {
       {"inserted in the middle", {"abcde", Home, Ins, "X"}, "abcde", 1},
       {"overwriting in the middle is fine", {"abcde", KeyName::Left, "X"}, "abcdX", 0},
       {"Right at the end", {"abcde", Right}, "abcde", 1},
-      {"Tab stops at the limit", {"\t"}, "     ", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +217,39 @@ TEST(LineEditor, The256thByteIsRefusedWithTheBell) {
     play(editor, c.script);
     ASSERT_EQ(editor.text().size(), 255u);
     EXPECT_EQ(editor.text().substr(250), c.tail);
+    EXPECT_EQ(screen.display.bells, c.bells);
+  }
+}
+
+// A Tab whose blanks would pass 255 bytes is refused whole with the bell: the line stays as it
+// was. Blanks that overwrite the text, or end at 255 exactly, are taken.
+TEST(LineEditor, TabThatWouldPassTheLimitIsRefusedWhole) {
+  struct Case {
+    const char* name;
+    int typed;
+    std::vector<KeyScript> script;
+    std::size_t length;
+    int bells;
+  };
+  const std::vector<Case> cases = {
+      {"four blanks at 252", 252, {"\t"}, 252, 1},
+      {"eight blanks at 248", 248, {"\t"}, 248, 1},
+      {"one blank at 247", 247, {"\t"}, 248, 0},
+      {"in insert mode at the start", 250, {Home, Ins, "\t"}, 250, 1},
+      {"overwriting at the start", 252, {Home, "\t"}, 252, 0},
+      {"overwriting past the end at 250", 252, {KeyName::Left, KeyName::Left, "\t"}, 252, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen;
+    LineEditor editor(screen.console);
+    const std::string typed(static_cast<std::size_t>(c.typed), '-');
+    play(editor, {typed});
+    play(editor, c.script);
+    EXPECT_EQ(editor.text().size(), c.length);
+    if (c.bells == 1) {
+      EXPECT_EQ(editor.text(), typed);
+    }
     EXPECT_EQ(screen.display.bells, c.bells);
   }
 }

@@ -1,0 +1,91 @@
+// Text where it crosses to the host: the program holds code page 437 bytes, the host speaks the
+// encoding of the user's locale. Arguments, directory entries and piped answers are decoded
+// into code page 437; file names and what the user reads are encoded back. Under the C/POSIX
+// locale (and any codeset not known here) every byte passes unchanged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/display.h"
+
+namespace host {
+
+enum class Codeset {
+  Bytes,  // the C/POSIX locale and unknown codesets: bytes pass unchanged
+  Utf8,
+  Latin1,  // ISO 8859-1 and -15
+};
+
+// The codeset a name from nl_langinfo(CODESET) stands for.
+Codeset codesetNamed(const char* codeset);
+
+// The codeset of the user's locale (setlocale(LC_CTYPE, "") and nl_langinfo). The process goes
+// on in the "C" locale, so that no library call treats its code page 437 bytes as characters
+// of the user's codeset.
+Codeset localeCodeset();
+
+namespace cp437 {
+// Stands inside for a host character that code page 437 has no byte for. It shows as "?"; a
+// name that holds it is found on the host by the original characters. Byte 127 is never typed
+// as a character (DEL is Backspace, its glyph is refused), so it is free for this.
+inline constexpr std::uint8_t Unmapped = 0x7F;
+// Upper case for the letters a-z and the code page 437 letters that have both cases (ä and Ä,
+// ö and Ö, ü and Ü, é and É, å and Å, æ and Æ, ç and Ç, ñ and Ñ); other bytes unchanged.
+std::uint8_t foldLetter(std::uint8_t byte);
+}  // namespace cp437
+
+// Host text decoded into code page 437, one byte for each character. A character without a
+// byte there (a glyph of a control byte included) and a byte that is no character of the
+// codeset become cp437::Unmapped. `originals`, when given, receives for each decoded byte the
+// host bytes it came from.
+std::string decodeHostText(std::string_view text, Codeset codeset,
+                           std::vector<std::string>* originals = nullptr);
+
+// Code page 437 bytes in the host's encoding; none when a byte has no form there (and for
+// cp437::Unmapped, which only the original characters can stand for).
+std::optional<std::string> encodeHostText(std::string_view bytes, Codeset codeset);
+
+// What a reader of the output sees: bytes 128-255 as their glyphs in the codeset ("?" where it
+// has none), cp437::Unmapped as "?", the other bytes unchanged. Under Bytes: unchanged.
+std::string shownText(std::string_view bytes, Codeset codeset);
+
+// The arguments of the command line as given, with their decoded forms, so that a name cut out
+// of the command tail reaches the host spelt as it was typed, even where code page 437 had no
+// byte for a character.
+class ArgumentSpellings {
+ public:
+  ArgumentSpellings() = default;
+  ArgumentSpellings(int argc, const char* const* argv, Codeset codeset);
+  // `component` (code page 437, letters a-z upper case) in the host's encoding: the characters
+  // that cp437::Unmapped stands for are taken from the argument in which the component, or its
+  // base name and its extension each, occur; none when no argument holds them.
+  std::optional<std::string> restore(std::string_view component) const;
+
+ private:
+  struct Argument {
+    std::string decoded;                 // upper-cased a-z, like the command tail
+    std::vector<std::string> originals;  // the host bytes of each decoded byte
+  };
+  bool fill(std::string_view part, std::size_t at, std::vector<std::string>& pieces) const;
+  std::vector<Argument> arguments_;
+  Codeset codeset_ = Codeset::Bytes;
+};
+
+// A ByteStream that shows code page 437 text in the locale's encoding (shownText) and hands it
+// on at once to `target`, so that bytes written to `target` directly keep their order.
+class LocaleStream : public ByteStream {
+ public:
+  LocaleStream(ByteStream& target, Codeset codeset) : target_(target), codeset_(codeset) {}
+  void write(std::string_view bytes) override;
+  void flush() override { target_.flush(); }
+
+ private:
+  ByteStream& target_;
+  Codeset codeset_;
+};
+
+}  // namespace host
