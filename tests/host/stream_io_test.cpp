@@ -127,7 +127,8 @@ TEST(StreamKeys, CharactersAreDecodedInTheLocalesEncoding) {
     StreamKeys keys(pipe.fds[0], c.codeset);
     std::string text;
     for (Key key = keys.readKey();; key = keys.readKey()) {
-      text += (text.empty() ? "" : " ") + keyText(key);
+      if (!text.empty()) text += ' ';
+      text += keyText(key);
       if (key.name == KeyName::EndOfInput) break;
     }
     EXPECT_EQ(text, c.keys);
