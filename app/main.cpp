@@ -4,6 +4,7 @@
 #include "host/posix_file_system.h"
 #include "host/posix_host.h"
 #include "textio/console.h"
+#include "textio/trap.h"
 
 int main(int argc, char** argv) {
   host::PosixHost posixHost(argc, argv);
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
   posixHost.fillConsoleSetup(setup);
   const int status = app::runProgram(setup, posixHost.keys(), files, posixHost.output());
   posixHost.restore();
+  // An interruption ends the process by its signal, so that a calling shell sees it.
+  if (status == textio::ExitInterrupted) posixHost.endByInterruption();
   return status;
 }

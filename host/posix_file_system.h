@@ -53,6 +53,7 @@ class PosixFileSystem final : public FileSystem {
   struct OpenFile {
     FileFacts facts;
     bool regular = false;
+    bool fifo = false;
     std::optional<struct termios> savedTerminal;
   };
 
@@ -61,6 +62,9 @@ class PosixFileSystem final : public FileSystem {
   FileError openExisting(std::string_view fullName, int flags, FileHandle& handle);
   FileError adopt(int fd, FileHandle& handle);
   HostStep transferStep(FileHandle handle) const;
+  // Whether transfers on the handle wait (a FIFO, a device): its descriptor stays non-blocking
+  // and every wait goes through waitUntilReady.
+  const OpenFile* waitingFile(FileHandle handle) const;
   void closeQuietly(int fd);
 
   Syscalls& calls_;

@@ -38,14 +38,18 @@ std::atomic<int> currentSlot{-1};  // -1: nothing published, the screen was neve
 
 int wakePipe[2] = {-1, -1};
 std::atomic<int> interruption{0};
+std::atomic<bool> typedFirst{false};  // the interruption recorded first is a typed Ctrl+C
 std::atomic<std::uint32_t> resumes{0};
+std::atomic<std::uint32_t> resizes{0};
 
-constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// Every other signal whose default action ends the process: the crash signals, SIGQUIT, a
-// broken pipe, limits and timers, and the user signals sent from outside.
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP,
-                                SIGSYS,  SIGQUIT, SIGPIPE, SIGXCPU,   SIGXFSZ, SIGALRM,
-                                SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGPOLL};
+constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The interruption signals that had a handler installed (the others were ignored at start).
+std::atomic<bool> handled[NSIG] = {};
+// Every other signal whose default action ends the process: the crash signals, a broken pipe,
+// limits and timers, and the user signals sent from outside.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP,
+                                SIGSYS,  SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM,   SIGUSR1,
+                                SIGUSR2, SIGPROF, SIGVTALRM, SIGPOLL};
 
 // A stack for the handlers, so that a stack overflow still gives the terminal back.
 alignas(16) char handlerStack[64 * 1024];
@@ -73,7 +77,10 @@ void leave() {
   if (slot >= 0 && screenFd >= 0) {
     writeFully(screenFd, restoreSlots[slot].bytes, restoreSlots[slot].size);
   }
-  if (raw.exchange(false)) ::tcsetattr(ttyFd, TCSADRAIN, &savedModes);
+  if (raw.exchange(false)) {
+    while (::tcsetattr(ttyFd, TCSADRAIN, &savedModes) != 0 && errno == EINTR) {
+    }
+  }
 }
 
 // Takes the terminal again after the process continued: raw mode, the cursor hidden; the
@@ -87,10 +94,21 @@ void reenter() {
   wake();
 }
 
+void record(int signal, bool typed) {
+  int none = 0;
+  if (interruption.compare_exchange_strong(none, signal) && typed) typedFirst.store(true);
+  wake();
+}
+
 void onInterrupt(int signal) {
   const int savedErrno = errno;
-  int none = 0;
-  interruption.compare_exchange_strong(none, signal);
+  record(signal, false);
+  errno = savedErrno;
+}
+
+void onResize(int) {
+  const int savedErrno = errno;
+  resizes.fetch_add(1);
   wake();
   errno = savedErrno;
 }
@@ -208,10 +226,15 @@ void installSignalHandlers() {
   stack.ss_size = sizeof handlerStack;
   ::sigaltstack(&stack, nullptr);
 
-  // A signal ignored when the program started (nohup, a background job) stays ignored.
+  // A signal ignored when the program started (nohup, a background job) stays ignored. The
+  // interruptions restart no call: a write that blocks on a stalled output returns at once.
   for (int signal : InterruptSignals) {
-    if (!ignoredNow(signal)) setHandler(signal, onInterrupt, SA_RESTART);
+    if (!ignoredNow(signal)) {
+      setHandler(signal, onInterrupt, 0);
+      handled[signal].store(true);
+    }
   }
+  setHandler(SIGWINCH, onResize, SA_RESTART);
   for (int signal : CrashSignals) {
     if (!ignoredNow(signal)) setHandler(signal, onCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
   }
@@ -232,6 +255,43 @@ void drainWake() {
 
 int interruptSignal() {
   return interruption.load();
+}
+
+void noteTypedInterrupt() {
+  record(SIGINT, true);
+}
+
+void noteHangUp() {
+  record(SIGHUP, false);
+}
+
+bool interruptTyped() {
+  return typedFirst.load();
+}
+
+std::uint32_t resizeCount() {
+  return resizes.load();
+}
+
+void endByInterruption(bool keyboardInForeground) {
+  restore();
+  const int signal = interruption.load() != 0 ? interruption.load() : SIGINT;
+  if (handled[signal].load()) {
+    setHandler(signal, SIG_DFL, 0);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    // A Ctrl+C typed in raw mode reaches the whole foreground job, as the terminal's own
+    // Ctrl+C would have done: a shell that runs the program in a loop stops too.
+    // No signal recorded: the interruption was a Ctrl+C read at a prompt.
+    const bool typed = typedFirst.load() || interruption.load() == 0;
+    if (keyboardInForeground && typed && signal == SIGINT) {
+      ::kill(0, signal);
+    }
+    ::raise(signal);
+  }
+  ::_exit(128 + signal);
 }
 
 std::uint32_t resumeCount() {

@@ -15,8 +15,10 @@ FileReader::FileReader(host::FileSystem& files, host::FileHandle handle, bool ch
 
 std::size_t FileReader::read(std::uint8_t* buffer, std::size_t size) {
   if (characterDevice_) {
+    if (beforeRead_) beforeRead_();
     std::size_t count = 0;
     const host::FileError error = files_->read(handle_, buffer, size, count);
+    endIfInterrupted(error);
     if (error != host::FileError::None) raiseError(transferFailureCode(error, true));
     return count;
   }
@@ -25,8 +27,10 @@ std::size_t FileReader::read(std::uint8_t* buffer, std::size_t size) {
 
 // Reads the next block; false at the end of the file.
 bool FileReader::fetchBlock() {
+  if (beforeRead_) beforeRead_();
   std::size_t count = 0;
   const host::FileError error = files_->read(handle_, block_.data(), block_.size(), count);
+  endIfInterrupted(error);
   if (error != host::FileError::None) raiseError(transferFailureCode(error, false));
   count_ = count;
   position_ = 0;

@@ -184,12 +184,13 @@ TEST(TraceMode, ShowsPositionsAndPausesAfterEveryHole) {
 }
 
 // Ctrl+C typed into an answer, and SIGINT from outside while a prompt waits (the stand-in for
-// Ctrl+Break), both end the program as an interruption.
-TEST(Interruption, CtrlCInTheAnswerEndsWithStatus130) {
+// Ctrl+Break), both end the program as an interruption: by SIGINT, so that a calling shell sees
+// it.
+TEST(Interruption, CtrlCInTheAnswerEndsBySigint) {
   TempDir dir;
   dir.copyExamples();
   RunResult run = runTraxomat(dir.path(), {}, "rack\x03");
-  EXPECT_EQ(run.describe(), "exit 130");
+  EXPECT_EQ(run.describe(), "signal 2");
   size_t prompt = run.out.find(RackPrompt);
   ASSERT_NE(prompt, std::string::npos) << run.out;
   EXPECT_NE(run.out.find("*Unterbrochen*", prompt), std::string::npos) << run.out;
@@ -198,14 +199,14 @@ TEST(Interruption, CtrlCInTheAnswerEndsWithStatus130) {
   expectPlainStream(run);
 }
 
-TEST(Interruption, SigintWhileAPromptWaitsEndsWithStatus130) {
+TEST(Interruption, SigintWhileAPromptWaitsEndsBySigint) {
   TempDir dir;
   dir.copyExamples();
   ChildProcess child(dir.path(), {TRAX_BINARY});
   ASSERT_TRUE(child.waitForOutput(RackPrompt)) << child.output();
   child.sendSignal(SIGINT);
   RunResult run = child.finish();
-  EXPECT_EQ(run.describe(), "exit 130");
+  EXPECT_EQ(run.describe(), "signal 2");
   EXPECT_NE(run.out.find("*Unterbrochen*"), std::string::npos) << run.out;
 }
 

@@ -50,7 +50,9 @@ std::string utf8(const std::string& cp437Text) {
 
 // One run of the program in a tmux pane. The pane's script fills the screen with junk (so that
 // the clearing at start shows), records `stty -g`, runs the program (its pid in the file "pid"),
-// records its exit status and `stty -g` again, prints "AFTER" and waits to be killed.
+// records its exit status and `stty -g` again, prints "AFTER" and waits to be killed. The script
+// outlives a Ctrl+C that the program passes on to its process group, as a typed Ctrl+C reaches
+// the whole job outside raw mode.
 class TerminalRun {
  public:
   TerminalRun() { dir_.copyExamples(); }
@@ -62,6 +64,7 @@ class TerminalRun {
     std::string script = "cd ";
     script.append(shellQuote(dir_.path().string()))
         .append(" || exit 1\n")
+        .append("trap : INT\n")
         .append("i=0; while [ $i -lt 30 ]; do echo \"JUNK $i JUNK\"; i=$((i+1)); done\n")
         .append("stty -g >stty.before\n")
         .append("ulimit -c 0\n")
