@@ -232,6 +232,55 @@ TEST_F(TerminalTest, EditingKeysShapeTheTypedNames) {
   run.expectTerminalGivenBack();
 }
 
+// The window shrinks and grows while a name is typed: the screen is painted again in the new
+// size with the prompt and the typed text in view on the cursor's row, the reserved row stays
+// the last, and the line is still edited as before.
+TEST_F(TerminalTest, AResizeAtAPromptKeepsThePromptAndTheTypedTextInView) {
+  TerminalRun& run = start({"r-missing.drl", "d-board.drl"});
+  Screen screen;
+  ASSERT_TRUE(run.waitFor(RackPromptEnd, screen)) << screen.dump();
+  run.tmux().typeText("rack.drX");
+  ASSERT_TRUE(run.waitFor(RackPromptEnd + "rack.drX", screen)) << screen.dump();
+
+  const struct {
+    int columns;
+    int rows;
+  } sizes[] = {{80, 15}, {100, 30}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    run.tmux().resize(size.columns, size.rows);
+    // The scroll region over the new text window shows that the program has painted again.
+    const std::string region = "0," + std::to_string(size.rows - 2);
+    auto deadline = Clock::now() + RunLimit;
+    do {
+      std::this_thread::sleep_for(50ms);
+      screen = run.tmux().capture();
+    } while (!(screen.rows() == size.rows && screen.contains(RackPrompt + "rack.drX") &&
+               run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}") ==
+                   region) &&
+             Clock::now() < deadline);
+    ASSERT_EQ(screen.rows(), size.rows) << screen.dump();
+    auto typed = screen.find(RackPrompt + "rack.drX");
+    ASSERT_TRUE(typed) << screen.dump();
+    EXPECT_EQ(run.tmux().paneFormat("#{cursor_y}"), std::to_string(typed->first))
+        << screen.dump();
+    EXPECT_EQ(screen.row(size.rows - 1), "") << "the reserved row\n" << screen.dump();
+    EXPECT_TRUE(screen.contains(" 53 File not found MISSING.DRL")) << screen.dump();
+    EXPECT_EQ(run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}"), region);
+  }
+  // Still the same line: Backspace takes the X back.
+  run.tmux().sendKeys({"BSpace"});
+  run.tmux().typeText("l");
+  run.tmux().sendKeys({"Enter"});
+  ASSERT_TRUE(run.waitFor(DrillPromptEnd, screen)) << screen.dump();
+  EXPECT_TRUE(screen.contains(RackPrompt + "rack.drl")) << screen.dump();
+  run.tmux().typeText("board.drl");
+  run.tmux().sendKeys({"Enter"});
+  ASSERT_EQ(run.waitForEnd(), 0) << run.tmux().capture().dump();
+  EXPECT_EQ(readFile(run.dir() / "BOARD.SCR"),
+            replaceOnce(golden("BOARD.SCR"), "from BOARD.DRL", "from board.drl"));
+}
+
 // ---- Every way the program ends gives the terminal back. ----
 
 enum class Ending {
