@@ -59,10 +59,10 @@ class HostKeys : public KeySource {
 
 // The terminal on `fd`, in raw mode: key sequences decoded, UTF-8 (or Latin-1) mapped to code
 // page 437. An ESC that nothing follows within 50 ms is the Esc key. A recorded interruption is
-// Break, also while the reader waits; a typed Ctrl+C comes as byte 3. A resize of the terminal comes as KeyName::Resize. Ctrl+Z (byte 26) stops
-// the process as job control does and is no key. A terminal that hangs up interrupts the
-// program, as the SIGHUP that comes with it does (whichever the reader notices first); only a
-// terminal left in line mode has an end of input (Ctrl+D).
+// Break, also while the reader waits; a typed Ctrl+C comes as byte 3. A resize of the terminal
+// comes as KeyName::Resize. Ctrl+Z (byte 26) stops the process as job control does and is no key. A
+// terminal that hangs up interrupts the program, as the SIGHUP that comes with it does (whichever
+// the reader notices first); only a terminal left in line mode has an end of input (Ctrl+D).
 class TerminalKeys : public HostKeys {
  public:
   static constexpr int EscapeWaitMs = 50;

@@ -47,8 +47,8 @@ constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 std::atomic<bool> handled[NSIG] = {};
 // Every other signal whose default action ends the process: the crash signals, a broken pipe,
 // limits and timers, and the user signals sent from outside.
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP,
-                                SIGSYS,  SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM,   SIGUSR1,
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP,
+                                SIGSYS,  SIGPIPE, SIGXCPU,   SIGXFSZ, SIGALRM, SIGUSR1,
                                 SIGUSR2, SIGPROF, SIGVTALRM, SIGPOLL};
 
 // A stack for the handlers, so that a stack overflow still gives the terminal back.

@@ -7,9 +7,9 @@
 // die of their signal as before). SIGINT, SIGTERM, SIGHUP and SIGQUIT only record an
 // interruption (a flag and a byte on the wake-up pipe); the program acts on it at its next safe
 // point, and in the end dies of that signal (endByInterruption). SIGWINCH counts a resize and
-// wakes the waits, so that the screen follows the terminal's new size. SIGTSTP gives the terminal back for the time the process is stopped; SIGCONT takes raw
-// mode again and hides the cursor, and the screen mirror paints the screen again at its next
-// flush.
+// wakes the waits, so that the screen follows the terminal's new size. SIGTSTP gives the terminal
+// back for the time the process is stopped; SIGCONT takes raw mode again and hides the cursor, and
+// the screen mirror paints the screen again at its next flush.
 #pragma once
 
 #include <termios.h>
@@ -62,9 +62,9 @@ bool interruptTyped();
 std::uint32_t resizeCount();
 // Gives the terminal back and ends the process by the interruption's own signal with its
 // default action (SIGINT when none was recorded: a Ctrl+C read as a key), so that the caller
-// sees the signal as the cause of death. With `keyboardInForeground`, a typed Ctrl+C is sent to the whole process
-// group, as the terminal itself sends it outside raw mode. A signal that was ignored at start
-// ends the process with the status 128 + its number instead.
+// sees the signal as the cause of death. With `keyboardInForeground`, a typed Ctrl+C is sent to the
+// whole process group, as the terminal itself sends it outside raw mode. A signal that was ignored
+// at start ends the process with the status 128 + its number instead.
 [[noreturn]] void endByInterruption(bool keyboardInForeground);
 // Counts the times the terminal was taken back after the process continued (SIGCONT); a
 // screen mirror compares it to know when its idea of the terminal is out of date.

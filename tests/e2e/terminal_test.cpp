@@ -256,14 +256,12 @@ TEST_F(TerminalTest, AResizeAtAPromptKeepsThePromptAndTheTypedTextInView) {
       std::this_thread::sleep_for(50ms);
       screen = run.tmux().capture();
     } while (!(screen.rows() == size.rows && screen.contains(RackPrompt + "rack.drX") &&
-               run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}") ==
-                   region) &&
+               run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}") == region) &&
              Clock::now() < deadline);
     ASSERT_EQ(screen.rows(), size.rows) << screen.dump();
     auto typed = screen.find(RackPrompt + "rack.drX");
     ASSERT_TRUE(typed) << screen.dump();
-    EXPECT_EQ(run.tmux().paneFormat("#{cursor_y}"), std::to_string(typed->first))
-        << screen.dump();
+    EXPECT_EQ(run.tmux().paneFormat("#{cursor_y}"), std::to_string(typed->first)) << screen.dump();
     EXPECT_EQ(screen.row(size.rows - 1), "") << "the reserved row\n" << screen.dump();
     EXPECT_TRUE(screen.contains(" 53 File not found MISSING.DRL")) << screen.dump();
     EXPECT_EQ(run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}"), region);

@@ -29,10 +29,10 @@ using support::sameModes;
 
 std::string nameOf(Key key) {
   static const char* const names[] = {
-      "Byte",     "Backspace", "Del",  "Ins",  "Left",     "Right",      "Up",       "Down",
-      "Home",     "End",       "PgUp", "PgDn", "CtrlLeft", "CtrlRight",  "CtrlHome", "CtrlEnd",
-      "CtrlPgDn", "ShiftTab",  "Esc",  "Alt",  "Function", "Unmappable", "Break",    "EndOfInput",
-      "Resize"};
+      "Byte",       "Backspace", "Del",        "Ins",      "Left", "Right",    "Up",
+      "Down",       "Home",      "End",        "PgUp",     "PgDn", "CtrlLeft", "CtrlRight",
+      "CtrlHome",   "CtrlEnd",   "CtrlPgDn",   "ShiftTab", "Esc",  "Alt",      "Function",
+      "Unmappable", "Break",     "EndOfInput", "Resize"};
   std::string name = names[static_cast<int>(key.name)];
   if (key.name == KeyName::Byte || key.name == KeyName::Alt) name += " " + std::to_string(key.byte);
   return name;
