@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "host/terminal.h"
@@ -16,6 +17,7 @@ int keyboardFd = -1;
 std::function<bool()> lookAtKeyboard;
 std::function<void()> beforeBlocking;
 bool inBeforeBlocking = false;
+std::uint32_t resizesReported = 0;
 
 void runBeforeBlocking() {
   if (!beforeBlocking || inBeforeBlocking) return;
@@ -60,11 +62,23 @@ bool interruptionRecorded() {
   return terminal::interruptSignal() != 0;
 }
 
-WaitOutcome waitUntilReady(int fd, short events, bool flushFirst) {
+WaitOutcome waitUntilReady(int fd, short events, bool flushFirst, bool stopOnResize) {
   bool flushed = !flushFirst;
   int timeoutMs = 0;  // the first look does not block: the hook runs only before a real wait
   for (;;) {
     if (interruptionRecorded()) return WaitOutcome::Interrupted;
+    // Every resize not reported yet, also one that came just before the wait began.
+    if (const std::uint32_t resizes = terminal::resizeCount();
+        stopOnResize && resizes != resizesReported) {
+      resizesReported = resizes;
+      return WaitOutcome::Resized;
+    }
+    // The screen is written out before the first look that may block.
+    if (timeoutMs < 0 && !flushed) {
+      flushed = true;
+      runBeforeBlocking();
+      continue;
+    }
     // The keyboard is the descriptor itself when a device read waits for the terminal.
     const int keyboard = keyboardFd != fd ? keyboardFd : -1;
     pollfd fds[3] = {{fd, events, 0}, {terminal::wakeFd(), POLLIN, 0}, {keyboard, POLLIN, 0}};
@@ -80,10 +94,6 @@ WaitOutcome waitUntilReady(int fd, short events, bool flushFirst) {
     }
     if (ready > 0 && fds[2].revents != 0 && lookAtKeyboard && lookAtKeyboard()) {
       return WaitOutcome::Interrupted;
-    }
-    if (ready == 0 && !flushed) {
-      flushed = true;
-      runBeforeBlocking();
     }
     timeoutMs = -1;
   }

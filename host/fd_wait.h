@@ -31,13 +31,15 @@ void stopWatchingKeyboard();
 // itself, so an output that waits does not flush again.
 void setBeforeBlocking(std::function<void()> hook);
 
-enum class WaitOutcome { Ready, Interrupted };
+enum class WaitOutcome { Ready, Interrupted, Resized };
 
 // Waits until `fd` is ready for `events` (POLLIN or POLLOUT; its end, a hang-up and an error
 // count as ready: the transfer tells which), however long that takes, unless an interruption
-// is recorded (a signal, a typed Ctrl+C) before or meanwhile. `flushFirst` runs the
-// before-blocking hook when the descriptor is not ready at once.
-WaitOutcome waitUntilReady(int fd, short events, bool flushFirst = true);
+// is recorded (a signal, a typed Ctrl+C) before or meanwhile. With `stopOnResize` the wait also
+// ends when the terminal changes its size meanwhile, so that the screen can follow it before
+// the wait goes on. `flushFirst` runs the before-blocking hook when the descriptor is not ready
+// at once.
+WaitOutcome waitUntilReady(int fd, short events, bool flushFirst = true, bool stopOnResize = false);
 
 // An interruption has been recorded.
 bool interruptionRecorded();

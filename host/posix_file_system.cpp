@@ -308,9 +308,19 @@ FileError PosixFileSystem::read(FileHandle handle, std::uint8_t* buffer, std::si
                                 std::size_t& count) {
   count = 0;
   const OpenFile* waiting = waitingFile(handle);
-  if (waiting != nullptr && waiting->fifo &&
-      waitUntilReady(handle, POLLIN) == WaitOutcome::Interrupted) {
-    return FileError::Interrupted;
+  const auto wait = [handle] {
+    switch (waitUntilReady(handle, POLLIN, true, true)) {
+      case WaitOutcome::Interrupted:
+        return FileError::Interrupted;
+      case WaitOutcome::Resized:
+        return FileError::Resized;
+      case WaitOutcome::Ready:
+        break;
+    }
+    return FileError::None;
+  };
+  if (waiting != nullptr && waiting->fifo) {
+    if (const FileError error = wait(); error != FileError::None) return error;
   }
   for (;;) {
     const ssize_t got = retrying([&] { return calls_.read(handle, buffer, size); });
@@ -321,7 +331,7 @@ FileError PosixFileSystem::read(FileHandle handle, std::uint8_t* buffer, std::si
     if (waiting == nullptr || (errno != EAGAIN && errno != EWOULDBLOCK)) {
       return classifyErrno(errno, transferStep(handle));
     }
-    if (waitUntilReady(handle, POLLIN) == WaitOutcome::Interrupted) return FileError::Interrupted;
+    if (const FileError error = wait(); error != FileError::None) return error;
   }
 }
 

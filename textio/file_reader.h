@@ -27,6 +27,7 @@ class FileReader : public ByteSource {
   void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
 
  private:
+  host::FileError readFile(std::uint8_t* buffer, std::size_t size, std::size_t& count);
   bool fetchBlock();
   std::size_t deliver(std::uint8_t* buffer, std::size_t size);
   std::size_t copyPlain(const std::uint8_t* run, std::size_t room, std::uint8_t* out) const;

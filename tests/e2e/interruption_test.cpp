@@ -71,18 +71,23 @@ int silentFifo(const fs::path& path) {
   return ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
 }
 
+enum class Place { SilentFifo, DevZero, Prompt };
+
 struct Stuck {
   const char* name;
   const char* options;  // the command line
-  const char* tail;     // its echo on the screen, once the program is under way
-  bool fifo;            // SILENT.DRL is a FIFO with a silent writer; else ZERO.DRL is /dev/zero
+  const char* shown;    // on the screen once the program is there
+  Place place;          // SILENT.DRL is a FIFO with a silent writer, ZERO.DRL is /dev/zero
 };
 
 const Stuck StuckPlaces[] = {
     {"a FIFO drill whose writer is silent", "r-rack.drl d-silent.drl", "R-RACK.DRL D-SILENT.DRL",
-     true},
-    {"/dev/zero as the drill file", "r-rack.drl d-zero.drl", "R-RACK.DRL D-ZERO.DRL", false},
-    {"/dev/zero as the rack file", "r-zero.drl d-board.drl", "R-ZERO.DRL D-BOARD.DRL", false},
+     Place::SilentFifo},
+    {"/dev/zero as the drill file", "r-rack.drl d-zero.drl", "R-RACK.DRL D-ZERO.DRL",
+     Place::DevZero},
+    {"/dev/zero as the rack file", "r-zero.drl d-board.drl", "R-ZERO.DRL D-BOARD.DRL",
+     Place::DevZero},
+    {"the rack prompt", "", "Rack-Datei", Place::Prompt},
 };
 
 TEST(StuckProgram, EachSignalFromOutsideEndsItAtOnceByThatSignal) {
@@ -92,17 +97,17 @@ TEST(StuckProgram, EachSignalFromOutsideEndsItAtOnceByThatSignal) {
       TempDir dir;
       dir.copyExamples();
       int writer = -1;
-      if (stuck.fifo) {
+      if (stuck.place == Place::SilentFifo) {
         writer = silentFifo(dir / "SILENT.DRL");
         ASSERT_GE(writer, 0) << "no FIFO";
-      } else {
+      } else if (stuck.place == Place::DevZero) {
         fs::create_symlink("/dev/zero", dir / "ZERO.DRL");
       }
       PtyProcess run(shellRunning(dir, std::string("exec TRAXOMAT ") + stuck.options),
                      terminalOptions());
       // The banner and the tail are on the screen although the program never waits for a key.
       ASSERT_TRUE(run.waitForOutput(Banner, StartWithinMs)) << run.output();
-      ASSERT_TRUE(run.waitForOutput(stuck.tail, StartWithinMs)) << run.output();
+      ASSERT_TRUE(run.waitForOutput(stuck.shown, StartWithinMs)) << run.output();
       ASSERT_TRUE(run.waitForModes(isRawMode)) << describeModes(run.modes());
       run.readFor(100);  // well inside the wait or the endless field by now
       EXPECT_EQ(::waitpid(run.pid(), nullptr, WNOHANG), 0) << "it ended by itself";

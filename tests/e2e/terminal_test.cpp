@@ -495,5 +495,33 @@ TEST_F(TerminalTest, CtrlZStopsWithTheTerminalCookedAndFgMakesItRawAgain) {
   EXPECT_EQ(modes(), cooked) << "the terminal is not given back after the end";
 }
 
+// A resize while the program waits for a silent FIFO: the screen follows at once, not only when
+// data comes, and the conversion goes on once the writer has sent the drill file.
+TEST_F(TerminalTest, AResizeWhileAFifoIsAwaitedPaintsTheScreenAgain) {
+  int feed = -1;
+  TerminalRun& run = start({"r-rack.drl", "d-silent.drl"}, [&](const TempDir& dir) {
+    if (::mkfifo((dir / "SILENT.DRL").c_str(), 0600) == 0)
+      feed = ::open((dir / "SILENT.DRL").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  });
+  ASSERT_GE(feed, 0) << "no FIFO";
+  Screen screen;
+  ASSERT_TRUE(run.waitFor("R-RACK.DRL D-SILENT.DRL", screen)) << screen.dump();
+  run.tmux().resize(80, 15);
+  auto deadline = Clock::now() + RunLimit;
+  while (run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}") != "0,13" &&
+         Clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}"), "0,13");
+  screen = run.tmux().capture();
+  EXPECT_TRUE(screen.contains("R-RACK.DRL D-SILENT.DRL")) << screen.dump();
+  writeAll(feed, readFile(run.dir() / "BOARD.DRL"));
+  ::close(feed);
+  ASSERT_EQ(run.waitForEnd(), 0) << run.tmux().capture().dump();
+  EXPECT_EQ(readFile(run.dir() / "SILENDRL.SCR"),
+            replaceOnce(golden("BOARD.SCR"), "from BOARD.DRL", "from SILENT.DRL"));
+  ASSERT_TRUE(run.waitFor(LoadLine, screen)) << screen.dump();
+}
+
 }  // namespace
 }  // namespace e2e
