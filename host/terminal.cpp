@@ -1,6 +1,7 @@
 #include "host/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -54,14 +55,25 @@ constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, S
 // A stack for the handlers, so that a stack overflow still gives the terminal back.
 alignas(16) char handlerStack[64 * 1024];
 
-void writeFully(int fd, const char* bytes, std::size_t size) {
+// How long the way out waits for a terminal that takes no bytes (nobody reads it).
+constexpr int StalledMs = 200;
+
+// False when the terminal did not take the bytes in time: it is stalled or gone.
+bool writeFully(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
+    pollfd ready{fd, POLLOUT, 0};
+    int polled = 0;
+    do {
+      polled = ::poll(&ready, 1, StalledMs);
+    } while (polled < 0 && errno == EINTR);
+    if (polled <= 0) return false;
     const ssize_t written = ::write(fd, bytes, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // a terminal that is gone takes nothing more
+    if (written <= 0) return false;  // a terminal that is gone takes nothing more
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
+  return true;
 }
 
 void wake() {
@@ -72,13 +84,15 @@ void wake() {
 }
 
 // Undoes the set-up for now: the screen's restore bytes, then the saved modes.
+// The modes are set at once, not after the output has drained: raw mode changes no output
+// processing, and a terminal that nobody reads would never drain.
 void leave() {
   const int slot = currentSlot.load();
   if (slot >= 0 && screenFd >= 0) {
     writeFully(screenFd, restoreSlots[slot].bytes, restoreSlots[slot].size);
   }
   if (raw.exchange(false)) {
-    while (::tcsetattr(ttyFd, TCSADRAIN, &savedModes) != 0 && errno == EINTR) {
+    while (::tcsetattr(ttyFd, TCSANOW, &savedModes) != 0 && errno == EINTR) {
     }
   }
 }

@@ -127,6 +127,34 @@ TEST(StuckProgram, EachSignalFromOutsideEndsItAtOnceByThatSignal) {
   }
 }
 
+// The wait status of `pid` once it has ended within `ms`, without reading its terminal.
+std::optional<int> endedWithin(pid_t pid, int ms) {
+  for (int waited = 0; waited <= ms; waited += 10) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::nullopt;
+}
+
+// A terminal that nobody reads: the program's screen output stalls, and a signal still ends it
+// at once, with the terminal's modes given back.
+TEST(StuckProgram, ASignalEndsItWhileNobodyReadsTheTerminal) {
+  TempDir dir;
+  dir.copyExamples();
+  std::string noise = "%\r\n";
+  for (int i = 0; i < 30000; ++i) noise += "NOISE " + std::to_string(i) + " not understood\r\n";
+  writeFile(dir / "NOISY.DRL", noise + "M30\r\n");
+  PtyProcess run(shellRunning(dir, "exec TRAXOMAT r-rack.drl d-noisy.drl"), terminalOptions());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the output fills the terminal
+  ASSERT_FALSE(endedWithin(run.pid(), 0)) << "it ended although nobody read its output";
+  run.signal(SIGTERM);
+  const auto status = endedWithin(run.pid(), EndWithinMs);
+  ASSERT_TRUE(status) << "still running " << EndWithinMs << " ms after the signal";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  EXPECT_TRUE(sameModes(run.modes(), run.modesAtStart())) << describeModes(run.modes());
+}
+
 // Presses a key until the program has ended (keys typed during the key prompt's short pause
 // are thrown away); its wait status.
 std::optional<int> answerKeyPrompt(PtyProcess& run) {
