@@ -143,7 +143,7 @@ TEST(StuckProgram, ASignalEndsItWhileNobodyReadsTheTerminal) {
   TempDir dir;
   dir.copyExamples();
   std::string noise = "%\r\n";
-  for (int i = 0; i < 30000; ++i) noise += "NOISE " + std::to_string(i) + " not understood\r\n";
+  for (int i = 0; i < 300000; ++i) noise += "NOISE " + std::to_string(i) + " not understood\r\n";
   writeFile(dir / "NOISY.DRL", noise + "M30\r\n");
   PtyProcess run(shellRunning(dir, "exec TRAXOMAT r-rack.drl d-noisy.drl"), terminalOptions());
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the output fills the terminal
