@@ -49,6 +49,8 @@ void readToolRack(Session& session) {
   session.channels.openChannel(state.rackName, ReadChannel, ChannelMode::Read);
   readRack(session.channels.selectInputChannel(ReadChannel), session.printer, state,
            session.toolTable);
+  // The script must not replace the rack, whatever names lead to the two.
+  session.channels.keepIdentityOf(ReadChannel);
   session.channels.closeChannels({ReadChannel});
 }
 

@@ -8,9 +8,11 @@
 #include "app/program.h"
 #include "app/usage.h"
 #include "host/locale_text.h"
+#include "host/fd_wait.h"
 #include "host/posix_file_system.h"
 #include "host/posix_host.h"
 #include "textio/console.h"
+#include "textio/trap.h"
 
 #ifndef TRAX_DOC_DIR
 #define TRAX_DOC_DIR "/usr/local/share/doc/traxomat"
@@ -44,5 +46,10 @@ int main(int argc, char** argv) {
   posixHost.fillConsoleSetup(setup);
   const int status = app::runProgram(setup, posixHost.keys(), files, posixHost.output());
   posixHost.restore();
+  // An interruption ends the process by its signal, so that a calling shell sees it; so does a
+  // signal that came while the program was ending (a terminal that nobody read held it up).
+  if (status == textio::ExitInterrupted || host::interruptionRecorded()) {
+    posixHost.endByInterruption();
+  }
   return status;
 }

@@ -28,6 +28,21 @@ class Display {
   virtual void bell() = 0;
   // Writes out what is buffered; called before the program waits, sleeps or ends.
   virtual void flush() = 0;
+
+  // The terminal's size when it has changed since the display last took a size; false when it
+  // has not (or the display cannot tell).
+  virtual bool newSize(int& rows, int& columns) {
+    (void)rows;
+    (void)columns;
+    return false;
+  }
+  // Takes a new size with the whole screen, `cells` row by row (rows x columns of them), and
+  // paints it again.
+  virtual void resize(int rows, int columns, const Cell* cells) {
+    (void)rows;
+    (void)columns;
+    (void)cells;
+  }
 };
 
 // The standard output as a byte stream (output stream mode, the fatal report).

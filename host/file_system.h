@@ -28,6 +28,10 @@ enum class FileError : std::uint8_t {
   OutOfPaper,
   DeviceFailure,  // any other failure of the device itself
   Other,          // any other answer
+  Interrupted,    // a wait for a FIFO or a device ended on an interruption: no failure of
+                  // the file, the program is to end as interrupted
+  Resized,        // a read's wait was cut short by a resize of the terminal: nothing was read,
+                  // the screen may follow the new size before the read is asked again
 };
 
 using FileHandle = int;
@@ -75,11 +79,14 @@ class FileSystem {
   // no terminal).
   virtual FileError setRawTransfer(FileHandle handle) = 0;
 
-  // Up to `size` bytes in one host read; `count` 0 means the end.
+  // Up to `size` bytes in one host read; `count` 0 means the end. A FIFO or a device that has
+  // nothing yet is waited for (a FIFO first for its writer); the wait ends on an interruption
+  // with Interrupted, and on a resize of the terminal with Resized.
   virtual FileError read(FileHandle handle, std::uint8_t* buffer, std::size_t size,
                          std::size_t& count) = 0;
   // All `size` bytes, retrying short writes; DiskFull when the host stops taking bytes.
-  // `written` tells how many bytes were stored, also on failure.
+  // `written` tells how many bytes were stored, also on failure. A FIFO or a device that takes
+  // nothing now is waited for, until an interruption (Interrupted).
   virtual FileError write(FileHandle handle, const std::uint8_t* buffer, std::size_t size,
                           std::size_t& written) = 0;
   // Cuts the file to zero length (nothing for a file that has no length, such as a device).

@@ -12,7 +12,10 @@
 namespace host {
 namespace {
 
+constexpr std::uint8_t CtrlC = 3;
 constexpr std::uint8_t CtrlZ = 26;
+// Calls of interruptPending() between two looks at the clock.
+constexpr int CallsPerClockLook = 16;
 
 std::int64_t nowMs() {
   timespec now{};
@@ -25,7 +28,31 @@ std::int64_t nowMs() {
 // --- both readers -------------------------------------------------------------------------
 
 bool HostKeys::interruptPending() {
+  if (terminal::interruptSignal() != 0) return true;
+  if (--callsToPulse_ <= 0) {
+    callsToPulse_ = CallsPerClockLook;
+    pulse();
+  }
   return terminal::interruptSignal() != 0;
+}
+
+bool HostKeys::interruptTyped() {
+  return terminal::interruptTyped();
+}
+
+void HostKeys::pulse() {
+  const std::int64_t now = nowMs() * 1000;
+  if (now < nextPulse_) return;
+  nextPulse_ = now + PulseMicros;
+  if (duringWork_) duringWork_();
+  lookForBreak();
+}
+
+bool HostKeys::noticeResize() {
+  const std::uint32_t resizes = terminal::resizeCount();
+  if (resizes == resizesSeen_) return false;
+  resizesSeen_ = resizes;
+  return true;
 }
 
 void HostKeys::beforeWait() {
@@ -41,16 +68,20 @@ void HostKeys::noticeResume() {
 
 // --- the terminal -------------------------------------------------------------------------
 
-TerminalKeys::TerminalKeys(int fd, InputCharset charset) : fd_(fd), charset_(charset) {}
+TerminalKeys::TerminalKeys(int fd, InputCharset charset) : fd_(fd), charset_(charset) {
+  noticeResize();
+}
 
 Key TerminalKeys::readKey() {
   for (;;) {
     noticeResume();
-    if (interruptPending()) return Key{KeyName::Break};
+    if (HostKeys::interruptPending() || hungUp_) return Key{KeyName::Break};
+    if (noticeResize()) return Key{KeyName::Resize};
     if (pending_.empty()) {
       if (ended_) return Key{KeyName::EndOfInput};
       beforeWait();
-      fill(-1);
+      // Writing the screen out may have read keys already (it watches the keyboard).
+      if (pending_.empty()) fill(-1);
       continue;
     }
     Decoded decoded = decodeKey(pending_, false, charset_);
@@ -95,12 +126,28 @@ bool TerminalKeys::fill(int timeoutMs) {
     ended_ = true;
   } else {
     hungUp_ = true;
+    terminal::noteHangUp();
   }
   return false;
 }
 
 bool TerminalKeys::interruptPending() {
   return hungUp_ || HostKeys::interruptPending();
+}
+
+// A Ctrl+C is byte 3 wherever it stands: no key sequence and no UTF-8 character holds one.
+bool TerminalKeys::lookForBreak() {
+  if (ended_) {
+    stopWatchingKeyboard();
+    return false;
+  }
+  const std::size_t seen = pending_.size();
+  while (!hungUp_ && !ended_ && fill(0)) {
+  }
+  if (hungUp_) return true;
+  if (pending_.find(static_cast<char>(CtrlC), seen) == std::string::npos) return false;
+  terminal::noteTypedInterrupt();
+  return true;
 }
 
 // The wait ends early when bytes arrive or an interruption is recorded; other wake-ups (a

@@ -22,27 +22,48 @@ class HostKeys : public KeySource {
   void setBeforeWait(std::function<void()> hook) { beforeWait_ = std::move(hook); }
   // Runs when the process has continued after a stop (the host shows the screen's cursor again).
   void setAfterResume(std::function<void()> hook) { afterResume_ = std::move(hook); }
+  // Runs at most every PulseMicros while the program works and asks for interruptions (the
+  // host writes the screen out there, so that it is never stale).
+  void setDuringWork(std::function<void()> hook) { duringWork_ = std::move(hook); }
 
-  // SIGINT, SIGTERM or SIGHUP arrived. Once one has, readKey() yields Break at once.
+  // How often the work is looked at: the screen written out, the keyboard read for a Ctrl+C.
+  static constexpr std::int64_t PulseMicros = 50'000;
+
+  // SIGINT, SIGTERM, SIGHUP or SIGQUIT arrived, or a Ctrl+C was typed. Once one has, readKey()
+  // yields Break at once. Asked during long work, it also keeps the screen live and watches the
+  // keyboard, at most every PulseMicros and at the cost of a clock look every few calls.
   bool interruptPending() override;
+  bool interruptTyped() override;
+
+  // Reads what the keyboard holds, without waiting, and tells whether a Ctrl+C was typed (the
+  // interruption is recorded) or the terminal has gone; other bytes stay for the next prompt.
+  virtual bool lookForBreak() { return false; }
 
  protected:
   void beforeWait();
   // Calls the resume hook once for each continue since the last call.
   void noticeResume();
+  // True once for each resize since the last call.
+  bool noticeResize();
 
  private:
+  void pulse();
+
   std::function<void()> beforeWait_;
   std::function<void()> afterResume_;
+  std::function<void()> duringWork_;
   std::uint32_t resumesSeen_ = 0;
+  std::uint32_t resizesSeen_ = 0;
+  std::int64_t nextPulse_ = 0;
+  int callsToPulse_ = 1;
 };
 
 // The terminal on `fd`, in raw mode: key sequences decoded, UTF-8 (or Latin-1) mapped to code
 // page 437. An ESC that nothing follows within 50 ms is the Esc key. A recorded interruption is
-// Break, also while the reader waits. Ctrl+Z (byte 26) stops the process as job control does
-// and is no key. A terminal that hangs up interrupts the program, as the SIGHUP that comes with
-// it does (whichever the reader notices first); only a terminal left in line mode has an end
-// of input (Ctrl+D).
+// Break, also while the reader waits; a typed Ctrl+C comes as byte 3. A resize of the terminal
+// comes as KeyName::Resize. Ctrl+Z (byte 26) stops the process as job control does and is no key. A
+// terminal that hangs up interrupts the program, as the SIGHUP that comes with it does (whichever
+// the reader notices first); only a terminal left in line mode has an end of input (Ctrl+D).
 class TerminalKeys : public HostKeys {
  public:
   static constexpr int EscapeWaitMs = 50;
@@ -52,6 +73,7 @@ class TerminalKeys : public HostKeys {
   // Drops what the terminal holds unread, and the bytes read but not yet decoded.
   void discardTypeAhead() override;
   bool interruptPending() override;
+  bool lookForBreak() override;
 
  private:
   // Reads what is there, waiting at most `timeoutMs` (-1: until something happens). False

@@ -30,6 +30,7 @@ enum class KeyName : std::uint8_t {
   Unmappable,   // a character without a code page 437 byte: refused with the bell
   Break,        // Ctrl+Break: on a terminal, SIGINT while a line is read
   EndOfInput,   // the input ended
+  Resize,       // the terminal has a new size: the screen is to follow it (no key was typed)
 };
 
 struct Key {
@@ -49,6 +50,9 @@ class KeySource {
   // True once an interruption (SIGINT, SIGTERM, SIGHUP from outside) is waiting to be acted on
   // at the next safe point.
   virtual bool interruptPending() = 0;
+  // The interruption waiting is a Ctrl+C typed at the keyboard (found while the program
+  // worked, or read as a key), not a signal from outside.
+  virtual bool interruptTyped() { return false; }
 };
 
 }  // namespace host

@@ -1,10 +1,13 @@
 #include "host/posix_file_system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <cerrno>
 #include <utility>
 #include <vector>
+
+#include "host/fd_wait.h"
 
 namespace host {
 
@@ -279,8 +282,9 @@ FileError PosixFileSystem::openDevice(DevicePort port, bool forWriting, FileHand
   return FileError::None;
 }
 
-// Takes an opened descriptor into the table: what it is, and blocking transfers from now on
-// (it was opened without waiting, so that neither a FIFO nor a modem line can hang the open).
+// Takes an opened descriptor into the table: what it is. It was opened without waiting, so that
+// neither a FIFO nor a modem line can hang the open, and stays so: a transfer that would block
+// waits in waitUntilReady, where an interruption ends it.
 FileError PosixFileSystem::adopt(int fd, FileHandle& handle) {
   struct stat status {};
   if (retrying([&] { return calls_.statHandle(fd, status); }) < 0) {
@@ -293,16 +297,12 @@ FileError PosixFileSystem::adopt(int fd, FileHandle& handle) {
     return FileError::AccessDenied;
   }
   const bool regular = S_ISREG(status.st_mode);
-  if (!regular && retrying([&] { return calls_.makeBlocking(fd); }) < 0) {
-    const FileError error = classifyErrno(errno, HostStep::Open);
-    closeQuietly(fd);
-    return error;
-  }
   OpenFile& file = open_[fd];
   file.facts.identity = {static_cast<std::uint64_t>(status.st_dev),
                          static_cast<std::uint64_t>(status.st_ino)};
   file.facts.characterDevice = S_ISCHR(status.st_mode);
   file.regular = regular;
+  file.fifo = S_ISFIFO(status.st_mode);
   handle = fd;
   return FileError::None;
 }
@@ -340,22 +340,58 @@ FileError PosixFileSystem::setRawTransfer(FileHandle handle) {
   return FileError::None;
 }
 
+const PosixFileSystem::OpenFile* PosixFileSystem::waitingFile(FileHandle handle) const {
+  const auto found = open_.find(handle);
+  return found != open_.end() && !found->second.regular ? &found->second : nullptr;
+}
+
+// A FIFO is waited for before it is read: without a writer yet its read would give the end at
+// once, while the wait lasts until a writer has written or has gone again, as cat sees it.
 FileError PosixFileSystem::read(FileHandle handle, std::uint8_t* buffer, std::size_t size,
                                 std::size_t& count) {
   count = 0;
-  const ssize_t got = retrying([&] { return calls_.read(handle, buffer, size); });
-  if (got < 0) return classifyErrno(errno, transferStep(handle));
-  count = static_cast<std::size_t>(got);
-  return FileError::None;
+  const OpenFile* waiting = waitingFile(handle);
+  const auto wait = [handle] {
+    switch (waitUntilReady(handle, POLLIN, true, true)) {
+      case WaitOutcome::Interrupted:
+        return FileError::Interrupted;
+      case WaitOutcome::Resized:
+        return FileError::Resized;
+      case WaitOutcome::Ready:
+        break;
+    }
+    return FileError::None;
+  };
+  if (waiting != nullptr && waiting->fifo) {
+    if (const FileError error = wait(); error != FileError::None) return error;
+  }
+  for (;;) {
+    const ssize_t got = retrying([&] { return calls_.read(handle, buffer, size); });
+    if (got >= 0) {
+      count = static_cast<std::size_t>(got);
+      return FileError::None;
+    }
+    if (waiting == nullptr || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      return classifyErrno(errno, transferStep(handle));
+    }
+    if (const FileError error = wait(); error != FileError::None) return error;
+  }
 }
 
 // Retries short writes; a write that stores nothing is a full disk.
 FileError PosixFileSystem::write(FileHandle handle, const std::uint8_t* buffer, std::size_t size,
                                  std::size_t& written) {
   written = 0;
+  const OpenFile* waiting = waitingFile(handle);
   while (written < size) {
     const ssize_t stored =
         retrying([&] { return calls_.write(handle, buffer + written, size - written); });
+    if (stored < 0 && waiting != nullptr && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (waitUntilReady(handle, POLLOUT) == WaitOutcome::Interrupted) {
+        return FileError::Interrupted;
+      }
+      continue;
+    }
     if (stored < 0) return classifyErrno(errno, transferStep(handle));
     if (stored == 0) return FileError::DiskFull;
     written += static_cast<std::size_t>(stored);

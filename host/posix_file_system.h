@@ -61,6 +61,7 @@ class PosixFileSystem final : public FileSystem {
   struct OpenFile {
     FileFacts facts;
     bool regular = false;
+    bool fifo = false;
     std::optional<struct termios> savedTerminal;
   };
 
@@ -72,6 +73,9 @@ class PosixFileSystem final : public FileSystem {
   std::string insideForm(std::string_view hostName) const;
   std::optional<std::string> hostForm(const std::string& component) const;
   bool matchesFolded(const std::string& entry, const std::string& component) const;
+  // Whether transfers on the handle wait (a FIFO, a device): its descriptor stays non-blocking
+  // and every wait goes through waitUntilReady.
+  const OpenFile* waitingFile(FileHandle handle) const;
   void closeQuietly(int fd);
 
   Syscalls& calls_;

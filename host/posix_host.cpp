@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/fd_wait.h"
 #include "host/key_reader.h"
 #include "host/posix_clock.h"
 #include "host/screen_mirror.h"
@@ -85,6 +86,7 @@ PosixHost::PosixHost(int argc, const char* const* argv)
         *output_, MirrorOptions{rows_, columns_, utf8, terminalKnowsCursorShapes(),
                                 codeset_ == Codeset::Latin1});
     mirror_->setFlushListener(terminal::publishRestoreSequence);
+    mirror_->followSizeOf(STDOUT_FILENO);
     terminal::setScreenFd(STDOUT_FILENO);
   }
   if (keyboard_) {
@@ -98,19 +100,36 @@ PosixHost::PosixHost(int argc, const char* const* argv)
 
 PosixHost::~PosixHost() {
   restore();
+  watchKeyboard(-1, {});
+  setBeforeBlocking({});
 }
 
-// Before a wait the screen and the output are written out; after a stop the screen is set up
-// again and the cursor shown where it was.
+// Before a wait for a key, a file or a device the screen and the output are written out, and
+// every PulseMicros while the program works; after a stop the screen is set up again and the
+// cursor shown where it was. The waits for files and devices watch the terminal's keyboard.
 void PosixHost::wireKeys() {
-  keys_->setBeforeWait([this] {
+  const auto writeOut = [this] {
     if (mirror_ != nullptr) mirror_->flush();
     output_->flush();
+  };
+  keys_->setBeforeWait([this, writeOut] {
+    writeOut();
     if (crashSignal_) ::raise(*crashSignal_);
   });
   keys_->setAfterResume([this] {
     if (mirror_ != nullptr) mirror_->flush();
   });
+  keys_->setDuringWork(writeOut);
+  setBeforeBlocking(writeOut);
+  if (keyboard_) {
+    HostKeys* keys = keys_.get();
+    watchKeyboard(STDIN_FILENO, [keys] { return keys->lookForBreak(); });
+  }
+}
+
+void PosixHost::endByInterruption() {
+  restore();
+  terminal::endByInterruption(keyboard_);
 }
 
 Display* PosixHost::display() {

@@ -64,6 +64,9 @@ class PosixHost {
   // Flushes the screen and the output, then gives the terminal back: colours, scroll region,
   // cursor shape and visibility, auto-wrap, and the saved modes. Idempotent.
   void restore();
+  // Gives the terminal back and ends the process by the signal of the interruption (SIGINT
+  // for a typed Ctrl+C, sent to the whole job when it was typed at the terminal).
+  [[noreturn]] void endByInterruption();
 
  private:
   void wireKeys();

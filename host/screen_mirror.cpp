@@ -16,7 +16,10 @@ constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
 ScreenMirror::ScreenMirror(ByteStream& out, const MirrorOptions& options)
-    : out_(out), options_(options), resumeSeen_(terminal::resumeCount()) {
+    : out_(out),
+      options_(options),
+      resumeSeen_(terminal::resumeCount()),
+      resizeSeen_(terminal::resizeCount()) {
   options_.rows = std::max(options_.rows, 1);
   options_.columns = std::max(options_.columns, 1);
   shadow_.resize(static_cast<std::size_t>(options_.rows) *
@@ -123,6 +126,29 @@ void ScreenMirror::flush() {
   }
   out_.flush();
   if (listener_ != nullptr && setUpOnce_) listener_(restoreSequence());
+}
+
+bool ScreenMirror::newSize(int& rows, int& columns) {
+  const std::uint32_t resizes = terminal::resizeCount();
+  if (sizeFd_ < 0 || resizes == resizeSeen_) return false;
+  resizeSeen_ = resizes;
+  const terminal::Size size = terminal::sizeOf(sizeFd_);
+  rows = std::clamp(size.rows, 2, MaxRows);
+  columns = std::clamp(size.columns, 1, MaxColumns);
+  return rows != options_.rows || columns != options_.columns;
+}
+
+void ScreenMirror::resize(int rows, int columns, const Cell* cells) {
+  options_.rows = std::max(rows, 1);
+  options_.columns = std::max(columns, 1);
+  shadow_.assign(cells, cells + static_cast<std::size_t>(options_.rows) *
+                                    static_cast<std::size_t>(options_.columns));
+  wantedRow_ = std::min(wantedRow_, options_.rows);
+  wantedColumn_ = std::min(wantedColumn_, options_.columns);
+  endRow_ = std::min(endRow_, options_.rows);
+  endColumn_ = std::min(endColumn_, options_.columns);
+  invalidate();
+  if (setUpOnce_) prepare();
 }
 
 std::string ScreenMirror::restoreSequence() const {

@@ -46,6 +46,15 @@ class ScreenMirror : public Display {
   void setCursor(int row, int column, CursorShape shape) override;
   void bell() override;
   void flush() override;
+  // The size of the terminal on the descriptor given to followSizeOf(), read again after each
+  // SIGWINCH; held to 2..MaxRows rows and 1..MaxColumns columns.
+  bool newSize(int& rows, int& columns) override;
+  // The set-up is written again (the scroll region of the new window), then every cell.
+  void resize(int rows, int columns, const Cell* cells) override;
+  void followSizeOf(int fd) { sizeFd_ = fd; }
+
+  static constexpr int MaxRows = 500;
+  static constexpr int MaxColumns = 500;
 
   // The bytes that give the terminal back as it is after the last flush: a cancel of any
   // sequence cut short, SGR 0, the scroll region reset, the cursor where the output ended,
@@ -87,6 +96,8 @@ class ScreenMirror : public Display {
   bool setUp_ = false;      // the set-up sequence was written
   bool setUpOnce_ = false;  // the terminal has been touched
   std::uint32_t resumeSeen_ = 0;
+  std::uint32_t resizeSeen_ = 0;
+  int sizeFd_ = -1;
 
   // What the terminal is known to show; Unknown (0) when it is not known.
   int cursorRow_ = Unknown;

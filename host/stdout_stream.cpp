@@ -3,7 +3,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "host/fd_wait.h"
 
 namespace host {
 
@@ -35,16 +38,27 @@ void FdStream::flush() {
   buffer_.clear();
 }
 
+// Each piece waits until the descriptor takes bytes (a pipe or a terminal that is not read
+// stalls it), watching for an interruption meanwhile. Once one is recorded an output that does
+// not take its bytes within a moment is given up: the program is to end, not to wait.
+bool FdStream::ready() {
+  if (waitUntilReady(fd_, POLLOUT, false) == WaitOutcome::Ready) return true;
+  pollfd out{fd_, POLLOUT, 0};
+  return ::poll(&out, 1, GiveUpMs) > 0;
+}
+
 void FdStream::writeOut(std::string_view bytes) {
   while (!bytes.empty() && !failed_) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (!ready()) {
+      failed_ = true;
+      return;
+    }
+    // No more than a pipe takes at once when it is ready, so that the write does not block.
+    const ssize_t written = ::write(fd_, bytes.data(), std::min(bytes.size(), PieceSize));
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
+    } else if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
       continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{fd_, POLLOUT, 0};
-      ::poll(&ready, 1, -1);
     } else {
       failed_ = true;
     }

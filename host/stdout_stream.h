@@ -10,9 +10,10 @@
 namespace host {
 
 // Buffers what is written and hands it to the descriptor when the buffer is full and at
-// flush(). Short writes and EINTR are retried; a descriptor that would block is waited for. A
-// descriptor that refuses the bytes (a closed pipe, a terminal that hung up) takes nothing more:
-// the stream drops all later output and failed() turns true.
+// flush(). Short writes and EINTR are retried; a descriptor that would block is waited for,
+// until an interruption. A descriptor that refuses the bytes (a closed pipe, a terminal that
+// hung up), or that takes nothing within GiveUpMs once the program is interrupted, takes nothing
+// more: the stream drops all later output and failed() turns true.
 class FdStream : public ByteStream {
  public:
   explicit FdStream(int fd, std::size_t capacity = 8192);
@@ -22,7 +23,11 @@ class FdStream : public ByteStream {
   void flush() override;
   bool failed() const { return failed_; }
 
+  static constexpr int GiveUpMs = 100;
+  static constexpr std::size_t PieceSize = 4096;
+
  private:
+  bool ready();
   void writeOut(std::string_view bytes);
 
   int fd_;

@@ -1,6 +1,7 @@
 #include "host/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,26 +39,41 @@ std::atomic<int> currentSlot{-1};  // -1: nothing published, the screen was neve
 
 int wakePipe[2] = {-1, -1};
 std::atomic<int> interruption{0};
+std::atomic<bool> typedFirst{false};  // the interruption recorded first is a typed Ctrl+C
 std::atomic<std::uint32_t> resumes{0};
+std::atomic<std::uint32_t> resizes{0};
 
-constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// Every other signal whose default action ends the process: the crash signals, SIGQUIT, a
-// broken pipe, limits and timers, and the user signals sent from outside.
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP,
-                                SIGSYS,  SIGQUIT, SIGPIPE, SIGXCPU,   SIGXFSZ, SIGALRM,
-                                SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGPOLL};
+constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The interruption signals that had a handler installed (the others were ignored at start).
+std::atomic<bool> handled[NSIG] = {};
+// Every other signal whose default action ends the process: the crash signals, a broken pipe,
+// limits and timers, and the user signals sent from outside.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP,
+                                SIGSYS,  SIGPIPE, SIGXCPU,   SIGXFSZ, SIGALRM, SIGUSR1,
+                                SIGUSR2, SIGPROF, SIGVTALRM, SIGPOLL};
 
 // A stack for the handlers, so that a stack overflow still gives the terminal back.
 alignas(16) char handlerStack[64 * 1024];
 
-void writeFully(int fd, const char* bytes, std::size_t size) {
+// How long the way out waits for a terminal that takes no bytes (nobody reads it).
+constexpr int StalledMs = 200;
+
+// False when the terminal did not take the bytes in time: it is stalled or gone.
+bool writeFully(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
+    pollfd ready{fd, POLLOUT, 0};
+    int polled = 0;
+    do {
+      polled = ::poll(&ready, 1, StalledMs);
+    } while (polled < 0 && errno == EINTR);
+    if (polled <= 0) return false;
     const ssize_t written = ::write(fd, bytes, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // a terminal that is gone takes nothing more
+    if (written <= 0) return false;  // a terminal that is gone takes nothing more
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
+  return true;
 }
 
 void wake() {
@@ -68,12 +84,17 @@ void wake() {
 }
 
 // Undoes the set-up for now: the screen's restore bytes, then the saved modes.
+// The modes are set at once, not after the output has drained: raw mode changes no output
+// processing, and a terminal that nobody reads would never drain.
 void leave() {
   const int slot = currentSlot.load();
   if (slot >= 0 && screenFd >= 0) {
     writeFully(screenFd, restoreSlots[slot].bytes, restoreSlots[slot].size);
   }
-  if (raw.exchange(false)) ::tcsetattr(ttyFd, TCSADRAIN, &savedModes);
+  if (raw.exchange(false)) {
+    while (::tcsetattr(ttyFd, TCSANOW, &savedModes) != 0 && errno == EINTR) {
+    }
+  }
 }
 
 // Takes the terminal again after the process continued: raw mode, the cursor hidden; the
@@ -87,10 +108,21 @@ void reenter() {
   wake();
 }
 
+void record(int signal, bool typed) {
+  int none = 0;
+  if (interruption.compare_exchange_strong(none, signal) && typed) typedFirst.store(true);
+  wake();
+}
+
 void onInterrupt(int signal) {
   const int savedErrno = errno;
-  int none = 0;
-  interruption.compare_exchange_strong(none, signal);
+  record(signal, false);
+  errno = savedErrno;
+}
+
+void onResize(int) {
+  const int savedErrno = errno;
+  resizes.fetch_add(1);
   wake();
   errno = savedErrno;
 }
@@ -208,10 +240,15 @@ void installSignalHandlers() {
   stack.ss_size = sizeof handlerStack;
   ::sigaltstack(&stack, nullptr);
 
-  // A signal ignored when the program started (nohup, a background job) stays ignored.
+  // A signal ignored when the program started (nohup, a background job) stays ignored. The
+  // interruptions restart no call: a write that blocks on a stalled output returns at once.
   for (int signal : InterruptSignals) {
-    if (!ignoredNow(signal)) setHandler(signal, onInterrupt, SA_RESTART);
+    if (!ignoredNow(signal)) {
+      setHandler(signal, onInterrupt, 0);
+      handled[signal].store(true);
+    }
   }
+  setHandler(SIGWINCH, onResize, SA_RESTART);
   for (int signal : CrashSignals) {
     if (!ignoredNow(signal)) setHandler(signal, onCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
   }
@@ -232,6 +269,43 @@ void drainWake() {
 
 int interruptSignal() {
   return interruption.load();
+}
+
+void noteTypedInterrupt() {
+  record(SIGINT, true);
+}
+
+void noteHangUp() {
+  record(SIGHUP, false);
+}
+
+bool interruptTyped() {
+  return typedFirst.load();
+}
+
+std::uint32_t resizeCount() {
+  return resizes.load();
+}
+
+void endByInterruption(bool keyboardInForeground) {
+  restore();
+  const int signal = interruption.load() != 0 ? interruption.load() : SIGINT;
+  if (handled[signal].load()) {
+    setHandler(signal, SIG_DFL, 0);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    // A Ctrl+C typed in raw mode reaches the whole foreground job, as the terminal's own
+    // Ctrl+C would have done: a shell that runs the program in a loop stops too.
+    // No signal recorded: the interruption was a Ctrl+C read at a prompt.
+    const bool typed = typedFirst.load() || interruption.load() == 0;
+    if (keyboardInForeground && typed && signal == SIGINT) {
+      ::kill(0, signal);
+    }
+    ::raise(signal);
+  }
+  ::_exit(128 + signal);
 }
 
 std::uint32_t resumeCount() {

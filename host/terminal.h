@@ -3,12 +3,13 @@
 // signal paths reach it.
 //
 // Every way out ends in restore(): the host's scope guard, atexit, and the signal handlers of
-// the crash signals, SIGQUIT and every other signal whose default action ends the process
-// (which then die of their signal as before). SIGINT, SIGTERM and SIGHUP only record an
+// the crash signals and every other signal whose default action ends the process (which then
+// die of their signal as before). SIGINT, SIGTERM, SIGHUP and SIGQUIT only record an
 // interruption (a flag and a byte on the wake-up pipe); the program acts on it at its next safe
-// point. SIGTSTP gives the terminal back for the time the process is stopped; SIGCONT takes raw
-// mode again and hides the cursor, and the screen mirror paints the screen again at its next
-// flush.
+// point, and in the end dies of that signal (endByInterruption). SIGWINCH counts a resize and
+// wakes the waits, so that the screen follows the terminal's new size. SIGTSTP gives the terminal
+// back for the time the process is stopped; SIGCONT takes raw mode again and hides the cursor, and
+// the screen mirror paints the screen again at its next flush.
 #pragma once
 
 #include <termios.h>
@@ -49,8 +50,22 @@ int wakeFd();
 // Empties the wake-up pipe.
 void drainWake();
 
-// The interruption signal recorded first (SIGINT, SIGTERM or SIGHUP), or 0.
+// The interruption signal recorded first (SIGINT, SIGTERM, SIGHUP or SIGQUIT), or 0.
 int interruptSignal();
+// A Ctrl+C typed at the keyboard is an interruption as SIGINT; a terminal that hung up is one
+// as SIGHUP. Both wake the waits. Async-signal-safe.
+void noteTypedInterrupt();
+void noteHangUp();
+// The interruption recorded first was a typed Ctrl+C.
+bool interruptTyped();
+// Counts the SIGWINCH signals received.
+std::uint32_t resizeCount();
+// Gives the terminal back and ends the process by the interruption's own signal with its
+// default action (SIGINT when none was recorded: a Ctrl+C read as a key), so that the caller
+// sees the signal as the cause of death. With `keyboardInForeground`, a typed Ctrl+C is sent to the
+// whole process group, as the terminal itself sends it outside raw mode. A signal that was ignored
+// at start ends the process with the status 128 + its number instead.
+[[noreturn]] void endByInterruption(bool keyboardInForeground);
 // Counts the times the terminal was taken back after the process continued (SIGCONT); a
 // screen mirror compares it to know when its idea of the terminal is out of date.
 std::uint32_t resumeCount();

@@ -189,8 +189,10 @@ void Channel::bindHostFile(host::FileHandle handle, const host::FileFacts& facts
   // A character device moves one byte at a time; there byte 26 is data, not the end.
   const std::size_t size = device ? 1 : BlockSize;
   if (mode_ == ChannelMode::Read) {
-    feed_ =
-        std::make_unique<ChannelFeed>(std::make_unique<FileReader>(devices_.files, handle, device));
+    auto reader = std::make_unique<FileReader>(devices_.files, handle, device);
+    reader->setBeforeRead(
+        [&devices = devices_] { checkInterruption(devices.console, devices.keyboard); });
+    feed_ = std::make_unique<ChannelFeed>(std::move(reader));
     source_ = std::make_unique<InputSource>(*feed_, size, !device);
   } else {
     capacity_ = size;
@@ -340,6 +342,7 @@ ErrorCode Channel::writeOut() {
   written = std::min(written, count_);
   std::memmove(block_.data(), block_.data() + written, count_ - written);
   count_ -= written;
+  endIfInterrupted(error);
   return transferFailureCode(error, characterDevice());
 }
 
@@ -375,6 +378,8 @@ struct ChannelTable::Impl {
   // Channels freed by a failure stay here until the next open, so that a sink or source still
   // held by an interrupted statement refuses further use instead of pointing at nothing.
   std::vector<std::unique_ptr<Channel>> retired;
+  // A file read and closed again that no channel may write (keepIdentityOf).
+  std::optional<host::FileIdentity> kept;
 
   // The open channel of a number; a channel that lost its file is freed on the way.
   Channel* find(std::int16_t channel) {
@@ -454,11 +459,13 @@ void ChannelTable::Impl::refuseNameInUse(const Text& fullName) {
 
 void ChannelTable::Impl::refuseIdentityInUse(host::FileHandle handle) {
   const host::FileIdentity identity = devices.files.facts(handle).identity;
+  bool inUse = kept == identity;
   for (const auto& channel : channels) {
-    if (channel && channel->usable() && channel->identity() == identity) {
-      devices.files.close(handle);
-      raiseError(errors::FileAlreadyOpen);
-    }
+    inUse = inUse || (channel && channel->usable() && channel->identity() == identity);
+  }
+  if (inUse) {
+    devices.files.close(handle);
+    raiseError(errors::FileAlreadyOpen);
   }
 }
 
@@ -539,7 +546,15 @@ std::unique_ptr<Channel> ChannelTable::Impl::openDevice(DeviceWord word, Channel
 // channel freed whether or not that succeeds, and the first failure is raised.
 void ChannelTable::Impl::closeOne(std::int16_t number) {
   Channel& channel = *channels[static_cast<std::size_t>(number)];
-  ErrorCode failure = channel.mode() == ChannelMode::Write ? channel.writeOut() : 0;
+  ErrorCode failure = 0;
+  try {
+    if (channel.mode() == ChannelMode::Write) failure = channel.writeOut();
+  } catch (const EndSignal&) {
+    // An interruption ended the wait for a FIFO or a device: the channel goes all the same.
+    channel.closeHandle();
+    retire(number);
+    throw;
+  }
   const ErrorCode closing = channel.closeHandle();
   if (failure == 0) failure = closing;
   retire(number);
@@ -548,7 +563,8 @@ void ChannelTable::Impl::closeOne(std::int16_t number) {
 
 ChannelTable::ChannelTable(host::FileSystem& files, Console& console, host::KeySource& keyboard,
                            host::ByteStream& standardOutput)
-    : impl_(std::make_unique<Impl>(Impl{{files, console, keyboard, standardOutput}, {}, {}})) {}
+    : impl_(std::make_unique<Impl>(
+          Impl{{files, console, keyboard, standardOutput}, {}, {}, std::nullopt})) {}
 
 // Whatever is still open is written out as well as it can be; nothing can be reported here.
 ChannelTable::~ChannelTable() {
@@ -556,7 +572,7 @@ ChannelTable::~ChannelTable() {
     if (impl_->find(number) == nullptr) continue;
     try {
       impl_->closeOne(number);
-    } catch (const RuntimeError&) {
+    } catch (...) {
     }
   }
 }
@@ -586,6 +602,11 @@ void ChannelTable::closeAllChannels() {
   for (std::int16_t number = LastChannel; number >= FirstChannel; --number) {
     if (impl_->find(number) != nullptr) impl_->closeOne(number);
   }
+}
+
+void ChannelTable::keepIdentityOf(std::int16_t channel) {
+  const Channel* found = impl_->find(channel);
+  impl_->kept = found != nullptr ? found->identity() : std::nullopt;
 }
 
 void ChannelTable::releaseChannel(std::int16_t channel) {

@@ -39,6 +39,10 @@ class ChannelTable {
   // Handles the listed channels from the last to the first; channels not open are skipped.
   void closeChannels(std::initializer_list<std::int16_t> channels);
   void closeAllChannels();
+  // Remembers the host identity of the file open on `channel` (none when it holds no host
+  // file): until the next call, opening that file for writing gives 55 as if it were still
+  // open, also after the channel is closed. The file a conversion read is never replaced.
+  void keepIdentityOf(std::int16_t channel);
   // Frees a channel without writing its buffer and without any failure (the recovery uses it
   // so that a script left open by a failed write never blocks the next attempt).
   void releaseChannel(std::int16_t channel);

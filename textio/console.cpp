@@ -333,6 +333,44 @@ Text Console::commandTail() const {
   return Text(std::move(tail));
 }
 
+// --- resize ---------------------------------------------------------------------------------
+
+std::optional<int> Console::followResize() {
+  int rows = rows_;
+  int columns = columns_;
+  if (display_ == nullptr || !display_->newSize(rows, columns)) return std::nullopt;
+  return resize(rows, columns);
+}
+
+int Console::resize(int rows, int columns) {
+  rows = std::max(rows, 2);
+  columns = std::max(columns, 1);
+  const int oldWindow = windowRows();
+  const int newWindow = rows - 1;
+  // Rows above the cursor's go first, and only as many as the cursor's row needs.
+  const int dropped = std::clamp(cursorRow_ - newWindow, 0, oldWindow);
+  std::vector<host::Cell> cells(static_cast<std::size_t>(rows * columns));
+  const auto copyRow = [&](int from, int to) {
+    for (int column = 1; column <= std::min(columns, columns_); ++column) {
+      cells[static_cast<std::size_t>((to - 1) * columns + column - 1)] = at(from, column);
+    }
+  };
+  for (int row = 1; row <= newWindow && row + dropped <= oldWindow; ++row) {
+    copyRow(row + dropped, row);
+  }
+  copyRow(rows_, rows);
+  cells_ = std::move(cells);
+  rows_ = rows;
+  columns_ = columns;
+  cursorRow_ = std::clamp(cursorRow_ - dropped, 1, newWindow);
+  cursorColumn_ = std::min(cursorColumn_, columns_ + 1);
+  if (display_ != nullptr) {
+    display_->resize(rows_, columns_, cells_.data());
+    mirrorCursor();
+  }
+  return dropped;
+}
+
 // --- host hand-over -----------------------------------------------------------------------
 
 void Console::writeRaw(std::string_view bytes) {

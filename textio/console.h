@@ -76,6 +76,14 @@ class Console : public OutputSink {
   // A text window row, all columns, written as screen dump text (tests, debugging).
   std::string rowText(int row) const;
 
+  // Follows a new size of the terminal when the display reports one: the model keeps its most
+  // recent rows (the cursor's row stays in view, the oldest rows go first when the window
+  // shrinks) and its left columns, the reserved row stays last, and the whole screen is painted
+  // again. Returns how many rows moved up out of the window, or nothing when the size stayed.
+  std::optional<int> followResize();
+  // Takes the new size as followResize() does, whatever the display says.
+  int resize(int rows, int columns);
+
   // Writes straight to standard output, outside the colour handling (the fatal report).
   void writeRaw(std::string_view bytes);
   // Writes out what the mirror buffers; called before the program waits for a key.

@@ -1,5 +1,7 @@
 #include "textio/file_errors.h"
 
+#include "textio/trap.h"
+
 namespace textio {
 
 using host::FileError;
@@ -49,6 +51,10 @@ ErrorCode transferFailureCode(FileError error, bool characterDevice) {
   if (const ErrorCode code = deviceLevelCode(error); code != 0) return code;
   if (characterDevice) return errors::DeviceIoError;
   return error == FileError::DiskFull ? errors::DiskFull : errors::PathFileAccessError;
+}
+
+void endIfInterrupted(FileError error) {
+  if (error == FileError::Interrupted) interruptProgram();
 }
 
 }  // namespace textio

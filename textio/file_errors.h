@@ -20,4 +20,8 @@ ErrorCode createFailureCode(host::FileError error);
 // Reading, writing, truncating or closing an open file.
 ErrorCode transferFailureCode(host::FileError error, bool characterDevice);
 
+// A wait for a FIFO or a device that an interruption ended is no failure: the program ends as
+// interrupted.
+void endIfInterrupted(host::FileError error);
+
 }  // namespace textio

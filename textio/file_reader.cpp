@@ -16,7 +16,7 @@ FileReader::FileReader(host::FileSystem& files, host::FileHandle handle, bool ch
 std::size_t FileReader::read(std::uint8_t* buffer, std::size_t size) {
   if (characterDevice_) {
     std::size_t count = 0;
-    const host::FileError error = files_->read(handle_, buffer, size, count);
+    const host::FileError error = readFile(buffer, size, count);
     if (error != host::FileError::None) raiseError(transferFailureCode(error, true));
     return count;
   }
@@ -24,9 +24,21 @@ std::size_t FileReader::read(std::uint8_t* buffer, std::size_t size) {
 }
 
 // Reads the next block; false at the end of the file.
+// One read of the file, a safe point before it; a read whose wait a resize cut short is asked
+// again after the next safe point, an interrupted one ends the program.
+host::FileError FileReader::readFile(std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+  host::FileError error = host::FileError::Resized;
+  while (error == host::FileError::Resized) {
+    if (beforeRead_) beforeRead_();
+    error = files_->read(handle_, buffer, size, count);
+  }
+  endIfInterrupted(error);
+  return error;
+}
+
 bool FileReader::fetchBlock() {
   std::size_t count = 0;
-  const host::FileError error = files_->read(handle_, block_.data(), block_.size(), count);
+  const host::FileError error = readFile(block_.data(), block_.size(), count);
   if (error != host::FileError::None) raiseError(transferFailureCode(error, false));
   count_ = count;
   position_ = 0;

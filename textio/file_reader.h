@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "host/file_system.h"
 #include "textio/input_source.h"
@@ -20,8 +22,12 @@ class FileReader : public ByteSource {
   // A character device is read as it comes, one byte per read, without any change.
   FileReader(host::FileSystem& files, host::FileHandle handle, bool characterDevice);
   std::size_t read(std::uint8_t* buffer, std::size_t size) override;
+  // Runs before every read of the file (a safe point for an interruption, however long the
+  // work on the bytes is: a field of millions of bytes, a huge rack).
+  void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
 
  private:
+  host::FileError readFile(std::uint8_t* buffer, std::size_t size, std::size_t& count);
   bool fetchBlock();
   std::size_t deliver(std::uint8_t* buffer, std::size_t size);
   std::size_t copyPlain(const std::uint8_t* run, std::size_t room, std::uint8_t* out) const;
@@ -34,6 +40,7 @@ class FileReader : public ByteSource {
   std::size_t position_ = 0;
   bool lastWasCr_ = false;  // the byte before position_, also across blocks
   bool pendingLf_ = false;  // the LF of an expanded bare LF is still to come
+  std::function<void()> beforeRead_;
 };
 
 }  // namespace textio

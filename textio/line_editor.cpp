@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "textio/error.h"
@@ -16,6 +17,7 @@ using host::CursorShape;
 using host::KeyName;
 
 constexpr std::uint8_t Blank = ' ';
+constexpr std::uint8_t CtrlC = 3;
 constexpr int TabStep = 8;
 constexpr std::string_view RetryText = "Korrigieren Sie die Eingabe";
 
@@ -77,6 +79,8 @@ LineEditor::Action LineEditor::actionOf(host::Key key) {
       return A::Interrupt;
     case KeyName::EndOfInput:
       return A::EndOfInput;
+    case KeyName::Resize:
+      return A::Resize;
     case KeyName::PgDn:
     case KeyName::Function:
       return A::Nothing;
@@ -180,13 +184,16 @@ void LineEditor::perform(Action action, std::uint8_t byte) {
       insert_ = !insert_;
       break;
     case Action::Interrupt:
-      interrupt();
+      interrupt(byte == CtrlC);
     case Action::Bell:
       bell();
       break;
     case Action::EndOfInput:
       if (drawing()) console_.setCursorShape(CursorShape::Hidden);
       raiseError(errors::InputPastEnd);
+    case Action::Resize:
+      followResize();
+      break;
     case Action::Enter:
     case Action::LineFeed:
     case Action::Nothing:
@@ -251,6 +258,29 @@ void LineEditor::bell() {
   if (drawing()) console_.putChar(7);
 }
 
+// The rows below the first that the text filled in the old width are blanked, and the whole
+// text is drawn again from where it begins, in the new width.
+void LineEditor::followResize() {
+  const int oldColumns = console_.columns();
+  int oldLastRow = startRow_ + (startColumn_ - 1 + std::max(length() - 1, 0)) / oldColumns;
+  const std::optional<int> dropped = console_.followResize();
+  if (!dropped || !drawing()) return;
+  startRow_ -= *dropped;
+  oldLastRow -= *dropped;
+  startColumn_ = std::min(startColumn_, console_.columns());
+  for (int row = std::max(startRow_ + 1, 1); row <= std::min(oldLastRow, console_.windowRows());
+       ++row) {
+    blankRow(row);
+  }
+  markChanged(0);
+}
+
+// Blanks in the current attribute, leaving the cursor in the row's pending wrap (no scroll).
+void LineEditor::blankRow(int row) {
+  console_.setCursorPosition(row, 1);
+  for (int column = 1; column <= console_.columns(); ++column) console_.putChar(Blank);
+}
+
 void LineEditor::endLine() {
   if (!drawing()) {
     console_.putBytes(text_);
@@ -260,7 +290,9 @@ void LineEditor::endLine() {
   console_.setCursorShape(CursorShape::Hidden);
 }
 
-void LineEditor::interrupt() {
+// Byte 3 is a Ctrl+C typed at the keyboard; Break stands for an interruption waiting, which
+// the ending asks the keyboard about.
+void LineEditor::interrupt(bool typed) {
   if (drawing()) {
     Spot end = endSpot();
     if (end.row < 1) end = {1, 1};
@@ -271,7 +303,7 @@ void LineEditor::interrupt() {
     console_.putBytes(text_);
     console_.putBytes(InterruptedText);
   }
-  interruptProgram();
+  interruptProgram(true, typed);
 }
 
 LineEditor::Spot LineEditor::cellOf(int offset) const {

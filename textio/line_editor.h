@@ -40,6 +40,8 @@ class LineEditor {
   // cursor, hidden, on the editing position's row, so that the line end after it starts there.
   // Ctrl+C and Ctrl+Break write "*Unterbrochen*" after the text and end the program as an
   // interruption; KeyName::EndOfInput raises 62. After either the cursor is hidden.
+  // KeyName::Resize lets the console follow the terminal's new size and draws the text again
+  // in the new width, where it stays editable.
   bool apply(host::Key key);
 
   const std::string& text() const { return text_; }
@@ -70,7 +72,8 @@ class LineEditor {
     Bell,
     LineFeed,
     Nothing,
-    EndOfInput
+    EndOfInput,
+    Resize
   };
   struct Spot {
     int row;
@@ -92,8 +95,10 @@ class LineEditor {
   void moveWordLeft();
   void moveWordRight();
   void bell();
+  void followResize();
+  void blankRow(int row);
   void endLine();
-  [[noreturn]] void interrupt();
+  [[noreturn]] void interrupt(bool typed);
 
   bool drawing() const { return !console_.outputStreamMode(); }
   Spot cellOf(int offset) const;

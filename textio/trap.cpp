@@ -75,6 +75,8 @@ struct StepResult {
   Failure failure;
   ResumePoint point = ResumePoint::Banner;
   int exitStatus = ExitFinished;
+  bool interruptionShown = false;
+  bool typed = false;
 };
 
 // Runs `step` and sorts whatever leaves it; nothing escapes.
@@ -92,6 +94,8 @@ StepResult protectedStep(Step&& step) {
   } catch (const EndSignal& signal) {
     result.kind = StepResult::Ended;
     result.exitStatus = signal.exitStatus;
+    result.interruptionShown = signal.interruptionShown;
+    result.typed = signal.typed;
   } catch (const std::bad_alloc&) {
     result.kind = StepResult::Failed;
     result.failure = {errors::OutOfMemory, 0};
@@ -145,6 +149,8 @@ bool closeAllChannelsReporting(ErrorTrap& trap, const ProgramServices& services)
     StepResult result = protectedStep([&] {
       if (services.closeAllChannels) services.closeAllChannels();
     });
+    // An interruption while a channel was written out freed that channel: the others follow.
+    if (result.kind == StepResult::Ended) continue;
     if (result.kind != StepResult::Failed) return failed;
     failed = true;
     trap.failureArrived(result.failure.code);
@@ -169,21 +175,39 @@ void keyPrompt(const ProgramServices& services) {
       services.clock->sleepUntil(services.clock->nowMicros() + KeyPromptPauseMicros);
     }
     services.keys.discardTypeAhead();
-    services.keys.readKey();
+    while (services.keys.readKey().name == host::KeyName::Resize) {
+      console.followResize();
+      console.flush();
+    }
     writeOutside(console, "\r\n");
   } catch (...) {
   }
 }
 
-// The end of the program on every path: channels closed, the key prompt after a failure or an
-// interruption, the console given back. A failure on the way makes the status a failure's.
-int endTheProgram(ErrorTrap& trap, const ProgramServices& services, int exitStatus) {
+// "*Unterbrochen*" on a line of its own.
+void showInterruption(Console& console) {
+  try {
+    if (console.column() != 0) console.lineEnd();
+    console.putBytes(InterruptedText);
+    console.lineEnd();
+  } catch (...) {
+  }
+}
+
+// The end of the program on every path: channels closed, the key prompt after a failure or
+// after a Ctrl+C typed at the console (whoever sends a signal from outside wants the program
+// gone), the console given back. A failure on the way makes the status a failure's.
+int endTheProgram(ErrorTrap& trap, const ProgramServices& services, const StepResult& ended) {
+  int exitStatus = ended.exitStatus;
+  const bool interrupted = exitStatus == ExitInterrupted;
   trap.beginEnding();
   endStatementQuietly(services.printer);
+  if (interrupted && !ended.interruptionShown) showInterruption(services.console);
   if (closeAllChannelsReporting(trap, services) && exitStatus == ExitFinished) {
     exitStatus = ExitFailed;
   }
-  if (trap.currentErrorCode() != 0 || exitStatus == ExitInterrupted) keyPrompt(services);
+  const bool typed = interrupted && (ended.typed || services.keys.interruptTyped());
+  if (trap.currentErrorCode() != 0 || typed) keyPrompt(services);
   try {
     services.console.giveBack();
   } catch (...) {
@@ -194,7 +218,9 @@ int endTheProgram(ErrorTrap& trap, const ProgramServices& services, int exitStat
 int fatalEnd(ErrorTrap& trap, const ProgramServices& services, const Failure& failure) {
   trap.failureArrived(failure.code);
   writeFatalReport(services.console, failure);
-  return endTheProgram(trap, services, ExitFailed);
+  StepResult failed;
+  failed.exitStatus = ExitFailed;
+  return endTheProgram(trap, services, failed);
 }
 
 }  // namespace
@@ -243,7 +269,7 @@ int runProtected(ErrorTrap& trap, const ProgramServices& services, const Program
       point = run.point;
       continue;
     }
-    if (run.kind == StepResult::Ended) return endTheProgram(trap, services, run.exitStatus);
+    if (run.kind == StepResult::Ended) return endTheProgram(trap, services, run);
 
     trap.failureArrived(run.failure.code);
     if (!trap.trappable(run.failure.code)) return fatalEnd(trap, services, run.failure);
@@ -256,7 +282,7 @@ int runProtected(ErrorTrap& trap, const ProgramServices& services, const Program
     if (handled.kind == StepResult::Resumed) {
       point = handled.point;
     } else if (handled.kind == StepResult::Ended) {
-      return endTheProgram(trap, services, handled.exitStatus);
+      return endTheProgram(trap, services, handled);
     } else {
       return fatalEnd(trap, services, handled.failure);
     }
@@ -283,11 +309,8 @@ std::string fatalReportLine(ErrorCode code, std::uint32_t location) {
 }
 
 void checkInterruption(Console& console, host::KeySource& keys) {
-  if (!keys.interruptPending()) return;
-  if (console.column() != 0) console.lineEnd();
-  console.putBytes(InterruptedText);
-  console.lineEnd();
-  interruptProgram();
+  if (keys.interruptPending()) interruptProgram();
+  console.followResize();
 }
 
 }  // namespace textio

@@ -36,15 +36,21 @@ struct ResumeSignal {
 };
 struct EndSignal {
   int exitStatus;
+  // An interruption only: "*Unterbrochen*" is on the console already (the line editor writes
+  // it after the typed text), and it was a Ctrl+C read as a key.
+  bool interruptionShown = false;
+  bool typed = false;
 };
 
 // What the console shows where an interruption ended the program.
 inline constexpr std::string_view InterruptedText = "*Unterbrochen*";
 
 // Ends the program as an interruption (Ctrl+C, Ctrl+Break, a signal from outside), without
-// passing through the error trap. Never returns.
-[[noreturn]] inline void interruptProgram() {
-  throw EndSignal{ExitInterrupted};
+// passing through the error trap: the ending writes "*Unterbrochen*" on a line of its own
+// unless `shown`, closes the channels, and asks for a key only after a Ctrl+C typed at a
+// console (`typed`, or KeySource::interruptTyped()). Never returns.
+[[noreturn]] inline void interruptProgram(bool shown = false, bool typed = false) {
+  throw EndSignal{ExitInterrupted, shown, typed};
 }
 
 // Failures that are never trappable: their numbers lie above 255.
@@ -116,8 +122,8 @@ std::string_view fatalFailureText(ErrorCode code);
 // Keine Zeilennummer in Modul TRAXOMAT an Adresse 1A2B:08D2".
 std::string fatalReportLine(ErrorCode code, std::uint32_t location);
 
-// A safe point: when an interruption from outside is waiting, ends the program as an
-// interruption with "*Unterbrochen*" on the console.
+// A safe point: when an interruption is waiting, ends the program as an interruption; else lets
+// the console follow a new size of the terminal.
 void checkInterruption(Console& console, host::KeySource& keys);
 
 // The pause before the key prompt of a failure end.

@@ -2,8 +2,10 @@
 // answers come from standard input. Each test runs in a fresh directory holding a copy of
 // examples/.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -184,12 +186,13 @@ TEST(TraceMode, ShowsPositionsAndPausesAfterEveryHole) {
 }
 
 // Ctrl+C typed into an answer, and SIGINT from outside while a prompt waits (the stand-in for
-// Ctrl+Break), both end the program as an interruption.
-TEST(Interruption, CtrlCInTheAnswerEndsWithStatus130) {
+// Ctrl+Break), both end the program as an interruption: by SIGINT, so that a calling shell sees
+// it.
+TEST(Interruption, CtrlCInTheAnswerEndsBySigint) {
   TempDir dir;
   dir.copyExamples();
   RunResult run = runTraxomat(dir.path(), {}, "rack\x03");
-  EXPECT_EQ(run.describe(), "exit 130");
+  EXPECT_EQ(run.describe(), "signal 2");
   size_t prompt = run.out.find(RackPrompt);
   ASSERT_NE(prompt, std::string::npos) << run.out;
   EXPECT_NE(run.out.find("*Unterbrochen*", prompt), std::string::npos) << run.out;
@@ -198,15 +201,86 @@ TEST(Interruption, CtrlCInTheAnswerEndsWithStatus130) {
   expectPlainStream(run);
 }
 
-TEST(Interruption, SigintWhileAPromptWaitsEndsWithStatus130) {
+TEST(Interruption, SigintWhileAPromptWaitsEndsBySigint) {
   TempDir dir;
   dir.copyExamples();
   ChildProcess child(dir.path(), {TRAX_BINARY}, {"LC_ALL=C"});
   ASSERT_TRUE(child.waitForOutput(RackPrompt)) << child.output();
   child.sendSignal(SIGINT);
   RunResult run = child.finish();
-  EXPECT_EQ(run.describe(), "exit 130");
+  EXPECT_EQ(run.describe(), "signal 2");
   EXPECT_NE(run.out.find("*Unterbrochen*"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The script never replaces the rack it was converted with, by whatever name the rack was
+// given: 55, both names asked for again, and the rack keeps its contents.
+TEST(RackIdentity, AScriptThatWouldReplaceTheRackGives55) {
+  struct Case {
+    const char* edge;
+    const char* rackOption;
+    bool link;  // R.DRL is a symbolic link to BOARD.SCR
+  };
+  const Case cases[] = {
+      {"the rack named like the script", "r-board.scr", false},
+      {"a link to the script's name as the rack", "r-r.drl", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.copyExamples();
+    const std::string rack = readFile(dir / "RACK.DRL");
+    fs::rename(dir / "RACK.DRL", dir / "BOARD.SCR");
+    if (c.link) fs::create_symlink("BOARD.SCR", dir / "R.DRL");
+    RunResult run = runTraxomat(dir.path(), {c.rackOption, "d-board.drl"});
+    EXPECT_EQ(run.describe(), "exit 1") << c.edge;
+    EXPECT_NE(run.out.find(" 55 File already open BOARD.SCR\r\n \r\n" + RackHint),
+              std::string::npos)
+        << c.edge << "\n"
+        << run.out;
+    EXPECT_EQ(readFile(dir / "BOARD.SCR"), rack) << c.edge;
+    expectPlainStream(run);
+  }
+}
+
+// A drill file that is a FIFO is read as cat reads it: without a writer the program waits (it
+// is no empty file), and it converts what a writer sends once one comes; the wait ends at once
+// on an interruption.
+TEST(FifoDrill, WaitsForAWriterAndConvertsWhatItSends) {
+  TempDir dir;
+  dir.copyExamples();
+  const std::string drill = readFile(dir / "BOARD.DRL");
+  fs::remove(dir / "BOARD.DRL");
+  ASSERT_EQ(::mkfifo((dir / "BOARD.DRL").c_str(), 0600), 0);
+  ChildProcess child(dir.path(), {TRAX_BINARY, "r-rack.drl", "d-board.drl"});
+  ASSERT_TRUE(child.waitForOutput("R-RACK.DRL D-BOARD.DRL\r\n")) << child.output();
+  EXPECT_FALSE(child.waitForOutput(LoadLine, 500ms)) << "the FIFO read as an empty file";
+  {
+    std::ofstream writer(dir / "BOARD.DRL", std::ios::binary);
+    writer << drill;
+  }
+  RunResult run = child.finish();
+  ASSERT_EQ(run.describe(), "exit 0") << run.out;
+  EXPECT_EQ(run.out, golden("BOARD.TXT"));
+  EXPECT_EQ(readFile(dir / "BOARD.SCR"), golden("BOARD.SCR"));
+}
+
+TEST(FifoDrill, WithoutAWriterTheWaitEndsOnASignal) {
+  TempDir dir;
+  dir.copyExamples();
+  ASSERT_EQ(::mkfifo((dir / "NOBODY.DRL").c_str(), 0600), 0);
+  ChildProcess child(dir.path(), {TRAX_BINARY, "r-rack.drl", "d-nobody.drl"});
+  ASSERT_TRUE(child.waitForOutput("R-RACK.DRL D-NOBODY.DRL\r\n")) << child.output();
+  EXPECT_FALSE(child.waitForOutput(LoadLine, 300ms)) << "the FIFO read as an empty file";
+  child.sendSignal(SIGTERM);
+  RunResult run = child.finish(5s);
+  EXPECT_EQ(run.describe(), "signal 15") << run.out;
+  EXPECT_TRUE(run.out.ends_with("R-RACK.DRL D-NOBODY.DRL\r\n*Unterbrochen*\r\n")) << run.out;
+  expectPlainStream(run);
 }
 
 }  // namespace

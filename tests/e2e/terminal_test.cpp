@@ -50,7 +50,9 @@ std::string utf8(const std::string& cp437Text) {
 
 // One run of the program in a tmux pane. The pane's script fills the screen with junk (so that
 // the clearing at start shows), records `stty -g`, runs the program (its pid in the file "pid"),
-// records its exit status and `stty -g` again, prints "AFTER" and waits to be killed.
+// records its exit status and `stty -g` again, prints "AFTER" and waits to be killed. The script
+// outlives a Ctrl+C that the program passes on to its process group, as a typed Ctrl+C reaches
+// the whole job outside raw mode.
 class TerminalRun {
  public:
   TerminalRun() { dir_.copyExamples(); }
@@ -62,6 +64,7 @@ class TerminalRun {
     std::string script = "cd ";
     script.append(shellQuote(dir_.path().string()))
         .append(" || exit 1\n")
+        .append("trap : INT\n")
         .append("i=0; while [ $i -lt 30 ]; do echo \"JUNK $i JUNK\"; i=$((i+1)); done\n")
         .append("stty -g >stty.before\n")
         .append("ulimit -c 0\n")
@@ -227,6 +230,53 @@ TEST_F(TerminalTest, EditingKeysShapeTheTypedNames) {
   EXPECT_EQ(readFile(run.dir() / "BOARD.SCR"),
             replaceOnce(golden("BOARD.SCR"), "from BOARD.DRL", "from board.drl"));
   run.expectTerminalGivenBack();
+}
+
+// The window shrinks and grows while a name is typed: the screen is painted again in the new
+// size with the prompt and the typed text in view on the cursor's row, the reserved row stays
+// the last, and the line is still edited as before.
+TEST_F(TerminalTest, AResizeAtAPromptKeepsThePromptAndTheTypedTextInView) {
+  TerminalRun& run = start({"r-missing.drl", "d-board.drl"});
+  Screen screen;
+  ASSERT_TRUE(run.waitFor(RackPromptEnd, screen)) << screen.dump();
+  run.tmux().typeText("rack.drX");
+  ASSERT_TRUE(run.waitFor(RackPromptEnd + "rack.drX", screen)) << screen.dump();
+
+  const struct {
+    int columns;
+    int rows;
+  } sizes[] = {{80, 15}, {100, 30}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    run.tmux().resize(size.columns, size.rows);
+    // The scroll region over the new text window shows that the program has painted again.
+    const std::string region = "0," + std::to_string(size.rows - 2);
+    auto deadline = Clock::now() + RunLimit;
+    do {
+      std::this_thread::sleep_for(50ms);
+      screen = run.tmux().capture();
+    } while (!(screen.rows() == size.rows && screen.contains(RackPrompt + "rack.drX") &&
+               run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}") == region) &&
+             Clock::now() < deadline);
+    ASSERT_EQ(screen.rows(), size.rows) << screen.dump();
+    auto typed = screen.find(RackPrompt + "rack.drX");
+    ASSERT_TRUE(typed) << screen.dump();
+    EXPECT_EQ(run.tmux().paneFormat("#{cursor_y}"), std::to_string(typed->first)) << screen.dump();
+    EXPECT_EQ(screen.row(size.rows - 1), "") << "the reserved row\n" << screen.dump();
+    EXPECT_TRUE(screen.contains(" 53 File not found MISSING.DRL")) << screen.dump();
+    EXPECT_EQ(run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}"), region);
+  }
+  // Still the same line: Backspace takes the X back.
+  run.tmux().sendKeys({"BSpace"});
+  run.tmux().typeText("l");
+  run.tmux().sendKeys({"Enter"});
+  ASSERT_TRUE(run.waitFor(DrillPromptEnd, screen)) << screen.dump();
+  EXPECT_TRUE(screen.contains(RackPrompt + "rack.drl")) << screen.dump();
+  run.tmux().typeText("board.drl");
+  run.tmux().sendKeys({"Enter"});
+  ASSERT_EQ(run.waitForEnd(), 0) << run.tmux().capture().dump();
+  EXPECT_EQ(readFile(run.dir() / "BOARD.SCR"),
+            replaceOnce(golden("BOARD.SCR"), "from BOARD.DRL", "from board.drl"));
 }
 
 // Alt keys are swallowed at a prompt: Alt+Backspace and Alt+Enter keep the answer typed so
@@ -504,6 +554,34 @@ TEST_F(TerminalTest, CtrlZStopsWithTheTerminalCookedAndFgMakesItRawAgain) {
   EXPECT_EQ(readFile(dir / "BOARD.SCR"),
             replaceOnce(golden("BOARD.SCR"), "from BOARD.DRL", "from board.drl"));
   EXPECT_EQ(modes(), cooked) << "the terminal is not given back after the end";
+}
+
+// A resize while the program waits for a silent FIFO: the screen follows at once, not only when
+// data comes, and the conversion goes on once the writer has sent the drill file.
+TEST_F(TerminalTest, AResizeWhileAFifoIsAwaitedPaintsTheScreenAgain) {
+  int feed = -1;
+  TerminalRun& run = start({"r-rack.drl", "d-silent.drl"}, [&](const TempDir& dir) {
+    if (::mkfifo((dir / "SILENT.DRL").c_str(), 0600) == 0)
+      feed = ::open((dir / "SILENT.DRL").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  });
+  ASSERT_GE(feed, 0) << "no FIFO";
+  Screen screen;
+  ASSERT_TRUE(run.waitFor("R-RACK.DRL D-SILENT.DRL", screen)) << screen.dump();
+  run.tmux().resize(80, 15);
+  auto deadline = Clock::now() + RunLimit;
+  while (run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}") != "0,13" &&
+         Clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(run.tmux().paneFormat("#{scroll_region_upper},#{scroll_region_lower}"), "0,13");
+  screen = run.tmux().capture();
+  EXPECT_TRUE(screen.contains("R-RACK.DRL D-SILENT.DRL")) << screen.dump();
+  writeAll(feed, readFile(run.dir() / "BOARD.DRL"));
+  ::close(feed);
+  ASSERT_EQ(run.waitForEnd(), 0) << run.tmux().capture().dump();
+  EXPECT_EQ(readFile(run.dir() / "SILENDRL.SCR"),
+            replaceOnce(golden("BOARD.SCR"), "from BOARD.DRL", "from SILENT.DRL"));
+  ASSERT_TRUE(run.waitFor(LoadLine, screen)) << screen.dump();
 }
 
 }  // namespace

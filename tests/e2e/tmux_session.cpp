@@ -191,6 +191,10 @@ bool TmuxSession::waitForText(std::string_view text, Screen* last,
   }
 }
 
+void TmuxSession::resize(int columns, int rows) {
+  tmux({"resize-window", "-t", "t", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
 std::string TmuxSession::paneFormat(std::string_view format) {
   std::string out = tmux({"display-message", "-p", "-t", "t", std::string(format)})[0];
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();

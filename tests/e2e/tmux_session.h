@@ -72,6 +72,8 @@ class TmuxSession {
   // Polls the screen until it contains `text`; the last screen seen is returned either way.
   bool waitForText(std::string_view text, Screen* last = nullptr,
                    std::chrono::milliseconds limit = RunLimit);
+  // Gives the window a new size, as a user who drags its corner does (SIGWINCH follows).
+  void resize(int columns, int rows);
   // A tmux format of the pane, e.g. "#{scroll_region_upper},#{scroll_region_lower}".
   std::string paneFormat(std::string_view format);
 

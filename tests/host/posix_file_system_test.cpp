@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/support/channel_bytes.h"
 #include "tests/support/console_rig.h"
@@ -235,11 +237,23 @@ TEST_F(HostFiles, OneFileIsNeverOpenForWritingWhileAChannelHoldsIt) {
   EXPECT_EQ(open("hard.drl", 3, Read), 0);  // reading twice is allowed
 }
 
-TEST_F(HostFiles, NeitherAFifoNorItsMissingReaderHangsTheOpen) {
+// Neither a FIFO nor its missing reader hangs the open. Read, the FIFO is waited for as cat
+// waits: without a writer it is no empty file, its data comes once a writer has written, and
+// its end once the writer has gone.
+TEST_F(HostFiles, AFifoWaitsForItsWriterAndItsDataButNeverHangsTheOpen) {
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   EXPECT_EQ(open("pipe", 1, Write), 68);  // no reader: the device is not there
-  ASSERT_EQ(open("pipe", 1, Read), 0);    // no writer: the data ends at once
-  EXPECT_EQ(readAll(table.selectInputChannel(1)), "");
+  ASSERT_EQ(open("pipe", 1, Read), 0);
+  std::thread writer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int fd = ::open("pipe", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a writer that is silent first
+    ASSERT_EQ(::write(fd, "T01 0.8\r\n", 9), 9);
+    ::close(fd);
+  });
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), "T01 0.8\r\n");
+  writer.join();
 }
 
 // ---- the host's answers through the seam ----

@@ -233,3 +233,26 @@ TEST(ScreenMirror, InvalidatedMirrorRepaintsAtTheNextFlush) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// A new size: the set-up again with the new text window's region, then every cell painted from
+// the cells given, the reserved row included.
+TEST(ScreenMirror, ResizeSetsTheNewRegionUpAndPaintsEveryCell) {
+  MirrorRig rig;
+  rig.put(1, 1, 'A');
+  rig.flushed();
+  std::vector<Cell> cells(3 * 4);
+  cells[0] = Cell{'B', 7};
+  cells[2 * 4 + 3] = Cell{'R', 0x1E};  // the reserved row's last cell
+  rig.mirror.resize(3, 4, cells.data());
+  const std::string painted = rig.flushed();
+  EXPECT_TRUE(painted.starts_with("\x1b[?7l\x1b[?25l\x1b[1;2r")) << testing::PrintToString(painted);
+  EXPECT_NE(painted.find(Grey + "B   "), std::string::npos) << testing::PrintToString(painted);
+  EXPECT_NE(painted.find("\x1b[0;93;44mR"), std::string::npos) << testing::PrintToString(painted);
+  EXPECT_NE(rig.mirror.restoreSequence().find("\x1b[1;2H"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace host

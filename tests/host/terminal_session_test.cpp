@@ -29,9 +29,10 @@ using support::sameModes;
 
 std::string nameOf(Key key) {
   static const char* const names[] = {
-      "Byte",     "Backspace", "Del",  "Ins",  "Left",     "Right",      "Up",       "Down",
-      "Home",     "End",       "PgUp", "PgDn", "CtrlLeft", "CtrlRight",  "CtrlHome", "CtrlEnd",
-      "CtrlPgDn", "ShiftTab",  "Esc",  "Alt",  "Function", "Unmappable", "Break",    "EndOfInput"};
+      "Byte",       "Backspace", "Del",        "Ins",      "Left", "Right",    "Up",
+      "Down",       "Home",      "End",        "PgUp",     "PgDn", "CtrlLeft", "CtrlRight",
+      "CtrlHome",   "CtrlEnd",   "CtrlPgDn",   "ShiftTab", "Esc",  "Alt",      "Function",
+      "Unmappable", "Break",     "EndOfInput", "Resize"};
   std::string name = names[static_cast<int>(key.name)];
   if (key.name == KeyName::Byte || key.name == KeyName::Alt) name += " " + std::to_string(key.byte);
   return name;
@@ -43,7 +44,8 @@ void say(PosixHost& host, const std::string& text) {
 }
 
 // Shows a cell and the cursor, says READY, then names each key it reads until 'q' (status 0),
-// Break (130) or the end of the input (3).
+// Break (the end by the interruption's signal, as the program ends) or the end of the input
+// (3).
 int echoKeys() {
   const char* argv[] = {"child"};
   PosixHost host(1, argv);
@@ -57,7 +59,7 @@ int echoKeys() {
     const Key key = host.keys().readKey();
     say(host, "<" + nameOf(key) + ">");
     if (key == Key{KeyName::Byte, 'q'}) return 0;
-    if (key.name == KeyName::Break) return 130;
+    if (key.name == KeyName::Break) host.endByInterruption();
     if (key.name == KeyName::EndOfInput) return 3;
   }
 }
@@ -160,9 +162,10 @@ struct WayOut {
 TEST(TerminalSession, EveryWayOutGivesTheTerminalBack) {
   const std::vector<WayOut> cases = {
       {"a normal end", {}, 0, true, 0},
-      {"SIGINT", {}, SIGINT, true, 130},
-      {"SIGTERM", {}, SIGTERM, true, 130},
-      {"SIGHUP", {}, SIGHUP, true, 130},
+      // The interruptions end the program by their own signal once the terminal is back.
+      {"SIGINT", {}, SIGINT, false, SIGINT},
+      {"SIGTERM", {}, SIGTERM, false, SIGTERM},
+      {"SIGHUP", {}, SIGHUP, false, SIGHUP},
       {"SIGQUIT", {}, SIGQUIT, false, SIGQUIT},
       {"SIGSEGV from outside", {}, SIGSEGV, false, SIGSEGV},
       // Signals that nothing in the program uses still end it by their default action.
@@ -201,7 +204,7 @@ TEST(TerminalSession, HangUpEndsTheProgramAsAnInterruption) {
   child.hangUp();
   const auto status = child.waitForExit();
   ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 130) << *status;
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << *status;
 }
 
 // Keys from the terminal, output to a file: raw mode, and not one escape sequence in the file.

@@ -115,4 +115,19 @@ void RecordingSpeaker::stopTone() {
   events.push_back("stop @" + std::to_string(clock_.nowMicros()));
 }
 
+bool RecordingDisplay::newSize(int& rows, int& columns) {
+  if (!reported_) return false;
+  rows = reported_->first;
+  columns = reported_->second;
+  reported_.reset();
+  return true;
+}
+
+void RecordingDisplay::resize(int rows, int columns, const host::Cell* cells) {
+  rows_ = rows;
+  columns_ = columns;
+  cells_.assign(cells, cells + static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+  calls.push_back("resize " + std::to_string(rows) + " " + std::to_string(columns));
+}
+
 }  // namespace support

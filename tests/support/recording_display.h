@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/display.h"
@@ -41,12 +43,18 @@ class RecordingDisplay : public host::Display {
   void setCursor(int row, int column, host::CursorShape shape) override;
   void bell() override;
   void flush() override;
+  // A size to report once through newSize(), as a terminal that was resized.
+  void reportSize(int rows, int columns) { reported_ = {rows, columns}; }
+  bool newSize(int& rows, int& columns) override;
+  // Takes the size and the cells, records "resize rows columns".
+  void resize(int rows, int columns, const host::Cell* cells) override;
 
  private:
   host::Cell& at(int row, int column);
   int columns_;
   int rows_;
   std::vector<host::Cell> cells_;
+  std::optional<std::pair<int, int>> reported_;
 };
 
 // Starts at 1 000 000 µs. sleepUntil jumps to the target (never backwards) and logs it.

@@ -412,3 +412,59 @@ TEST(ConsoleCommandTail, BlanksCaseAndEnd) {
 
 }  // namespace
 }  // namespace textio
+
+namespace textio {
+namespace {
+
+// Lines "row 1" to "row <count>", the cursor after the last one on its row.
+void printRows(Console& console, int count) {
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) console.lineEnd();
+    console.putBytes("row " + std::to_string(i));
+  }
+}
+
+// A smaller window loses its oldest rows first, as many as keep the cursor's row in view; a
+// larger one adds blank rows below and blank columns on the right; narrower keeps the left
+// columns. The reserved row stays the last row, and the display is painted from the model.
+TEST(ConsoleResize, KeepsTheMostRecentRowsAndTheLeftColumns) {
+  ConsoleRig rig;
+  printRows(rig.console, 24);
+  EXPECT_EQ(rig.console.resize(15, 80), 10);
+  EXPECT_EQ(rig.console.rowText(1).substr(0, 7), "row 11 ");
+  EXPECT_EQ(rig.console.rowText(14).substr(0, 7), "row 24 ");
+  EXPECT_EQ(rig.console.windowRows(), 14);
+  EXPECT_EQ(rig.console.cursorRow(), 14);
+  EXPECT_EQ(rig.console.cursorColumn(), 7);
+  expectMirrorMatchesModel(rig);
+
+  EXPECT_EQ(rig.console.resize(30, 100), 0);
+  EXPECT_EQ(rig.console.rowText(14), "row 24" + std::string(94, ' '));
+  EXPECT_EQ(rig.console.rowText(15), std::string(100, ' '));
+  EXPECT_EQ(rig.console.cursorRow(), 14);
+  expectMirrorMatchesModel(rig);
+
+  EXPECT_EQ(rig.console.resize(10, 4), 5);
+  EXPECT_EQ(rig.console.rowText(9), "row ");
+  EXPECT_EQ(rig.console.cursorColumn(), 5);  // the full row waits to wrap
+  expectMirrorMatchesModel(rig);
+  rig.console.lineEnd();
+  rig.console.putBytes("next");
+  EXPECT_EQ(rig.console.rowText(9), "next");  // printing goes on in the new window
+  EXPECT_EQ(rig.console.rowText(10), "    ");
+  expectMirrorMatchesModel(rig);
+}
+
+TEST(ConsoleResize, FollowsOnlyASizeTheDisplayReports) {
+  ConsoleRig rig;
+  printRows(rig.console, 20);
+  EXPECT_EQ(rig.console.followResize(), std::nullopt);
+  rig.display.reportSize(15, 80);
+  EXPECT_EQ(rig.console.followResize(), 6);
+  EXPECT_EQ(rig.display.callsStartingWith("resize"), std::vector<std::string>{"resize 15 80"});
+  EXPECT_EQ(rig.console.rows(), 15);
+  expectMirrorMatchesModel(rig);
+}
+
+}  // namespace
+}  // namespace textio

@@ -270,6 +270,27 @@ TEST(LineEditor, LongLineWrapsAndRedrawsFromTheChange) {
   EXPECT_EQ(screen.display.cursorColumn, 5);
 }
 
+// A new size of the terminal while a line is edited: the line is drawn again in the new width,
+// on the row that kept it in view, and editing goes on where it was.
+TEST(LineEditor, ResizeDrawsTheLineAgainInTheNewWidth) {
+  Screen screen(24, 70);
+  LineEditor editor(screen.console);
+  play(editor, {"ABCDEFGHIJKLMNO"});  // 11 bytes on the last row, which scrolls for the rest
+  EXPECT_EQ(screen.row(23).substr(69), "ABCDEFGHIJK");
+  EXPECT_EQ(screen.row(24), "LMNO");
+  screen.display.reportSize(15, 100);
+  ASSERT_FALSE(editor.apply(Key{KeyName::Resize}));
+  EXPECT_EQ(screen.console.rows(), 15);
+  EXPECT_EQ(screen.row(13).substr(69), "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(screen.row(14), "");  // the old wrap is gone
+  EXPECT_EQ(screen.display.cursorRow, 13);
+  EXPECT_EQ(screen.display.cursorColumn, 85);
+  play(editor, {KeyName::Left, "Z"});
+  EXPECT_EQ(screen.row(13).substr(69), "ABCDEFGHIJKLMNZ");
+  EXPECT_TRUE(editor.apply(Key{KeyName::Byte, 13}));
+  EXPECT_EQ(editor.text(), "ABCDEFGHIJKLMNZ");
+}
+
 TEST(LineEditor, LongLineScrollsTheWindowAtTheBottom) {
   Screen screen(23, 1);
   screen.console.putText("above");

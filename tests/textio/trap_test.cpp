@@ -232,13 +232,16 @@ TEST(ErrorTrap, KeyPromptOnlyAtTheConsole) {
     bool outputStream;
     bool inputStream;
     bool fatal;  // else an interruption
+    bool typed;  // the interruption was a Ctrl+C typed, not a signal from outside
     bool prompted;
   };
   const Row rows[] = {
-      {"fatal at the console", false, false, true, true},
-      {"interruption at the console", false, false, false, true},
-      {"output redirected", true, false, true, false},
-      {"input redirected", false, true, true, false},
+      {"fatal at the console", false, false, true, false, true},
+      {"Ctrl+C typed at the console", false, false, false, true, true},
+      {"signal from outside at the console", false, false, false, false, false},
+      {"output redirected", true, false, true, false, false},
+      {"input redirected", false, true, true, false, false},
+      {"Ctrl+C typed, input redirected", false, true, false, true, false},
   };
   for (const Row& row : rows) {
     TrapRig rig({.outputStream = row.outputStream, .inputStream = row.inputStream});
@@ -247,7 +250,7 @@ TEST(ErrorTrap, KeyPromptOnlyAtTheConsole) {
     rig.keys.add("x");
     const int status = rig.run([&](std::optional<ResumePoint>) {
       if (row.fatal) textio::raiseError(62);
-      textio::interruptProgram();
+      textio::interruptProgram(false, row.typed);
     });
     EXPECT_EQ(status, row.fatal ? textio::ExitFailed : textio::ExitInterrupted) << row.edge;
     const std::string shown = row.outputStream ? rig.out() : rig.console.screen();
