@@ -38,13 +38,15 @@ constexpr int maxCode = 32767;
 // Lines
 
 // Hands out the lines of a drill file without their line ends (CR LF, LF or CR), counting them.
-// While recording, every byte taken is kept as well, so that it can be read again.
+// A line that lies whole in the source's buffer is handed out as a view into it, valid until
+// the next line is asked for. While recording, every byte taken is kept as well, so that it
+// can be read again.
 class LineReader {
  public:
   explicit LineReader(textio::InputSource& source) : source_(source) {}
 
   // The next line into `line`; false at the end of the file.
-  bool next(std::string& line);
+  bool next(std::string_view& line);
   std::uint64_t number() const { return number_; }
   bool overlong() const { return overlong_; }
 
@@ -56,15 +58,13 @@ class LineReader {
   const std::string& recorded() const { return recorded_; }
 
  private:
+  static bool endsRun(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
+  bool nextSlowly(std::string& line);
   void take(std::string& line, std::string_view bytes) {
     if (recording_) recorded_.append(bytes);
     const std::size_t room = maxLineLength - std::min(maxLineLength, line.size());
     if (bytes.size() > room) overlong_ = true;
     line.append(bytes.substr(0, room));
-  }
-  void takeByte(std::string& line, int byte) {
-    const char c = static_cast<char>(byte);
-    take(line, std::string_view(&c, 1));
   }
   void recordByte(int byte) {
     if (recording_) recorded_.push_back(static_cast<char>(byte));
@@ -75,18 +75,36 @@ class LineReader {
   bool overlong_ = false;
   bool recording_ = true;
   std::string recorded_;
+  std::string spill_;  // a line that crosses the end of the buffer
 };
 
-bool LineReader::next(std::string& line) {
-  line.clear();
+bool LineReader::next(std::string_view& line) {
   overlong_ = false;
+  const std::string_view run = source_.buffered();
+  std::size_t n = 0;
+  while (n < run.size() && !endsRun(run[n])) ++n;
+  // The plain case: the line and its whole line end are in the buffer.
+  if (!recording_ && n + 1 < run.size() && n <= maxLineLength && run[n] != '\x1a') {
+    const std::size_t ending = run[n] == '\r' && run[n + 1] == '\n' ? 2 : 1;
+    line = run.substr(0, n);
+    source_.skipBuffered(n + ending);
+    ++number_;
+    return true;
+  }
+  spill_.clear();
+  const bool found = nextSlowly(spill_);
+  line = spill_;
+  return found;
+}
+
+bool LineReader::nextSlowly(std::string& line) {
   bool any = false;
   for (;;) {
     // The run of ordinary bytes waiting in the buffer is taken at once; a line end and byte 26
     // go through nextByte, which knows whether byte 26 ends the file.
     const std::string_view run = source_.buffered();
     std::size_t n = 0;
-    while (n < run.size() && run[n] != '\r' && run[n] != '\n' && run[n] != '\x1a') ++n;
+    while (n < run.size() && !endsRun(run[n])) ++n;
     if (n > 0) {
       take(line, run.substr(0, n));
       source_.skipBuffered(n);
@@ -111,7 +129,8 @@ bool LineReader::next(std::string& line) {
       ++number_;
       return true;
     }
-    takeByte(line, byte);
+    const char c = static_cast<char>(byte);
+    take(line, std::string_view(&c, 1));
     any = true;
   }
 }
@@ -174,6 +193,10 @@ bool isStationHeader(std::string_view line) {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+bool isNumberChar(char c) {
+  return isDigit(c) || c == '.' || c == '+' || c == '-';
 }
 
 // A numeral's shape: sign, digits, and where the point stands.
@@ -239,15 +262,38 @@ std::optional<double> plainValue(std::string_view text) {
 
 // A coordinate in the file's unit. With a point it is taken as written; without one, leading
 // zeros kept means the digits begin with the integer digits (2.4: «0125» -> 01.25), trailing
-// zeros kept (or neither) that the last digits are the decimals (2.4: «12500» -> 1.25).
-std::optional<double> coordinateValue(std::string_view text, const SettledFormat& format) {
-  const std::optional<Numeral> numeral = scanNumeral(text);
-  if (!numeral) return std::nullopt;
-  if (numeral->decimals >= 0)
-    return withSign(*numeral, scaled(numeral->digits, -numeral->decimals));
-  const int exponent = format.zeros == Zeros::Leading ? format.digits.integer - numeral->digitCount
-                                                      : -format.digits.decimal;
-  return withSign(*numeral, scaled(numeral->digits, exponent));
+// zeros kept (or neither) that the last digits are the decimals (2.4: «12500» -> 1.25). False
+// when `text` is no numeral. The scan is written out, as it runs twice for every hole.
+bool coordinateValue(std::string_view text, const SettledFormat& format, double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (digit < 10) {
+      if (++count > maxNumberDigits) return false;
+      digits = digits * 10 + digit;
+      if (decimals >= 0) ++decimals;
+    } else if (*p == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  int exponent = -decimals;
+  if (decimals < 0) {
+    exponent =
+        format.zeros == Zeros::Leading ? format.digits.integer - count : -format.digits.decimal;
+  }
+  const double magnitude = scaled(digits, exponent);
+  if (!(magnitude <= maxMagnitude)) return false;
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 // A G, M, T or R number: digits only, up to 32767.
@@ -366,12 +412,13 @@ class ExcellonReader {
         toolTable_(toolTable) {}
 
   // Reads the lines from `lines`, beginning with `first` (already taken from it).
-  ReadingCounts run(LineReader& lines, std::string& first);
+  ReadingCounts run(LineReader& lines, std::string_view first);
 
  private:
   void line(std::string_view text, const LineReader& lines);
   void comment(std::string_view text);
   void unitsStatement(std::string_view squeezed, std::string_view shown);
+  bool plainHole(std::string_view line);
   void bodyLine(std::string_view squeezed, std::string_view shown);
   LinePlan plan(std::string_view squeezed) const;
   void planWord(const Word& word, LinePlan& plan, bool& inSecond) const;
@@ -387,7 +434,6 @@ class ExcellonReader {
 
   void start();
   const SettledFormat& format();
-  double toGrid() { return unitFactor(format().units); }
   double unitFactor(Units from) const;
   void notUnderstood(std::string_view shown);
   void skipped(std::string_view shown);
@@ -434,8 +480,8 @@ class ExcellonReader {
   std::string squeezed_;
 };
 
-ReadingCounts ExcellonReader::run(LineReader& lines, std::string& first) {
-  std::string text = std::move(first);
+ReadingCounts ExcellonReader::run(LineReader& lines, std::string_view first) {
+  std::string_view text = first;
   bool have = true;
   while (have && !ended_) {
     lineNumber_ = lines.number();
@@ -467,6 +513,7 @@ void ExcellonReader::line(std::string_view text, const LineReader& lines) {
     return coordinates ? skipped(shown) : notUnderstood(shown);
   }
   if (shown.front() == ';') return comment(shown.substr(1));
+  if (plainHole(shown)) return;
   squeeze(shown, squeezed_);
   const std::string_view words = squeezed_;
   if (words == "M48") {
@@ -536,6 +583,34 @@ void ExcellonReader::unitsStatement(std::string_view words, std::string_view sho
   settled_.reset();
 }
 
+// The line of most files, «X012345Y023456» while drilling, taken without building its plan.
+// False for anything else, which the general way reads (and reports where it must).
+bool ExcellonReader::plainHole(std::string_view line) {
+  if (routing_) return false;
+  PointWords point;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char letter = line[i];
+    const std::size_t start = ++i;
+    while (i < line.size() && isNumberChar(line[i])) ++i;
+    const std::string_view value = line.substr(start, i - start);
+    if (letter == 'X' && !point.hasX) {
+      point.x = value;
+      point.hasX = true;
+    } else if (letter == 'Y' && !point.hasY) {
+      point.y = value;
+      point.hasY = true;
+    } else {
+      return false;
+    }
+  }
+  const std::optional<Point> to = target(position_, point, incremental_);
+  if (!to) return false;
+  position_ = *to;
+  hole(*to);
+  return true;
+}
+
 void ExcellonReader::bodyLine(std::string_view words, std::string_view shown) {
   if (const std::size_t semicolon = words.find(';'); semicolon != std::string_view::npos) {
     words = words.substr(0, semicolon);  // a comment behind the words
@@ -549,7 +624,7 @@ void ExcellonReader::bodyLine(std::string_view words, std::string_view shown) {
 
 LinePlan ExcellonReader::plan(std::string_view words) const {
   LinePlan plan;
-  std::array<Word, maxWords> split{};
+  std::array<Word, maxWords> split;
   int count = 0;
   if (!splitWords(words, split, count)) {
     plan.unknown = true;
@@ -725,18 +800,18 @@ void ExcellonReader::carryOut(const LinePlan& plan, std::string_view shown) {
 // leaves out stays as it was. Absent when a number cannot be read.
 std::optional<Point> ExcellonReader::target(const Point& from, const PointWords& words,
                                             bool incremental) {
-  start();
+  if (!started_) start();
+  const SettledFormat& settled = format();
+  const double factor = unitFactor(settled.units);
   Point to = from;
-  const double factor = toGrid();
-  for (int axis = 0; axis < 2; ++axis) {
-    const bool has = axis == 0 ? words.hasX : words.hasY;
-    if (!has) continue;
-    const std::optional<double> value = coordinateValue(axis == 0 ? words.x : words.y, format());
-    if (!value) return std::nullopt;
-    double& coordinate = axis == 0 ? to.x : to.y;
-    coordinate = (incremental ? coordinate : 0) + *value * factor;
-    if (!(std::abs(coordinate) <= maxMagnitude)) return std::nullopt;
-  }
+  const auto place = [&](std::string_view text, double& coordinate) {
+    double value = 0;
+    if (!coordinateValue(text, settled, value)) return false;
+    coordinate = (incremental ? coordinate : 0) + value * factor;
+    return std::abs(coordinate) <= maxMagnitude;
+  };
+  if (words.hasX && !place(words.x, to.x)) return std::nullopt;
+  if (words.hasY && !place(words.y, to.y)) return std::nullopt;
   return to;
 }
 
@@ -896,7 +971,7 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
                            host::KeySource& keys, const RunState& runState,
                            const ToolTable& toolTable) {
   LineReader lines(drill);
-  std::string first;
+  std::string_view first;
   bool have = lines.next(first);
   while (have && trimmed(first).empty()) have = lines.next(first);
   if (have && isStationHeader(first)) {
@@ -904,11 +979,11 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
     ReplaySource replay(lines.recorded(), drill);
     textio::InputSource again(replay);
     translateDrill(again, script, console, printer, keys, runState, toolTable);
-    return {};
+    return {.stationFormat = true};
   }
   lines.stopRecording();
   ExcellonReader reader(script, console, printer, keys, runState, toolTable);
-  if (!have) first.clear();
+  if (!have) first = {};
   return reader.run(lines, first);
 }
 

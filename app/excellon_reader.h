@@ -20,6 +20,7 @@ struct ReadingCounts {
   std::uint64_t slots = 0;
   // Lines with coordinates or a slot that could not be converted (arcs, unreadable numbers).
   std::uint64_t skippedLines = 0;
+  bool stationFormat = false;  // the file went to the station's translation; nothing counted
 };
 
 // Reads `drill` up to «M30» or its end with the format of `runState.excellonFormat` (which must
