@@ -515,7 +515,9 @@ void ExcellonReader::line(std::string_view text, const LineReader& lines) {
   if (shown.front() == ';') return comment(shown.substr(1));
   if (plainHole(shown)) return;
   squeeze(shown, squeezed_);
-  const std::string_view words = squeezed_;
+  // A comment may also stand behind the words of a line.
+  const std::string_view words = std::string_view(squeezed_).substr(0, squeezed_.find(';'));
+  if (words.empty()) return;
   if (words == "M48") {
     header_ = true;
   } else if (words == "%" || words == "M95") {
@@ -612,9 +614,6 @@ bool ExcellonReader::plainHole(std::string_view line) {
 }
 
 void ExcellonReader::bodyLine(std::string_view words, std::string_view shown) {
-  if (const std::size_t semicolon = words.find(';'); semicolon != std::string_view::npos) {
-    words = words.substr(0, semicolon);  // a comment behind the words
-  }
   const LinePlan wanted = plan(words);
   if (wanted.unknown || wanted.unreadable) {
     return wanted.hasCoordinates() ? skipped(shown) : notUnderstood(shown);

@@ -153,6 +153,32 @@ TEST(ModernReading, HeaderForms) {
   for (const Row& row : rows) runRow(row);
 }
 
+// Headers as common writers lay them out, each cut down to a few lines.
+TEST(ModernReading, WholeHeadersOfCommonForms) {
+  const Row rows[] = {
+      {"decimal millimetres with a routed slot", "f-auto",
+       "M48\n; DRILL file date 2026-01-01\n; FORMAT={-:-/ absolute / metric / decimal}\nFMAT,2\n"
+       "METRIC\nT1C0.800\nT2C1.000\n%\nG90\nG05\nT1\nX124.46Y-76.2\nT2\nG00X146.05Y-91.44\n"
+       "M15\nG01X146.05Y-93.98\nM16\nG05\nT0\nM30\n",
+       metric("Change Dril  0.8000;\nHole ( 124.4600  -76.2000);\nChange Dril  1.0000;\n"
+              "Layer 46;\nWire  1.0000 ( 146.0500  -91.4400) ( 146.0500  -93.9800);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\n1 hole, 1 slot\n"},
+      {"inch 2:5 with leading zeros and tool feeds", "f-auto",
+       "M48\n;Layer_Color=9474304\n;FILE_FORMAT=2:5\nINCH,LZ\n;TYPE=PLATED\nT1F00S00C0.02800\n"
+       "T3F00S00C0.04000\n%\nT01\nX011250Y02675\nT03\nX-00125Y0\nM30\n",
+       inch("Change Dril  0.0315;\nHole (   1.1250    2.6750);\nChange Dril  0.0400;\n"
+            "Hole (  -0.1250    0.0000);\n"),
+       "EXCELLON INCH LZ 2.5 Format\n2 holes, 0 slots\n"},
+      {"metric 3.3 trailing zeros, M71 after the header, a comment behind words", "f-auto",
+       "M48\n;GenerationSoftware,Example,1.0*%\nFMAT,2\nICI,OFF\nMETRIC,TZ,000.000 ; units\n"
+       "T1C0.800\n%\nG90\nM71\nT1 ; first tool\nX7620Y2540;hit\nX7620Y-2540G85X17620Y-2540\nM30\n",
+       metric("Change Dril  0.8000;\nHole (   7.6200    2.5400);\nLayer 46;\n"
+              "Wire  0.8000 (   7.6200   -2.5400) (  17.6200   -2.5400);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\n1 hole, 1 slot\n"},
+  };
+  for (const Row& row : rows) runRow(row);
+}
+
 TEST(ModernReading, CoordinatesAndTools) {
   const std::string head = "M48\nMETRIC,TZ\n%\n";
   const Row rows[] = {
