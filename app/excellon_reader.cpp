@@ -340,10 +340,7 @@ bool splitWords(std::string_view line, std::array<Word, maxWords>& words, int& c
     const char letter = line[i];
     if (letter < 'A' || letter > 'Z' || count == maxWords) return false;
     const std::size_t start = ++i;
-    while (i < line.size() &&
-           (isDigit(line[i]) || line[i] == '.' || line[i] == '+' || line[i] == '-')) {
-      ++i;
-    }
+    while (i < line.size() && isNumberChar(line[i])) ++i;
     words[static_cast<std::size_t>(count++)] = {letter, line.substr(start, i - start)};
   }
   return true;
@@ -983,6 +980,8 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
   lines.stopRecording();
   ExcellonReader reader(script, console, printer, keys, runState, toolTable);
   if (!have) first = {};
+  // Some writers put the UTF-8 byte order mark in front of the first line.
+  if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);
   return reader.run(lines, first);
 }
 
