@@ -260,40 +260,48 @@ std::optional<double> plainValue(std::string_view text) {
   return withSign(*numeral, scaled(numeral->digits, -std::max(0, numeral->decimals)));
 }
 
-// A coordinate in the file's unit. With a point it is taken as written; without one, leading
-// zeros kept means the digits begin with the integer digits (2.4: «0125» -> 01.25), trailing
-// zeros kept (or neither) that the last digits are the decimals (2.4: «12500» -> 1.25). False
-// when `text` is no numeral. The scan is written out, as it runs twice for every hole.
-bool coordinateValue(std::string_view text, const SettledFormat& format, double& value) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
+// The digits from `p` on into `digits`, counting them; stops at the first other character.
+// More than 19 digits wrap around, which the caller refuses by their count.
+void scanDigits(const char*& p, const char* end, std::uint64_t& digits, int& count) {
+  const char* const start = p;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (digit >= 10) break;
+    digits = digits * 10 + digit;
+  }
+  count += static_cast<int>(p - start);
+}
+
+// A coordinate in the file's unit, scanned from `p` up to the first character that cannot
+// continue it. With a point it is taken as written; without one, leading zeros kept means the
+// digits begin with the integer digits (2.4: «0125» -> 01.25), trailing zeros kept (or
+// neither) that the last digits are the decimals (2.4: «12500» -> 1.25). False when there is
+// no numeral at `p`.
+bool scanCoordinate(const char*& p, const char* end, const SettledFormat& format, double& value) {
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   std::uint64_t digits = 0;
   int count = 0;
-  int decimals = -1;
-  for (; p != end; ++p) {
-    const unsigned digit = static_cast<unsigned>(*p - '0');
-    if (digit < 10) {
-      if (++count > maxNumberDigits) return false;
-      digits = digits * 10 + digit;
-      if (decimals >= 0) ++decimals;
-    } else if (*p == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      return false;
-    }
+  scanDigits(p, end, digits, count);
+  int exponent =
+      format.zeros == Zeros::Leading ? format.digits.integer - count : -format.digits.decimal;
+  if (p != end && *p == '.') {
+    const int integerDigits = count;
+    scanDigits(++p, end, digits, count);
+    exponent = integerDigits - count;
   }
-  if (count == 0) return false;
-  int exponent = -decimals;
-  if (decimals < 0) {
-    exponent =
-        format.zeros == Zeros::Leading ? format.digits.integer - count : -format.digits.decimal;
-  }
+  if (count == 0 || count > maxNumberDigits) return false;
   const double magnitude = scaled(digits, exponent);
   if (!(magnitude <= maxMagnitude)) return false;
   value = negative ? -magnitude : magnitude;
   return true;
+}
+
+// A whole text as a coordinate; false when it holds anything else.
+bool coordinateValue(std::string_view text, const SettledFormat& format, double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  return scanCoordinate(p, end, format, value) && p == end;
 }
 
 // A G, M, T or R number: digits only, up to 32767.
@@ -582,31 +590,34 @@ void ExcellonReader::unitsStatement(std::string_view words, std::string_view sho
   settled_.reset();
 }
 
-// The line of most files, «X012345Y023456» while drilling, taken without building its plan.
-// False for anything else, which the general way reads (and reports where it must).
+// The line of most files, «X012345Y023456» while drilling, read in one pass without building
+// its plan. False for anything else, which the general way reads (and reports where it must).
 bool ExcellonReader::plainHole(std::string_view line) {
   if (routing_) return false;
-  PointWords point;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const char letter = line[i];
-    const std::size_t start = ++i;
-    while (i < line.size() && isNumberChar(line[i])) ++i;
-    const std::string_view value = line.substr(start, i - start);
-    if (letter == 'X' && !point.hasX) {
-      point.x = value;
-      point.hasX = true;
-    } else if (letter == 'Y' && !point.hasY) {
-      point.y = value;
-      point.hasY = true;
-    } else {
-      return false;
-    }
+  const SettledFormat& settled = format();
+  double values[2] = {0, 0};
+  bool given[2] = {false, false};
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p != end) {
+    const int axis = *p == 'X' ? 0 : *p == 'Y' ? 1 : -1;
+    if (axis < 0 || given[axis]) return false;
+    if (!scanCoordinate(++p, end, settled, values[axis])) return false;
+    given[axis] = true;
   }
-  const std::optional<Point> to = target(position_, point, incremental_);
-  if (!to) return false;
-  position_ = *to;
-  hole(*to);
+  if (!started_) start();
+  const double factor = unitFactor(settled.units);
+  Point to = position_;
+  double* const coordinates[2] = {&to.x, &to.y};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!given[axis]) continue;
+    double& coordinate = *coordinates[axis];
+    const double value = factor == 1.0 ? values[axis] : values[axis] * factor;
+    coordinate = incremental_ ? coordinate + value : value;
+    if (!(std::abs(coordinate) <= maxMagnitude)) return false;
+  }
+  position_ = to;
+  hole(to);
   return true;
 }
 
