@@ -577,12 +577,26 @@ void ExcellonReader::comment(std::string_view text) {
 void ExcellonReader::unitsStatement(std::string_view words, std::string_view shown) {
   std::optional<ExcellonFormat> stated = parseFormatOption(words);
   if (!stated) {
-    // A units word followed by parts in another order or of another kind: take the units.
+    // The parts in another order, or some of another kind: each part that is known counts.
     stated = ExcellonFormat{};
-    stated->units = words.starts_with("INCH") ? Units::Inch : Units::Metric;
-    if (words.find(",LZ") != std::string_view::npos) stated->zeros = Zeros::Leading;
-    if (words.find(",TZ") != std::string_view::npos) stated->zeros = Zeros::Trailing;
-    notUnderstood(shown);
+    bool allKnown = true;
+    std::size_t start = 0;
+    while (start <= words.size()) {
+      const std::size_t comma = std::min(words.find(',', start), words.size());
+      const std::string_view part = words.substr(start, comma - start);
+      if (part == "INCH" || part == "METRIC") {
+        stated->units = part == "INCH" ? Units::Inch : Units::Metric;
+      } else if (part == "LZ" || part == "TZ") {
+        stated->zeros = part == "LZ" ? Zeros::Leading : Zeros::Trailing;
+      } else if (const std::optional<DigitCounts> digits = parseDigitPattern(part)) {
+        stated->digits = digits;
+      } else {
+        allKnown = false;
+      }
+      start = comma + 1;
+    }
+    if (!stated->units) stated->units = words.starts_with("INCH") ? Units::Inch : Units::Metric;
+    if (!allKnown) notUnderstood(shown);
   }
   file_.units = stated->units;
   if (stated->zeros) file_.zeros = stated->zeros;

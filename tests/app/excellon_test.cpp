@@ -91,6 +91,10 @@ TEST(ModernReading, UnitsZeroFormsAndDigits) {
        // The masks print the binary32 nearest to 1234.56, 1234.56005859375.
        metric("Change Dril  1.0000;\nHole (1234.5601    0.5000);\n"),
        "EXCELLON METRIC TZ 4.2 Format\n1 hole, 0 slots\n"},
+      {"the parts of a units line in another order", "f-auto",
+       "M48\nMETRIC,0000.00,LZ\n%\nT01\nX0125Y1\nM30\n",
+       metric("Change Dril  0.8000;\nHole ( 125.0000 1000.0000);\n"),
+       "EXCELLON METRIC LZ 4.2 Format\n1 hole, 0 slots\n"},
       {"metric 4.4 LZ named by the option", "f-metric,lz,0000.0000",
        "M48\nMETRIC\n%\nT01\nX00123456Y-0001\nM30\n",
        metric("Change Dril  0.8000;\nHole (  12.3456   -1.0000);\n"),
