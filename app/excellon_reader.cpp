@@ -199,39 +199,10 @@ bool isNumberChar(char c) {
   return isDigit(c) || c == '.' || c == '+' || c == '-';
 }
 
-// A numeral's shape: sign, digits, and where the point stands.
-struct Numeral {
-  bool negative = false;
-  std::uint64_t digits = 0;
-  int digitCount = 0;
-  int decimals = -1;  // digits after the point; -1 when there is no point
-};
-
-// «-0125», «+1.5», «.8»; absent for anything else (no digit, two points, a sign inside).
-std::optional<Numeral> scanNumeral(std::string_view text) {
-  Numeral numeral;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    numeral.negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  for (char c : text) {
-    if (c == '.') {
-      if (numeral.decimals >= 0) return std::nullopt;
-      numeral.decimals = 0;
-      continue;
-    }
-    if (!isDigit(c) || numeral.digitCount == maxNumberDigits) return std::nullopt;
-    numeral.digits = numeral.digits * 10 + static_cast<std::uint64_t>(c - '0');
-    ++numeral.digitCount;
-    if (numeral.decimals >= 0) ++numeral.decimals;
-  }
-  if (numeral.digitCount == 0) return std::nullopt;
-  return numeral;
-}
-
-// Exact powers of ten in binary64; exponents here stay within 2 * maxNumberDigits.
-constexpr std::array<double, 2 * maxNumberDigits + 1> powersOfTen = [] {
-  std::array<double, 2 * maxNumberDigits + 1> powers{};
+// Powers of ten in binary64, exact up to 10^22; the exponents here stay within
+// maxNumberDigits (at most 18 digits, at most 9 integer or decimal digits in a format).
+constexpr std::array<double, maxNumberDigits + 1> powersOfTen = [] {
+  std::array<double, maxNumberDigits + 1> powers{};
   double power = 1;
   for (double& p : powers) {
     p = power;
@@ -246,18 +217,6 @@ double scaled(std::uint64_t digits, int exponent) {
   const double value = static_cast<double>(digits);
   const double power = powersOfTen[static_cast<std::size_t>(std::abs(exponent))];
   return exponent >= 0 ? value * power : value / power;
-}
-
-std::optional<double> withSign(const Numeral& numeral, double magnitude) {
-  if (!(magnitude <= maxMagnitude)) return std::nullopt;
-  return numeral.negative ? -magnitude : magnitude;
-}
-
-// A value as written («1.5», «8»), for diameters and numbers with a point.
-std::optional<double> plainValue(std::string_view text) {
-  const std::optional<Numeral> numeral = scanNumeral(text);
-  if (!numeral) return std::nullopt;
-  return withSign(*numeral, scaled(numeral->digits, -std::max(0, numeral->decimals)));
 }
 
 // The digits from `p` on into `digits`, counting them; stops at the first other character.
@@ -302,6 +261,14 @@ bool coordinateValue(std::string_view text, const SettledFormat& format, double&
   const char* p = text.data();
   const char* const end = p + text.size();
   return scanCoordinate(p, end, format, value) && p == end;
+}
+
+// A value as written («1.5», «8»), for diameters.
+std::optional<double> plainValue(std::string_view text) {
+  const SettledFormat asWritten{Units::Inch, Zeros::Trailing, DigitCounts{1, 0}};
+  double value = 0;
+  if (!coordinateValue(text, asWritten, value)) return std::nullopt;
+  return value;
 }
 
 // A G, M, T or R number: digits only, up to 32767.
