@@ -1,6 +1,7 @@
 #include "app/convert.h"
 
 #include "app/drill.h"
+#include "app/excellon_reader.h"
 #include "app/rack.h"
 #include "textio/line_editor.h"
 
@@ -59,21 +60,38 @@ void writeScriptLine(Session& session, const Text& text) {
   printLine(session, text);
 }
 
-// Header, body and trailer of the script; the script channel is closed at the end.
-void writeScript(Session& session) {
+// "4255 holes" and the rest go to the console at the end of the reading; lines it had to skip
+// make the finish one with a reservation.
+int readModernExcellon(Session& session) {
+  const ReadingCounts counts =
+      readExcellon(session.channels.selectInputChannel(ReadChannel),
+                   session.channels.selectOutputChannel(ScriptChannel), session.console,
+                   session.printer, session.keys, session.runState, session.toolTable);
+  return counts.skippedLines > 0 ? textio::ExitLinesSkipped : textio::ExitFinished;
+}
+
+// Header, body and trailer of the script; the script channel is closed at the end. Returns the
+// exit status of a finish.
+int writeScript(Session& session) {
   RunState& state = session.runState;
   writeScriptLine(session,
                   textio::concat("Text 'This Script file is converted with ", state.banner));
   writeScriptLine(session, textio::concat("Text 'from ", state.drillName));
-  translateDrill(session.channels.selectInputChannel(ReadChannel),
-                 session.channels.selectOutputChannel(ScriptChannel), session.console,
-                 session.printer, session.keys, state, session.toolTable);
+  int status = textio::ExitFinished;
+  if (state.excellonFormat) {
+    status = readModernExcellon(session);
+  } else {
+    translateDrill(session.channels.selectInputChannel(ReadChannel),
+                   session.channels.selectOutputChannel(ScriptChannel), session.console,
+                   session.printer, session.keys, state, session.toolTable);
+  }
   session.printer.endStatement();
   textio::checkInterruption(session.console, session.keys);
   writeScriptLine(session, ";");
   writeScriptLine(session, "SET UNDO_LOG ON;");
   writeScriptLine(session, "WINDOW FIT;");
   session.channels.closeChannels({ScriptChannel});
+  return status;
 }
 
 void showScriptName(Session& session) {
@@ -94,24 +112,51 @@ std::int16_t lastSeparator(const Text& name) {
   return 0;
 }
 
+// Where the file's own name begins: after the last separator, or after a drive's colon.
+std::int16_t nameStart(const Text& name) {
+  const std::int16_t s = lastSeparator(name);
+  if (s == 0 && name.length() >= 2 && name.at(2) == ':') return 2;
+  return s;
+}
+
 }  // namespace
+
+bool fitsShortName(const Text& name) {
+  const std::string_view own = name.bytes().substr(static_cast<std::size_t>(nameStart(name)));
+  const std::size_t dot = own.find('.');
+  const std::string_view base = own.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : own.substr(dot + 1);
+  return !base.empty() && base.size() <= 8 && extension.size() <= 3 &&
+         extension.find('.') == std::string_view::npos;
+}
+
+Text deriveLongScriptName(const Text& drillName) {
+  const std::string_view name = drillName.bytes();
+  const std::size_t start = static_cast<std::size_t>(nameStart(drillName));
+  const std::size_t dot = name.rfind('.');
+  const std::size_t end = dot != std::string_view::npos && dot >= start ? dot : name.size();
+  return textio::concat(Text(name.substr(0, end)), ".SCR");
+}
 
 void askNamesAndConvert(Session& session) {
   RunState& state = session.runState;
   if (state.rackName.empty()) askRackName(session);
   readToolRack(session);
   if (state.drillName.empty()) askDrillName(session);
-  state.scriptName = deriveScriptName(state.drillName);
+  state.scriptName = state.excellonFormat && !fitsShortName(state.drillName)
+                         ? deriveLongScriptName(state.drillName)
+                         : deriveScriptName(state.drillName);
 
   state.currentFile = state.drillName;
   session.channels.openChannel(state.drillName, ReadChannel, ChannelMode::Read);
   state.currentFile = state.scriptName;
   session.channels.openChannel(state.scriptName, ScriptChannel, ChannelMode::Write);
-  writeScript(session);
+  const int status = writeScript(session);
 
   showScriptName(session);
   session.channels.closeChannels({ReadChannel, ScriptChannel});
-  session.trap.endProgram();
+  session.trap.endProgram(status);
 }
 
 Text deriveScriptName(const Text& drillName) {

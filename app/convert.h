@@ -15,4 +15,13 @@ namespace app {
 // then ".SCR": "BOARD.DRL" -> "BOARD.SCR", "C:\PCB\MAINBOARD.DRL" -> "C:\PCB\MAINBDRL.SCR".
 textio::Text deriveScriptName(const textio::Text& drillName);
 
+// Whether the file's own name (after its directory) is a short name: a base of 1 to 8
+// characters and an extension of up to 3 after one dot.
+bool fitsShortName(const textio::Text& name);
+
+// The script name for a long drill file name (with "F-"): the directory and the whole base
+// name kept, up to the last dot of the file's own name, then ".SCR": "BOARD-PTH.DRL" ->
+// "BOARD-PTH.SCR", "PCB\MAIN.TOP.DRL" -> "PCB\MAIN.TOP.SCR".
+textio::Text deriveLongScriptName(const textio::Text& drillName);
+
 }  // namespace app

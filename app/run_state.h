@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "app/excellon_format.h"
 #include "textio/text.h"
 
 namespace app {
@@ -16,6 +18,8 @@ struct RunState {
   textio::Text scriptName;
   std::int16_t traceMode = 0;   // position of "T-#" in the command tail; 0 = off
   std::int16_t optionPhase = 0; // 1 while option values are cut out of the tail
+  // The modern reading of Excellon files ("F-"): absent without the option.
+  std::optional<ExcellonFormat> excellonFormat;
 };
 
 inline constexpr int MaxToolNumber = 2000;

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/convert.h"
+#include "app/excellon_format.h"
 #include "app/recovery.h"
 
 #include <optional>
@@ -42,6 +43,22 @@ Text optionValue(const Text& tail, std::int16_t marker, std::optional<std::int16
                             static_cast<std::int16_t>(count));
 }
 
+// "F-" and its value, up to the next blank or the end of the tail; a value that names no format
+// raises 5, as a bad option value does. Long host names go with the option.
+void readFormatOption(Session& session, const Text& tail) {
+  RunState& state = session.runState;
+  state.excellonFormat.reset();
+  const std::int16_t f = findFormatOption(tail);
+  if (f != 0) {
+    const std::int16_t e = textio::search(f, tail, " ");
+    const Text value = optionValue(tail, f, e != 0 ? std::optional(e) : std::nullopt);
+    state.excellonFormat = parseFormatOption(value.bytes());
+    if (!state.excellonFormat) textio::raiseError(textio::errors::IllegalFunctionCall);
+  }
+  session.channels.setNameRule(state.excellonFormat ? textio::NameRule::LongNames
+                                                    : textio::NameRule::ShortNames);
+}
+
 }  // namespace
 
 void startUp(Session& session) {
@@ -75,6 +92,7 @@ void runFromBanner(Session& session) {
     const std::int16_t e = textio::search(d, tail, " ");
     state.drillName = optionValue(tail, d, e != 0 ? std::optional(e) : std::nullopt);
   }
+  readFormatOption(session, tail);
   state.optionPhase = 0;
   askNamesAndConvert(session);
 }

@@ -380,6 +380,7 @@ struct ChannelTable::Impl {
   std::vector<std::unique_ptr<Channel>> retired;
   // A file read and closed again that no channel may write (keepIdentityOf).
   std::optional<host::FileIdentity> kept;
+  NameRule nameRule = NameRule::ShortNames;
 
   // The open channel of a number; a channel that lost its file is freed on the way.
   Channel* find(std::int16_t channel) {
@@ -582,7 +583,7 @@ void ChannelTable::openChannel(const Text& name, std::int16_t channel, ChannelMo
   if (name.empty()) raiseError(errors::BadFileNumber);
   const std::optional<DeviceWord> word = deviceWordOf(name);
   Text fullName;
-  if (!word) fullName = normalizeFileName(name, impl_->devices.files);
+  if (!word) fullName = normalizeFileName(name, impl_->devices.files, impl_->nameRule);
   if (!inRange(channel)) raiseError(errors::BadFileNumber);
   if (impl_->find(channel) != nullptr) raiseError(errors::FileAlreadyOpen);
   if (word) checkDirection(*word, mode);
@@ -590,6 +591,10 @@ void ChannelTable::openChannel(const Text& name, std::int16_t channel, ChannelMo
   std::unique_ptr<Channel> opened =
       word ? impl_->openDevice(*word, mode) : impl_->openDisk(fullName, mode);
   impl_->channels[static_cast<std::size_t>(channel)] = std::move(opened);
+}
+
+void ChannelTable::setNameRule(NameRule rule) {
+  impl_->nameRule = rule;
 }
 
 void ChannelTable::closeChannels(std::initializer_list<std::int16_t> channels) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "textio/file_names.h"
 #include "textio/input_source.h"
 #include "textio/output_sink.h"
 #include "textio/text.h"
@@ -57,6 +58,9 @@ class ChannelTable {
   bool atEnd(std::int16_t channel);
 
   bool isOpen(std::int16_t channel) const;
+
+  // How the disk names of later opens are normalized; short 8.3 names until set otherwise.
+  void setNameRule(NameRule rule);
 
  private:
   struct Impl;

@@ -29,7 +29,8 @@ constexpr std::size_t MaxExtension = 3;
 // root separator and the finished components; `start_` is where the current component begins.
 class NameBuilder {
  public:
-  explicit NameBuilder(std::string prefix) : out_(std::move(prefix)) {
+  NameBuilder(std::string prefix, NameRule rule)
+      : out_(std::move(prefix)), longNames_(rule == NameRule::LongNames) {
     if (out_.size() > MaxFullNameLength) raiseError(errors::BadFileName);
     start_ = out_.size();
   }
@@ -67,7 +68,7 @@ class NameBuilder {
       dots_ = 1;
       return;
     }
-    if (inExtension_) raiseError(errors::BadFileName);  // a second dot
+    if (inExtension_ && !longNames_) raiseError(errors::BadFileName);  // a second dot
     inExtension_ = true;
     append('.');
   }
@@ -76,6 +77,7 @@ class NameBuilder {
   // beyond the 3rd of the extension are dropped.
   void takeNameCharacter(std::uint8_t c) {
     empty_ = false;
+    if (longNames_) return append(c);  // a host name is taken as it is
     if (!inExtension_ && baseLength_ == MaxBase) {
       inExtension_ = true;
       append('.');
@@ -120,6 +122,7 @@ class NameBuilder {
 
   static constexpr std::size_t RootEnd = 3;  // «C:\»
   std::string out_;
+  bool longNames_;
   std::size_t start_ = 0;
   int dots_ = 0;
   bool empty_ = true;
@@ -167,6 +170,10 @@ std::optional<DeviceWord> deviceWordOf(const Text& name) {
 }
 
 Text normalizeFileName(const Text& name, host::FileSystem& files) {
+  return normalizeFileName(name, files, NameRule::ShortNames);
+}
+
+Text normalizeFileName(const Text& name, host::FileSystem& files, NameRule rule) {
   std::string_view rest = name.bytes();
   char drive = files.currentDrive();
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -180,7 +187,7 @@ Text normalizeFileName(const Text& name, host::FileSystem& files) {
   } else {
     prefix = relativePrefix(drive, files);
   }
-  NameBuilder builder(std::move(prefix));
+  NameBuilder builder(std::move(prefix), rule);
   for (char c : rest) builder.take(static_cast<std::uint8_t>(c));
   return builder.finish();
 }

@@ -36,6 +36,11 @@ std::optional<DeviceWord> deviceWordOf(const Text& name);
 // while looking it up.
 Text normalizeFileName(const Text& name, host::FileSystem& files);
 
+// Which names a disk name may hold: short 8.3 components, cut to fit («CONTROLLERS» ->
+// «CONTROLL.ERS»), or host names taken whole («BOARD-PTH.DRL», «A.B.DRL»).
+enum class NameRule : std::uint8_t { ShortNames, LongNames };
+Text normalizeFileName(const Text& name, host::FileSystem& files, NameRule rule);
+
 inline constexpr std::size_t MaxFullNameLength = 129;
 
 }  // namespace textio

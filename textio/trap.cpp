@@ -257,6 +257,13 @@ void ErrorTrap::endProgram() {
   throw EndSignal{status};
 }
 
+void ErrorTrap::endProgram(int finishedStatus) {
+  const int status = handling_ ? ExitFailed : finishedStatus;
+  currentError_ = 0;
+  handling_ = true;
+  throw EndSignal{status};
+}
+
 int runProtected(ErrorTrap& trap, const ProgramServices& services, const ProgramSection& section) {
   std::optional<ResumePoint> point;
   for (;;) {

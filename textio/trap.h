@@ -28,6 +28,8 @@ enum class ResumePoint { Banner, AskNames };
 inline constexpr int ExitFinished = 0;  // the conversion finished
 inline constexpr int ExitFailed = 1;    // ended after a failure
 inline constexpr int ExitInterrupted = 130;
+// The conversion finished, but lines with coordinates or slots could not be converted.
+inline constexpr int ExitLinesSkipped = 2;
 
 // Not failures: the main routine catches them. Thrown only by resumeAt, endProgram and the
 // interruption of a keyboard line.
@@ -78,6 +80,8 @@ class ErrorTrap {
   // Throws EndSignal; the status is ExitFailed when the handler ends the program, ExitFinished
   // otherwise. From here on every failure is fatal.
   [[noreturn]] void endProgram();
+  // As endProgram, with `finishedStatus` in place of ExitFinished (a finish with a reservation).
+  [[noreturn]] void endProgram(int finishedStatus);
 
   // The main routine's side: a failure arrives, the handler is entered, the ending begins.
   void failureArrived(ErrorCode code) { currentError_ = code; }

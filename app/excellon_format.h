@@ -1,0 +1,59 @@
+// How an Excellon drill file writes its numbers: units, zero form and digit counts, as a file
+// states them or as the user names them with the "F-" option.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "textio/text.h"
+
+namespace app {
+
+enum class Units : std::uint8_t { Inch, Metric };
+
+// Which zeros a number without a decimal point keeps. With `Leading` the digits are aligned from
+// the left (integer digits first), with `Trailing` from the right (the last digits are the
+// decimals).
+enum class Zeros : std::uint8_t { Leading, Trailing };
+
+struct DigitCounts {
+  int integer = 0;
+  int decimal = 0;
+  friend bool operator==(const DigitCounts&, const DigitCounts&) = default;
+};
+
+// What is known of a format; every part may be absent. The option's parts override the file's.
+struct ExcellonFormat {
+  std::optional<Units> units;
+  std::optional<Zeros> zeros;
+  std::optional<DigitCounts> digits;
+  friend bool operator==(const ExcellonFormat&, const ExcellonFormat&) = default;
+};
+
+// A format with every part settled: the option over the file over the defaults (inch; digits
+// aligned from the right; inch 2.4, metric 3.3).
+struct SettledFormat {
+  Units units = Units::Inch;
+  Zeros zeros = Zeros::Trailing;
+  DigitCounts digits{2, 4};
+};
+SettledFormat settle(const ExcellonFormat& option, const ExcellonFormat& file);
+
+// «EXCELLON METRIC LZ 4.4 Format».
+std::string formatLine(const SettledFormat& format);
+
+// The value of "F-": «AUTO» names nothing; «INCH» or «METRIC», then optionally «,LZ» or «,TZ»,
+// then optionally a digit pattern such as «,00.0000». Anything else is absent.
+std::optional<ExcellonFormat> parseFormatOption(std::string_view value);
+
+// A digit pattern «000.000» -> 3.3; absent when it is not zeros, one point, zeros.
+std::optional<DigitCounts> parseDigitPattern(std::string_view pattern);
+
+// The position of the "F-" marker in the command tail, counted only at the start of a word (the
+// start of the tail or right after a blank), so that «REF-1.DRL» holds none; 0 when there is
+// none. The first such marker counts.
+std::int16_t findFormatOption(const textio::Text& tail);
+
+}  // namespace app

@@ -1,0 +1,236 @@
+// The "F-" option around the modern reading, through the whole program: where the option is
+// found and what it refuses, long file names, the station's own formats, trace mode, and the
+// failures that keep their numbers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/program_fixtures.h"
+#include "tests/support/program_harness.h"
+
+namespace {
+
+namespace fx = support::fixture;
+using support::ProgramHarness;
+
+constexpr std::string_view MetricBoard = "M48\r\nMETRIC,TZ\r\n%\r\nT01\r\nX1000Y2000\r\nM30\r\n";
+
+std::string metricBoardScript(std::string_view drillName) {
+  return "Text 'This Script file is converted with " + std::string(fx::Banner) + "\r\n" +
+         "Text 'from " + std::string(drillName) +
+         "\r\n"
+         "Text 'EXCELLON format\r\n\r\nGrid mm;\r\n"
+         "Change Dril  0.8000;\r\n"
+         "Hole (   1.0000    2.0000);\r\n"
+         ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n";
+}
+
+constexpr std::string_view MetricBoardConsole =
+    "EXCELLON METRIC TZ 3.3 Format\r\n1 hole, 0 slots\r\n";
+
+// Where "F-" counts and what it refuses; the names around it are cut as without it.
+TEST(FormatOption, FoundOnlyAtTheStartOfAWord) {
+  struct Row {
+    const char* edge;
+    const char* commandLine;
+    bool modern;  // the modern reading converted BOARD.DRL
+  };
+  const Row rows[] = {
+      {"first in the tail", "f-auto r-rack.drl d-board.drl", true},
+      {"between the names", "r-rack.drl f-auto d-board.drl", true},
+      {"last, with the drill value ended by its blank", "r-rack.drl d-board.drl f-auto", true},
+      {"inside a word it is no option", "r-rack.drl d-board.drl xf-auto", false},
+      {"named formats", "f-metric,tz,000.000 r-rack.drl d-board.drl", true},
+  };
+  for (const Row& row : rows) {
+    ProgramHarness h;
+    h.writeFile("RACK.DRL", fx::Rack);
+    h.writeFile("BOARD.DRL", MetricBoard);
+    const support::ProgramRun run = h.run({.commandLine = row.commandLine});
+    EXPECT_EQ(run.exitStatus, 0) << row.edge << "\n" << run.output;
+    EXPECT_EQ(run.count("EXCELLON METRIC TZ 3.3 Format"), row.modern ? 1 : 0) << row.edge;
+    EXPECT_EQ(run.count("1 hole, 0 slots"), row.modern ? 1 : 0) << row.edge;
+    if (row.modern) {
+      EXPECT_EQ(h.readFile("BOARD.SCR"), metricBoardScript("BOARD.DRL")) << row.edge;
+    }
+  }
+}
+
+TEST(FormatOption, UnknownValuesAreInvalidParameters) {
+  for (const char* commandLine :
+       {"f-bogus r-rack.drl d-board.drl", "f- r-rack.drl d-board.drl", "r-rack.drl d-board.drl f-",
+        "f-inch,xz r-rack.drl d-board.drl", "f-metric,000.000,lz r-rack.drl d-board.drl",
+        "f-auto,lz r-rack.drl d-board.drl", "f-inch,00.00.00 r-rack.drl d-board.drl"}) {
+    ProgramHarness h;
+    h.writeFile("RACK.DRL", fx::Rack);
+    h.writeFile("BOARD.DRL", MetricBoard);
+    const support::ProgramRun run = h.run({.commandLine = commandLine});
+    EXPECT_EQ(run.exitStatus, 1) << commandLine;
+    EXPECT_TRUE(run.output.ends_with("Ung\x81ltige Parameter\r\n")) << commandLine << run.output;
+    EXPECT_FALSE(h.exists("BOARD.SCR")) << commandLine;
+  }
+}
+
+// The rack value still ends only at a blank, whatever stands before it.
+TEST(FormatOption, RackValueWithoutBlankStaysInvalid) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("BOARD.DRL", MetricBoard);
+  const support::ProgramRun run = h.run({.commandLine = "f-auto d-board.drl r-rack.drl"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(run.output.ends_with("Ung\x81ltige Parameter\r\n")) << run.output;
+}
+
+// A drill file named «REF-1.DRL» holds no option: the station's translation reads it as before.
+TEST(FormatOption, NameWithFDashKeepsTheTranslation) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("REF-1.DRL", fx::Board);
+  const support::ProgramRun run = h.run({.commandLine = "r-rack.drl d-ref-1.drl"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, fx::bannerLines("R-RACK.DRL D-REF-1.DRL") + "EXCELLON Format\r\n" +
+                            fx::closingLines("REF-1.SCR"));
+  EXPECT_EQ(h.readFile("REF-1.SCR"), fx::boardScript("REF-1.DRL"));
+}
+
+// The trace line keeps showing r, b and d; every hole and slot is shown and waits for Enter.
+TEST(FormatOption, TraceModeShowsEveryHitAndWaits) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("BOARD.DRL",
+              "M48\r\nMETRIC,TZ\r\n%\r\nT01\r\nX1000Y1000\r\nX1000Y1000G85X2000Y1000\r\nM30\r\n");
+  const support::ProgramRun run =
+      h.run({.commandLine = "t-# f-auto r-rack.drl d-board.drl", .keys = {"\r\r"}});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.keysLeft, 0);
+  EXPECT_EQ(run.output, fx::bannerLines("T-# F-AUTO R-RACK.DRL D-BOARD.DRL") +
+                            " 12            4             23 \r\n"
+                            "T=01 = .8 \r\n"
+                            "T=02 = 1 \r\n"
+                            "EXCELLON METRIC TZ 3.3 Format\r\n"
+                            "Drill T 1= 0.8000\r\n"
+                            "Hole (   1.0000    1.0000);\r\n"
+                            "? \r\n"
+                            "Wire  0.8000 (   1.0000    1.0000) (   2.0000    1.0000);\r\n"
+                            "? \r\n"
+                            "1 hole, 1 slot\r\n" +
+                            fx::closingLines("BOARD.SCR"));
+}
+
+// SM1000 and SM3000 files convert with the option exactly as without it.
+TEST(FormatOption, StationFormatsConvertAsWithoutTheOption) {
+  for (const char* name : {"SM1000.DRL", "SM3000.DRL"}) {
+    std::string scripts[2];
+    std::string consoles[2];
+    for (int modern = 0; modern < 2; ++modern) {
+      ProgramHarness h;
+      h.writeFile("RACK.DRL", fx::Rack);
+      const std::string drill = "\r\n  \r\n" + (std::string(name) == "SM1000.DRL"
+                                                    ? std::string("%%1000\r\nT01\r\nX2540Y2540\r\n"
+                                                                  "X2794Y2540T02\r\nM30\r\n")
+                                                    : std::string("% %3000\r\nT02\r\nX10.16Y"
+                                                                  "10.16\r\nFOO\r\n"));
+      h.writeFile(name, drill);
+      const std::string tail = std::string(modern ? "f-auto " : "") + "r-rack.drl d-" + name;
+      const support::ProgramRun run = h.run({.commandLine = tail});
+      EXPECT_EQ(run.exitStatus, 0) << name << run.output;
+      const std::string scriptName = std::string(name).substr(0, 5) + "DRL.SCR";
+      scripts[modern] = h.readFile(scriptName);
+      const std::size_t echo = run.output.find(std::string("D-") + name);
+      consoles[modern] = run.output.substr(echo);
+    }
+    EXPECT_EQ(scripts[1], scripts[0]) << name;
+    EXPECT_EQ(consoles[1], consoles[0]) << name;
+    EXPECT_NE(scripts[0].find("Hole ("), std::string::npos) << name;
+  }
+}
+
+// With the option a name that does not fit 8.3 is the host name it is, and the script takes
+// the whole base name; without it the 8.3 rules refuse such a name.
+TEST(FormatOption, LongNamesWithTheOption) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("board-PTH.drl", MetricBoard);
+  const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-board-pth.drl"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.output, fx::bannerLines("F-AUTO R-RACK.DRL D-BOARD-PTH.DRL") +
+                            std::string(MetricBoardConsole) + fx::closingLines("BOARD-PTH.SCR"));
+  EXPECT_EQ(h.readFile("BOARD-PTH.SCR"), metricBoardScript("BOARD-PTH.DRL"));
+
+  ProgramHarness old;
+  old.writeFile("RACK.DRL", fx::Rack);
+  old.writeFile("board-PTH.drl", MetricBoard);
+  const support::ProgramRun refused = old.run({.commandLine = "r-rack.drl d-board-pth.drl"});
+  EXPECT_EQ(refused.count(fx::fileFailure(" 64 Bad file name", "BOARD-PTH.DRL")), 1)
+      << refused.output;
+  EXPECT_EQ(old.files(), (std::vector<std::string>{"RACK.DRL", "board-PTH.drl"}));
+}
+
+TEST(FormatOption, LongNamesInDirectoriesAndWithDots) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  std::filesystem::create_directory(h.directory() / "gerber-out");
+  h.writeFile("gerber-out/main.top.drl", MetricBoard);
+  const support::ProgramRun run =
+      h.run({.commandLine = "f-auto r-rack.drl d-gerber-out/main.top.drl"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(h.readFile("gerber-out/MAIN.TOP.SCR"), metricBoardScript("GERBER-OUT/MAIN.TOP.DRL"));
+}
+
+// A short name keeps the 8.3 script rule with the option too.
+TEST(FormatOption, ShortNamesKeepTheirScriptRule) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("BOARDS.DRL", MetricBoard);
+  const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-boards.drl"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_TRUE(h.exists("BOARDDRL.SCR"));
+}
+
+// Failures keep their numbers and lead where they lead without the option.
+TEST(FormatOption, FailuresKeepTheirNumbers) {
+  {
+    ProgramHarness h;
+    h.writeFile("RACK.DRL", fx::Rack);
+    h.writeFile("BOARD.DRL", MetricBoard);
+    const support::ProgramRun run =
+        h.run({.commandLine = "f-auto r-rack.drl d-none.drl", .keys = {"board.drl\r"}});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.output, fx::bannerLines("F-AUTO R-RACK.DRL D-NONE.DRL") +
+                              fx::fileFailure(" 53 File not found", "NONE.DRL") +
+                              std::string(fx::DrillPrompt) + "board.drl\r\n" +
+                              std::string(MetricBoardConsole) + fx::closingLines("board.SCR"));
+  }
+  {
+    ProgramHarness h;
+    h.writeFile("RACK.DRL", fx::Rack);
+    const support::ProgramRun run =
+        h.run({.commandLine = "f-auto r-rack.drl d-a*b.drl", .keys = {""}});
+    EXPECT_EQ(run.count(fx::fileFailure(" 64 Bad file name", "A*B.DRL")), 1) << run.output;
+  }
+  {
+    ProgramHarness h;
+    h.writeFile("RACK.DRL", "");
+    h.writeFile("BOARD.DRL", MetricBoard);
+    const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-board.drl"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(run.output.ends_with("\r\n 62 Input past end RACK.DRL\r\nProgamm End\r\n"))
+        << run.output;
+  }
+}
+
+// An empty drill file writes no body and counts nothing; the finish is a plain one.
+TEST(FormatOption, EmptyDrillFile) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("BOARD.DRL", "");
+  const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-board.drl"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, fx::bannerLines("F-AUTO R-RACK.DRL D-BOARD.DRL") + "0 holes, 0 slots\r\n" +
+                            fx::closingLines("BOARD.SCR"));
+  EXPECT_EQ(h.readFile("BOARD.SCR"),
+            "Text 'This Script file is converted with " + std::string(fx::Banner) +
+                "\r\nText 'from BOARD.DRL\r\n;\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The modern reading through the built program: the exit status the shell sees, a host file
+// with LF line ends and a long name.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/process_runner.h"
+
+namespace e2e {
+namespace {
+
+TEST(ModernReadingProcess, ExitStatusTwoWhenLinesWereSkipped) {
+  struct Row {
+    const char* drill;
+    const char* exit;
+  };
+  const Row rows[] = {
+      {"M48\nMETRIC\nT1C0.8\n%\nT1\nX12.7Y-3.175\nM30\n", "exit 0"},
+      {"M48\nMETRIC\n%\nT1\nG00X1Y1\nM15\nG03X2Y2A1\nM16\nG05\nX12.7Y-3.175\nM30\n", "exit 2"},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    writeFile(dir.path() / "RACK.DRL", "T01 0.80\r\n");
+    writeFile(dir.path() / "board-PTH.drl", row.drill);
+    const RunResult run = runTraxomat(dir.path(), {"f-auto", "r-rack.drl", "d-board-PTH.drl"});
+    EXPECT_EQ(run.describe(), row.exit) << run.out;
+    EXPECT_NE(readFile(dir.path() / "BOARD-PTH.SCR").find("Hole (  12.7000   -3.1750);\r\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("1 hole, 0 slots"), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
