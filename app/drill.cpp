@@ -1,6 +1,8 @@
 #include "app/drill.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "app/rack.h"
@@ -38,18 +40,91 @@ constexpr HeaderKind headerKinds[] = {
 // How often the main loop looks for an interruption from outside.
 constexpr std::uint32_t interruptPollLines = 1024;
 
+// The two numbers of a plain coordinate line.
+struct PlainCoordinates {
+  float x;
+  float y;
+};
+
+// The value of eight digit values 0 to 9, the first (most significant) in the lowest byte.
+std::uint32_t eightDigitsValue(std::uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);  // pairs of digits
+  constexpr std::uint64_t Mask = 0x000000FF000000FFu;
+  constexpr std::uint64_t Multiplier1 = 100 + (1000000ull << 32);
+  constexpr std::uint64_t Multiplier2 = 1 + (10000ull << 32);
+  return static_cast<std::uint32_t>(
+      ((digits & Mask) * Multiplier1 + ((digits >> 16) & Mask) * Multiplier2) >> 32);
+}
+
+// How many of the 1 to 7 digits at `p` lead its eight bytes, with their value; 0 when there is
+// no digit there or all eight are digits (a number that may go on).
+int leadingDigitsOfWord(const char* p, std::uint32_t& n) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint64_t values = word ^ 0x3030303030303030u;  // '0'..'9' become 0..9
+  // A byte is no digit when its value is 10 or more: bit 7 of value + 0x76, or of the byte.
+  const std::uint64_t other =
+      (((values & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | values) & 0x8080808080808080u;
+  const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
+  if (count == 0 || count == 8) return 0;
+  n = eightDigitsValue(values << (64 - 8 * count));  // leading zeros in the low bytes
+  return count;
+}
+
+// An optional sign and 1 to 9 digits at `at`, as leadingNumber reads them and a single stores
+// them: exact below 10^9, and -0 is +0. Moves `at` behind them; false for anything else.
+bool plainNumber(const char*& at, const char* end, float& value) {
+  const char* p = at;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  std::uint32_t n = 0;
+  int count = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - p >= 8) count = leadingDigitsOfWord(p, n);
+  }
+  if (count == 0) {
+    // Near the end of the buffer, or eight digits and more: one at a time.
+    while (p + count < end && count < 10 && static_cast<unsigned char>(p[count] - '0') < 10) {
+      n = n * 10 + static_cast<std::uint32_t>(p[count] - '0');
+      ++count;
+    }
+    if (count == 0 || count > 9) return false;
+  }
+  value = static_cast<float>(n);
+  if (negative && n != 0) value = -value;
+  at = p + count;
+  return true;
+}
+
+// The rest of an "X" line read in place when it is plain: a number, "Y", a number and CR LF,
+// all waiting in the source's buffer. Then the line is consumed and its numbers are what the
+// text field and leadingNumber would give. Anything else (a "T", a point, a blank, a line
+// that runs past the buffer) consumes nothing and returns false.
+bool readPlainCoordinates(textio::InputSource& drill, PlainCoordinates& numbers) {
+  const std::string_view waiting = drill.buffered();
+  const char* at = waiting.data();
+  const char* const end = at + waiting.size();
+  if (!plainNumber(at, end, numbers.x) || at == end || *at++ != 'Y') return false;
+  if (!plainNumber(at, end, numbers.y) || end - at < 2 || at[0] != '\r' || at[1] != '\n') {
+    return false;
+  }
+  drill.skipBuffered(static_cast<std::size_t>(at + 2 - waiting.data()));
+  return true;
+}
+
 class DrillTranslator {
  public:
   DrillTranslator(textio::InputSource& drill, textio::OutputSink& script, textio::Console& console,
                   textio::Printer& printer, host::KeySource& keys, const RunState& runState,
-                  const ToolTable& toolTable)
+                  const ToolTable& toolTable, bool leanPaths)
       : drill_(drill),
         script_(script),
         console_(console),
         printer_(printer),
         keys_(keys),
         trace_(runState.traceMode != 0),
-        toolTable_(toolTable) {}
+        toolTable_(toolTable),
+        leanPaths_(leanPaths && holeLine_.usable()) {}
 
   void run();
 
@@ -62,6 +137,7 @@ class DrillTranslator {
   void consoleLine(const Text& text) { printer_.printText(text, ItemSeparator::LineEnd); }
   void scriptLine(const Text& text);
   void scriptNumber(const Text& mask, float value);
+  void holeLine(float x, float y);
 
   textio::InputSource& drill_;
   textio::OutputSink& script_;
@@ -79,6 +155,11 @@ class DrillTranslator {
   const Text toolChangeMask_{"Change Dril ##.####;"};
   const Text holeToolChangeMask_{"CHANGE DRIL ###.####;"};
   const Text holeMask_{"Hole (####.#### ####.####);"};
+  // The hole mask split once, for the lean path that writes a hole line as one run.
+  const textio::MaskedLine holeLine_{holeMask_};
+  // Plain coordinate lines are read in place and hole lines written in one run; the general
+  // path (field reads, print statements) takes everything else and gives the same bytes.
+  const bool leanPaths_;
 };
 
 void DrillTranslator::run() {
@@ -136,6 +217,11 @@ void DrillTranslator::toolSelection() {
 // The line is taken apart as a view into the field buffer: nothing reads from `drill_` before
 // its numbers are converted.
 void DrillTranslator::coordinateLine() {
+  if (PlainCoordinates plain; leanPaths_ && readPlainCoordinates(drill_, plain)) {
+    holeLine(plain.x, plain.y);
+    if (trace_) textio::inputText(console_, keys_, Text(), false);  // waits for Enter
+    return;
+  }
   const std::string_view r = textio::readTextFieldView(drill_);
   const std::size_t y = r.find('Y');
   const std::size_t t = r.find('T');
@@ -156,10 +242,7 @@ void DrillTranslator::coordinateLine() {
   // The number ends at the first character that cannot continue it, so a "T" after it is
   // no part of it.
   const float yValue = textio::nearestBinary32(textio::leadingNumberOf(r.substr(y + 1)));
-  printer_.select(script_);
-  printer_.setNumberMask(holeMask_);
-  printer_.printSingle(x * coordinateFactor_, ItemSeparator::Adjacent);
-  printer_.printSingle(yValue * coordinateFactor_, ItemSeparator::LineEnd);
+  holeLine(x, yValue);
   if (trace_) textio::inputText(console_, keys_, Text(), false);  // waits for Enter
 }
 
@@ -191,6 +274,19 @@ void DrillTranslator::scriptLine(const Text& text) {
   printer_.printText(text, ItemSeparator::LineEnd);
 }
 
+// «Hole (  12.3450   23.4560);» with the coordinates scaled.
+void DrillTranslator::holeLine(float x, float y) {
+  const float scaled[] = {x * coordinateFactor_, y * coordinateFactor_};
+  if (leanPaths_) {
+    holeLine_.write(script_, scaled);
+    return;
+  }
+  printer_.select(script_);
+  printer_.setNumberMask(holeMask_);
+  printer_.printSingle(scaled[0], ItemSeparator::Adjacent);
+  printer_.printSingle(scaled[1], ItemSeparator::LineEnd);
+}
+
 void DrillTranslator::scriptNumber(const Text& mask, float value) {
   printer_.select(script_);
   printer_.setNumberMask(mask);
@@ -202,7 +298,14 @@ void DrillTranslator::scriptNumber(const Text& mask, float value) {
 void translateDrill(textio::InputSource& drill, textio::OutputSink& script,
                     textio::Console& console, textio::Printer& printer, host::KeySource& keys,
                     const RunState& runState, const ToolTable& toolTable) {
-  DrillTranslator(drill, script, console, printer, keys, runState, toolTable).run();
+  DrillTranslator(drill, script, console, printer, keys, runState, toolTable, true).run();
+}
+
+void translateDrillGeneral(textio::InputSource& drill, textio::OutputSink& script,
+                           textio::Console& console, textio::Printer& printer,
+                           host::KeySource& keys, const RunState& runState,
+                           const ToolTable& toolTable) {
+  DrillTranslator(drill, script, console, printer, keys, runState, toolTable, false).run();
 }
 
 }  // namespace app

@@ -133,6 +133,7 @@ class Channel final : public OutputSink {
   int column() const override { return column_; }
   int width() const override { return 0; }
   void lineEnd() override;
+  void writeLine(std::string_view bytes) override;
 
   // Writes out what waits, the pending truncation first; 0 or the failure's number. After a
   // short write the file is closed already (`lost()`).
@@ -316,6 +317,21 @@ void Channel::lineEnd() {
   }
   writeChar(13);
   if (kind_ != Kind::Screen && kind_ != Kind::SerialPort) writeChar(10);
+}
+
+// A line that fits the block with its line end is stored whole; its column needs no counting,
+// as the line end sets it to 0. Anything else goes as its bytes and a line end.
+void Channel::writeLine(std::string_view bytes) {
+  if (buffered_ && count_ + bytes.size() + 2 <= BlockSize) {
+    std::memcpy(block_.get() + count_, bytes.data(), bytes.size());
+    count_ += bytes.size();
+    block_[count_++] = 13;
+    block_[count_++] = 10;
+    column_ = 0;
+    return;
+  }
+  writeBytes(bytes);
+  lineEnd();
 }
 
 ErrorCode Channel::writeOut() {

@@ -238,6 +238,44 @@ void Printer::printThroughBadMask(Number value, ItemSeparator separator) {
   }
 }
 
+MaskedLine::MaskedLine(const Text& mask) : mask_(mask.bytes()), pieces_() {
+  const int fields = mask_.fieldCount();
+  const std::size_t longest = mask_.text().size() + fields * MaxFieldText;
+  usable_ = !mask_.scanFails() && fields <= MaxFields && longest + LiteralPadding <= MaxLine;
+  if (!usable_) return;
+  leading_ = mask_.leadingLiteral();
+  for (int index = 0; index < fields; ++index) {
+    const MaskField& field = mask_.field(index);
+    pieces_[index] = {field, field.point && field.decimals == 4, mask_.literalAfter(index)};
+  }
+}
+
+// "Hole (" + "  12.3450" + " " + "  23.4560" + ");": the literals are views into the mask,
+// which gives LiteralPadding readable bytes behind the start of each, so a short one is one
+// fixed-size move.
+void MaskedLine::write(OutputSink& sink, const float* values) const {
+  char line[MaxLine];
+  char* out = line;
+  auto putLiteral = [&out](std::string_view literal) {
+    if (literal.size() <= LiteralPadding) {
+      std::memcpy(out, literal.data(), LiteralPadding);
+    } else {
+      std::memcpy(out, literal.data(), literal.size());
+    }
+    out += literal.size();
+  };
+  putLiteral(leading_);
+  const int fields = mask_.fieldCount();
+  for (int index = 0; index < fields; ++index) {
+    const Piece& piece = pieces_[index];
+    std::size_t length = piece.fourPlaces ? formatFourPlaces(piece.field, values[index], out) : 0;
+    if (length == 0) length = formatNumber(piece.field, values[index], out);
+    out += length;
+    putLiteral(piece.after);
+  }
+  sink.writeLine(std::string_view(line, static_cast<std::size_t>(out - line)));
+}
+
 void Printer::applySeparator(ItemSeparator separator) {
   switch (separator) {
     case ItemSeparator::Adjacent:

@@ -57,6 +57,38 @@ class Printer {
   void applySeparator(ItemSeparator separator);
 };
 
+// A number mask split into its literals and fields once, for lines that fill every field of
+// it: the literal text, each number through its field and the literal behind it, then a line
+// end, as one print statement of the mask with `Adjacent` items and a closing `LineEnd` writes
+// them. The line goes to the sink as one run and its line end.
+class MaskedLine {
+ public:
+  explicit MaskedLine(const Text& mask);
+
+  // Whether write() serves this mask: it has fields, its scan never fails and it is short
+  // enough for one run. A print statement is the way for any other mask.
+  bool usable() const { return usable_; }
+  int fieldCount() const { return mask_.fieldCount(); }
+  // `values` holds fieldCount() numbers; only for a usable mask.
+  void write(OutputSink& sink, const float* values) const;
+
+ private:
+  static constexpr std::size_t MaxLine = 512;
+  static constexpr int MaxFields = 8;
+
+  // A field and the literal behind it.
+  struct Piece {
+    MaskField field;
+    bool fourPlaces;
+    std::string_view after;
+  };
+
+  NumberMask mask_;
+  bool usable_ = false;
+  std::string_view leading_;
+  Piece pieces_[MaxFields];
+};
+
 // Free-format texts, with their leading sign position and trailing blank: 53 -> " 53 ",
 // -7 -> "-7 ", 0.8 -> " .8 ", 12345678 -> " 1.234568E+07 ". Return the bytes written to
 // `out`, which has room for 32.
