@@ -306,13 +306,10 @@ std::size_t formatFourPlaces(const MaskField& field, float value, char* out) {
   return layoutFourPlaces(field, static_cast<std::uint32_t>(scaled), negative, out);
 }
 
-// The quick ways for a binary32 cover the numbers that fit their field; "%" and the exponent
+// The quick way for a binary32 covers the numbers that fit their field; "%" and the exponent
 // form take the decimal form.
 std::size_t formatField(const MaskField& field, float value, char* out) {
   const int decimals = field.point ? field.decimals : 0;
-  if (decimals == 4) {
-    if (const std::size_t length = formatFourPlaces(field, value, out); length != 0) return length;
-  }
   std::uint64_t scaled = 0;
   if (scaledToPlaces(value, decimals, scaled)) {
     const bool negative = std::signbit(value) && value != 0.0f;

@@ -75,8 +75,9 @@ class NumberMask {
 std::size_t formatField(const MaskField& field, const DecimalForm& value, char* out);
 // The same for a finite binary32, by the quick rounding where it is sure, else by its form.
 std::size_t formatField(const MaskField& field, float value, char* out);
-// The quick way of a field of four decimals, exact for a binary32 below 2^14 that fits the
-// field: the length written, as formatField gives it, or 0 where formatField must decide.
+// The lean way of a field of four decimals, for lines written in one run: exact for a binary32
+// below 2^14 that fits the field, with the length written as formatField gives it, or 0 where
+// formatField must decide.
 std::size_t formatFourPlaces(const MaskField& field, float value, char* out);
 
 }  // namespace textio
