@@ -56,9 +56,15 @@ std::uint32_t eightDigitsValue(std::uint64_t digits) {
       ((digits & Mask) * Multiplier1 + ((digits >> 16) & Mask) * Multiplier2) >> 32);
 }
 
-// How many of the 1 to 7 digits at `p` lead its eight bytes, with their value; 0 when there is
-// no digit there or all eight are digits (a number that may go on).
-int leadingDigitsOfWord(const char* p, std::uint32_t& n) {
+// Digits read in place: their value and how many they are (0: none that the lean path takes).
+struct DigitRun {
+  std::uint32_t value;
+  int count;
+};
+
+// The 1 to 7 digits that lead the eight bytes at `p`; none when there is no digit there or all
+// eight are digits (a number that may go on).
+DigitRun leadingDigitsOfWord(const char* p) {
   std::uint64_t word;
   std::memcpy(&word, p, sizeof word);
   const std::uint64_t values = word ^ 0x3030303030303030u;  // '0'..'9' become 0..9
@@ -66,34 +72,42 @@ int leadingDigitsOfWord(const char* p, std::uint32_t& n) {
   const std::uint64_t other =
       (((values & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | values) & 0x8080808080808080u;
   const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
-  if (count == 0 || count == 8) return 0;
-  n = eightDigitsValue(values << (64 - 8 * count));  // leading zeros in the low bytes
-  return count;
+  if (count == 0 || count == 8) return {0, 0};
+  return {eightDigitsValue(values << (64 - 8 * count)), count};  // leading zeros in low bytes
 }
 
-// An optional sign and 1 to 9 digits at `at`, as leadingNumber reads them and a single stores
-// them: exact below 10^9, and -0 is +0. Moves `at` behind them; false for anything else.
-bool plainNumber(const char*& at, const char* end, float& value) {
-  const char* p = at;
-  const bool negative = p < end && *p == '-';
-  if (p < end && (*p == '-' || *p == '+')) ++p;
-  std::uint32_t n = 0;
+// 1 to 9 digits at `p`, one at a time (near the end of the buffer, or eight digits and more).
+DigitRun digitsOneByOne(const char* p, const char* end) {
+  std::uint32_t value = 0;
   int count = 0;
+  while (p + count < end && count < 10 && static_cast<unsigned char>(p[count] - '0') < 10) {
+    value = value * 10 + static_cast<std::uint32_t>(p[count] - '0');
+    ++count;
+  }
+  if (count > 9) return {0, 0};
+  return {value, count};
+}
+
+// A number read in place: its value and the bytes it took (0: no plain number).
+struct PlainNumber {
+  float value;
+  int length;
+};
+
+// An optional sign and 1 to 9 digits at `p`, as leadingNumber reads them and a single stores
+// them: exact below 10^9, and -0 is +0.
+PlainNumber plainNumber(const char* p, const char* end) {
+  const bool hasSign = p < end && (*p == '-' || *p == '+');
+  const bool negative = hasSign && *p == '-';
+  const char* const digits = p + (hasSign ? 1 : 0);
+  DigitRun run{0, 0};
   if constexpr (std::endian::native == std::endian::little) {
-    if (end - p >= 8) count = leadingDigitsOfWord(p, n);
+    if (end - digits >= 8) run = leadingDigitsOfWord(digits);
   }
-  if (count == 0) {
-    // Near the end of the buffer, or eight digits and more: one at a time.
-    while (p + count < end && count < 10 && static_cast<unsigned char>(p[count] - '0') < 10) {
-      n = n * 10 + static_cast<std::uint32_t>(p[count] - '0');
-      ++count;
-    }
-    if (count == 0 || count > 9) return false;
-  }
-  value = static_cast<float>(n);
-  if (negative && n != 0) value = -value;
-  at = p + count;
-  return true;
+  if (run.count == 0) run = digitsOneByOne(digits, end);
+  if (run.count == 0) return {0, 0};
+  const float value = static_cast<float>(run.value);
+  return {negative && run.value != 0 ? -value : value, run.count + (hasSign ? 1 : 0)};
 }
 
 // The rest of an "X" line read in place when it is plain: a number, "Y", a number and CR LF,
@@ -102,13 +116,16 @@ bool plainNumber(const char*& at, const char* end, float& value) {
 // that runs past the buffer) consumes nothing and returns false.
 bool readPlainCoordinates(textio::InputSource& drill, PlainCoordinates& numbers) {
   const std::string_view waiting = drill.buffered();
-  const char* at = waiting.data();
-  const char* const end = at + waiting.size();
-  if (!plainNumber(at, end, numbers.x) || at == end || *at++ != 'Y') return false;
-  if (!plainNumber(at, end, numbers.y) || end - at < 2 || at[0] != '\r' || at[1] != '\n') {
-    return false;
-  }
-  drill.skipBuffered(static_cast<std::size_t>(at + 2 - waiting.data()));
+  const char* const start = waiting.data();
+  const char* const end = start + waiting.size();
+  const PlainNumber x = plainNumber(start, end);
+  const char* at = start + x.length;
+  if (x.length == 0 || at == end || *at++ != 'Y') return false;
+  const PlainNumber y = plainNumber(at, end);
+  at += y.length;
+  if (y.length == 0 || end - at < 2 || at[0] != '\r' || at[1] != '\n') return false;
+  drill.skipBuffered(static_cast<std::size_t>(at + 2 - start));
+  numbers = {x.value, y.value};
   return true;
 }
 

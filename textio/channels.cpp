@@ -322,9 +322,17 @@ void Channel::lineEnd() {
 // A line that fits the block with its line end is stored whole; its column needs no counting,
 // as the line end sets it to 0. Anything else goes as its bytes and a line end.
 void Channel::writeLine(std::string_view bytes) {
-  if (buffered_ && count_ + bytes.size() + 2 <= BlockSize) {
-    std::memcpy(block_.get() + count_, bytes.data(), bytes.size());
-    count_ += bytes.size();
+  const std::size_t size = bytes.size();
+  if (buffered_ && count_ + size + 2 <= BlockSize) {
+    std::uint8_t* out = block_.get() + count_;
+    if (size >= 16 && size <= 32) {
+      // A script line: two overlapping fixed-size moves instead of a library call.
+      std::memcpy(out, bytes.data(), 16);
+      std::memcpy(out + size - 16, bytes.data() + size - 16, 16);
+    } else {
+      std::memcpy(out, bytes.data(), size);
+    }
+    count_ += size;
     block_[count_++] = 13;
     block_[count_++] = 10;
     column_ = 0;

@@ -242,32 +242,14 @@ std::size_t layoutFitting(const MaskField& field, std::uint64_t whole, std::uint
   return static_cast<std::size_t>(width);
 }
 
-// |value| * 10^4 rounded half away from zero, exactly, for |value| below 2^14; false above.
-//
-// For value = m * 2^-s (m below 2^24) the fraction of X = |value| * 10^4 is a multiple of
-// 2^-s, so X lies either exactly on a half or at least X * 2^-24 / 10^4 from it, far more than
-// the 16-digit decimal form can move it (X * 0.5e-15). An exact half has few digits and its
-// decimal form is exact. Rounding the binary value directly therefore gives what rounding its
-// decimal form to four places gives, ties away from zero included.
-bool scaledToFourPlaces(float value, std::uint64_t& scaled) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  const int biased = static_cast<int>((bits >> 23) & 0xFF);
-  if (biased > 127 + 13) return false;  // 2^14 and above, infinities, not a number
-  if (biased < 150 - 39) {
-    scaled = 0;  // X below 2^38 * 2^-40: rounds to zero (subnormals and zero included)
-    return true;
-  }
-  const std::uint64_t product = ((bits & 0x7FFFFF) | 0x800000) * std::uint64_t{10000};
-  const int shift = 150 - biased;  // 10 to 39
-  scaled = (product + (std::uint64_t{1} << (shift - 1))) >> shift;
-  return true;
-}
+}  // namespace
 
-// "  12.3456": four decimals and up to four integer digits, written backward into blanks.
-std::size_t layoutFourPlaces(const MaskField& field, std::uint32_t scaled, bool negative,
-                             char* out) {
+// "  12.3456": four decimals and up to four integer digits, written backward into exactly the
+// field's width of blanks.
+std::size_t detail::layoutFourPlaces(const MaskField& field, std::uint32_t scaled, bool negative,
+                                     char* out) {
   const int width = field.end - field.begin;
-  std::memset(out, ' ', 24);  // a field has at most 24 positions
+  std::memset(out, ' ', static_cast<std::size_t>(width));
   char* end = out + width;
   const std::uint32_t whole = scaled / 10000;
   const std::uint32_t fraction = scaled - whole * 10000;
@@ -292,18 +274,6 @@ std::size_t layoutFourPlaces(const MaskField& field, std::uint32_t scaled, bool 
   }
   if (negative) *--start = '-';
   return static_cast<std::size_t>(width);
-}
-
-}  // namespace
-
-std::size_t formatFourPlaces(const MaskField& field, float value, char* out) {
-  std::uint64_t scaled = 0;
-  if (!scaledToFourPlaces(value, scaled)) return 0;
-  const bool negative = std::signbit(value) && value != 0.0f;
-  // The sign takes one of the integer positions; at most four integer digits are laid out.
-  const int room = field.integerPositions - (negative ? 1 : 0);
-  if (scaled >= PowersOfTen[(room < 4 ? room : 4) + 4]) return 0;
-  return layoutFourPlaces(field, static_cast<std::uint32_t>(scaled), negative, out);
 }
 
 // The quick way for a binary32 covers the numbers that fit their field; "%" and the exponent

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "textio/console.h"
@@ -244,16 +245,41 @@ MaskedLine::MaskedLine(const Text& mask) : mask_(mask.bytes()), pieces_() {
   usable_ = !mask_.scanFails() && fields <= MaxFields && longest + LiteralPadding <= MaxLine;
   if (!usable_) return;
   leading_ = mask_.leadingLiteral();
+  bool fixed = true;
+  std::string layout(leading_);
   for (int index = 0; index < fields; ++index) {
     const MaskField& field = mask_.field(index);
     pieces_[index] = {field, field.point && field.decimals == 4, mask_.literalAfter(index)};
+    fixed = fixed && pieces_[index].fourPlaces;
+    fieldAt_[index] = static_cast<std::uint8_t>(layout.size());
+    layout.append(static_cast<std::size_t>(field.end - field.begin), ' ');
+    layout.append(pieces_[index].after);
   }
+  if (fixed && layout.size() <= LayoutRoom) {
+    layout.copy(layout_, layout.size());
+    layoutLength_ = layout.size();
+  }
+}
+
+// "Hole (" + "  12.3450" + " " + "  23.4560" + ");" with the literals in their places already.
+bool MaskedLine::writeInLayout(OutputSink& sink, const float* values) const {
+  char line[LayoutRoom];
+  std::memcpy(line, layout_, LayoutRoom);
+  const int fields = mask_.fieldCount();
+  for (int index = 0; index < fields; ++index) {
+    if (formatFourPlaces(pieces_[index].field, values[index], line + fieldAt_[index]) == 0) {
+      return false;  // a number that needs more than its field: the general assembly
+    }
+  }
+  sink.writeLine(std::string_view(line, layoutLength_));
+  return true;
 }
 
 // "Hole (" + "  12.3450" + " " + "  23.4560" + ");": the literals are views into the mask,
 // which gives LiteralPadding readable bytes behind the start of each, so a short one is one
 // fixed-size move.
 void MaskedLine::write(OutputSink& sink, const float* values) const {
+  if (layoutLength_ != 0 && writeInLayout(sink, values)) return;
   char line[MaxLine];
   char* out = line;
   auto putLiteral = [&out](std::string_view literal) {

@@ -83,10 +83,19 @@ class MaskedLine {
     std::string_view after;
   };
 
+  // A line whose fields all take four decimals has a fixed layout while every number fits
+  // its field: the literals stand in `layout_`, and the numbers are written into their places.
+  static constexpr std::size_t LayoutRoom = 64;
+
+  bool writeInLayout(OutputSink& sink, const float* values) const;
+
   NumberMask mask_;
   bool usable_ = false;
   std::string_view leading_;
   Piece pieces_[MaxFields];
+  std::size_t layoutLength_ = 0;  // 0: no fixed layout
+  std::uint8_t fieldAt_[MaxFields] = {};
+  char layout_[LayoutRoom] = {};
 };
 
 // Free-format texts, with their leading sign position and trailing blank: 53 -> " 53 ",
