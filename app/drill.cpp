@@ -110,6 +110,22 @@ PlainNumber plainNumber(const char* p, const char* end) {
   return {negative && run.value != 0 ? -value : value, run.count + (hasSign ? 1 : 0)};
 }
 
+// The common line «012345Y023456» CR LF after the "X": two runs of 1 to 7 digits, looked at a
+// word at a time, 17 bytes or more waiting. The length it took with its line end, or 0.
+std::size_t readUnsignedCoordinates(const char* start, const char* end, PlainCoordinates& numbers) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - start < 17) return 0;
+    const DigitRun x = leadingDigitsOfWord(start);
+    if (x.count == 0 || start[x.count] != 'Y') return 0;
+    const char* const second = start + x.count + 1;
+    const DigitRun y = leadingDigitsOfWord(second);
+    if (y.count == 0 || second[y.count] != '\r' || second[y.count + 1] != '\n') return 0;
+    numbers = {static_cast<float>(x.value), static_cast<float>(y.value)};
+    return static_cast<std::size_t>(second + y.count + 2 - start);
+  }
+  return 0;
+}
+
 // The rest of an "X" line read in place when it is plain: a number, "Y", a number and CR LF,
 // all waiting in the source's buffer. Then the line is consumed and its numbers are what the
 // text field and leadingNumber would give. Anything else (a "T", a point, a blank, a line
@@ -118,6 +134,10 @@ bool readPlainCoordinates(textio::InputSource& drill, PlainCoordinates& numbers)
   const std::string_view waiting = drill.buffered();
   const char* const start = waiting.data();
   const char* const end = start + waiting.size();
+  if (const std::size_t length = readUnsignedCoordinates(start, end, numbers); length != 0) {
+    drill.skipBuffered(length);
+    return true;
+  }
   const PlainNumber x = plainNumber(start, end);
   const char* at = start + x.length;
   if (x.length == 0 || at == end || *at++ != 'Y') return false;
