@@ -184,13 +184,6 @@ Text readChar(InputSource& source) {
   return Text::ofChar(readByte(source));
 }
 
-bool atEnd(InputSource& source) {
-  if (!source.moreData()) return true;
-  if (source.nextByte() == End) return true;
-  source.pushBack();
-  return false;
-}
-
 std::string_view readTextFieldView(InputSource& source) {
   // A comma outside quotes ends the field, so none is left inside it.
   return textItemOf(collectField(source, FieldKind::Text), false).item;

@@ -261,25 +261,26 @@ MaskedLine::MaskedLine(const Text& mask) : mask_(mask.bytes()), pieces_() {
   }
 }
 
-// "Hole (" + "  12.3450" + " " + "  23.4560" + ");" with the literals in their places already.
-bool MaskedLine::writeInLayout(OutputSink& sink, const float* values) const {
-  char line[LayoutRoom];
-  std::memcpy(line, layout_, LayoutRoom);
-  const int fields = mask_.fieldCount();
-  for (int index = 0; index < fields; ++index) {
-    if (formatFourPlaces(pieces_[index].field, values[index], line + fieldAt_[index]) == 0) {
-      return false;  // a number that needs more than its field: the general assembly
-    }
-  }
-  sink.writeLine(std::string_view(line, layoutLength_));
-  return true;
-}
-
 // "Hole (" + "  12.3450" + " " + "  23.4560" + ");": the literals are views into the mask,
 // which gives LiteralPadding readable bytes behind the start of each, so a short one is one
 // fixed-size move.
 void MaskedLine::write(OutputSink& sink, const float* values) const {
-  if (layoutLength_ != 0 && writeInLayout(sink, values)) return;
+  const int fields = mask_.fieldCount();
+  if (layoutLength_ != 0) {
+    // The literals in their places already; the numbers go into theirs while they fit.
+    char line[LayoutRoom];
+    std::memcpy(line, layout_, LayoutRoom);
+    int index = 0;
+    while (index < fields &&
+           formatFourPlaces(pieces_[index].field, values[index], line + fieldAt_[index]) != 0) {
+      ++index;
+    }
+    if (index == fields) {
+      sink.writeLine(std::string_view(line, layoutLength_));
+      return;
+    }
+    // A number that needs more than its field: the line is put together piece by piece.
+  }
   char line[MaxLine];
   char* out = line;
   auto putLiteral = [&out](std::string_view literal) {
@@ -291,7 +292,6 @@ void MaskedLine::write(OutputSink& sink, const float* values) const {
     out += literal.size();
   };
   putLiteral(leading_);
-  const int fields = mask_.fieldCount();
   for (int index = 0; index < fields; ++index) {
     const Piece& piece = pieces_[index];
     std::size_t length = piece.fourPlaces ? formatFourPlaces(piece.field, values[index], out) : 0;

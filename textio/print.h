@@ -87,8 +87,6 @@ class MaskedLine {
   // its field: the literals stand in `layout_`, and the numbers are written into their places.
   static constexpr std::size_t LayoutRoom = 64;
 
-  bool writeInLayout(OutputSink& sink, const float* values) const;
-
   NumberMask mask_;
   bool usable_ = false;
   std::string_view leading_;
