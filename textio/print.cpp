@@ -239,8 +239,9 @@ void Printer::printThroughBadMask(Number value, ItemSeparator separator) {
   }
 }
 
-MaskedLine::MaskedLine(const Text& mask) : mask_(mask.bytes()), pieces_() {
-  const int fields = mask_.fieldCount();
+MaskedLine::MaskedLine(const Text& mask)
+    : mask_(mask.bytes()), fields_(mask_.fieldCount()), pieces_() {
+  const int fields = fields_;
   const std::size_t longest = mask_.text().size() + fields * MaxFieldText;
   usable_ = !mask_.scanFails() && fields <= MaxFields && longest + LiteralPadding <= MaxLine;
   if (!usable_) return;
@@ -265,7 +266,7 @@ MaskedLine::MaskedLine(const Text& mask) : mask_(mask.bytes()), pieces_() {
 // which gives LiteralPadding readable bytes behind the start of each, so a short one is one
 // fixed-size move.
 void MaskedLine::write(OutputSink& sink, const float* values) const {
-  const int fields = mask_.fieldCount();
+  const int fields = fields_;
   if (layoutLength_ != 0) {
     // The literals in their places already; the numbers go into theirs while they fit.
     char line[LayoutRoom];

@@ -68,7 +68,7 @@ class MaskedLine {
   // Whether write() serves this mask: it has fields, its scan never fails and it is short
   // enough for one run. A print statement is the way for any other mask.
   bool usable() const { return usable_; }
-  int fieldCount() const { return mask_.fieldCount(); }
+  int fieldCount() const { return fields_; }
   // `values` holds fieldCount() numbers; only for a usable mask.
   void write(OutputSink& sink, const float* values) const;
 
@@ -88,6 +88,7 @@ class MaskedLine {
   static constexpr std::size_t LayoutRoom = 64;
 
   NumberMask mask_;
+  int fields_ = 0;
   bool usable_ = false;
   std::string_view leading_;
   Piece pieces_[MaxFields];
