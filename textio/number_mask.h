@@ -77,6 +77,7 @@ class NumberMask {
 std::size_t formatField(const MaskField& field, const DecimalForm& value, char* out);
 // The same for a finite binary32, by the quick rounding where it is sure, else by its form.
 std::size_t formatField(const MaskField& field, float value, char* out);
+
 // --- the lean four-decimal field of hole lines ------------------------------------------
 
 namespace detail {

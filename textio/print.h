@@ -64,6 +64,9 @@ class Printer {
 class MaskedLine {
  public:
   explicit MaskedLine(const Text& mask);
+  // Its literals are views into its own copy of the mask.
+  MaskedLine(const MaskedLine&) = delete;
+  MaskedLine& operator=(const MaskedLine&) = delete;
 
   // Whether write() serves this mask: it has fields, its scan never fails and it is short
   // enough for one run. A print statement is the way for any other mask.
