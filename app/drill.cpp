@@ -1,6 +1,8 @@
 #include "app/drill.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "app/rack.h"
@@ -38,18 +40,128 @@ constexpr HeaderKind headerKinds[] = {
 // How often the main loop looks for an interruption from outside.
 constexpr std::uint32_t interruptPollLines = 1024;
 
+// The two numbers of a plain coordinate line.
+struct PlainCoordinates {
+  float x;
+  float y;
+};
+
+// The value of eight digit values 0 to 9, the first (most significant) in the lowest byte.
+std::uint32_t eightDigitsValue(std::uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);  // pairs of digits
+  constexpr std::uint64_t Mask = 0x000000FF000000FFu;
+  constexpr std::uint64_t Multiplier1 = 100 + (1000000ull << 32);
+  constexpr std::uint64_t Multiplier2 = 1 + (10000ull << 32);
+  return static_cast<std::uint32_t>(
+      ((digits & Mask) * Multiplier1 + ((digits >> 16) & Mask) * Multiplier2) >> 32);
+}
+
+// Digits read in place: their value and how many they are (0: none that the lean path takes).
+struct DigitRun {
+  std::uint32_t value;
+  int count;
+};
+
+// The 1 to 7 digits that lead the eight bytes at `p`; none when there is no digit there or all
+// eight are digits (a number that may go on).
+DigitRun leadingDigitsOfWord(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint64_t values = word ^ 0x3030303030303030u;  // '0'..'9' become 0..9
+  // A byte is no digit when its value is 10 or more: bit 7 of value + 0x76, or of the byte.
+  const std::uint64_t other =
+      (((values & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | values) & 0x8080808080808080u;
+  const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
+  if (count == 0 || count == 8) return {0, 0};
+  return {eightDigitsValue(values << (64 - 8 * count)), count};  // leading zeros in low bytes
+}
+
+// 1 to 9 digits at `p`, one at a time (near the end of the buffer, or eight digits and more).
+DigitRun digitsOneByOne(const char* p, const char* end) {
+  std::uint32_t value = 0;
+  int count = 0;
+  while (p + count < end && count < 10 && static_cast<unsigned char>(p[count] - '0') < 10) {
+    value = value * 10 + static_cast<std::uint32_t>(p[count] - '0');
+    ++count;
+  }
+  if (count > 9) return {0, 0};
+  return {value, count};
+}
+
+// A number read in place: its value and the bytes it took (0: no plain number).
+struct PlainNumber {
+  float value;
+  int length;
+};
+
+// An optional sign and 1 to 9 digits at `p`, as leadingNumber reads them and a single stores
+// them: exact below 10^9, and -0 is +0.
+PlainNumber plainNumber(const char* p, const char* end) {
+  const bool hasSign = p < end && (*p == '-' || *p == '+');
+  const bool negative = hasSign && *p == '-';
+  const char* const digits = p + (hasSign ? 1 : 0);
+  DigitRun run{0, 0};
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - digits >= 8) run = leadingDigitsOfWord(digits);
+  }
+  if (run.count == 0) run = digitsOneByOne(digits, end);
+  if (run.count == 0) return {0, 0};
+  const float value = static_cast<float>(run.value);
+  return {negative && run.value != 0 ? -value : value, run.count + (hasSign ? 1 : 0)};
+}
+
+// The common line «012345Y023456» CR LF after the "X": two runs of 1 to 7 digits, looked at a
+// word at a time, 17 bytes or more waiting. The length it took with its line end, or 0.
+std::size_t readUnsignedCoordinates(const char* start, const char* end, PlainCoordinates& numbers) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - start < 17) return 0;
+    const DigitRun x = leadingDigitsOfWord(start);
+    if (x.count == 0 || start[x.count] != 'Y') return 0;
+    const char* const second = start + x.count + 1;
+    const DigitRun y = leadingDigitsOfWord(second);
+    if (y.count == 0 || second[y.count] != '\r' || second[y.count + 1] != '\n') return 0;
+    numbers = {static_cast<float>(x.value), static_cast<float>(y.value)};
+    return static_cast<std::size_t>(second + y.count + 2 - start);
+  }
+  return 0;
+}
+
+// The rest of an "X" line read in place when it is plain: a number, "Y", a number and CR LF,
+// all waiting in the source's buffer. Then the line is consumed and its numbers are what the
+// text field and leadingNumber would give. Anything else (a "T", a point, a blank, a line
+// that runs past the buffer) consumes nothing and returns false.
+bool readPlainCoordinates(textio::InputSource& drill, PlainCoordinates& numbers) {
+  const std::string_view waiting = drill.buffered();
+  const char* const start = waiting.data();
+  const char* const end = start + waiting.size();
+  if (const std::size_t length = readUnsignedCoordinates(start, end, numbers); length != 0) {
+    drill.skipBuffered(length);
+    return true;
+  }
+  const PlainNumber x = plainNumber(start, end);
+  const char* at = start + x.length;
+  if (x.length == 0 || at == end || *at++ != 'Y') return false;
+  const PlainNumber y = plainNumber(at, end);
+  at += y.length;
+  if (y.length == 0 || end - at < 2 || at[0] != '\r' || at[1] != '\n') return false;
+  drill.skipBuffered(static_cast<std::size_t>(at + 2 - start));
+  numbers = {x.value, y.value};
+  return true;
+}
+
 class DrillTranslator {
  public:
   DrillTranslator(textio::InputSource& drill, textio::OutputSink& script, textio::Console& console,
                   textio::Printer& printer, host::KeySource& keys, const RunState& runState,
-                  const ToolTable& toolTable)
+                  const ToolTable& toolTable, bool leanPaths)
       : drill_(drill),
         script_(script),
         console_(console),
         printer_(printer),
         keys_(keys),
         trace_(runState.traceMode != 0),
-        toolTable_(toolTable) {}
+        toolTable_(toolTable),
+        leanPaths_(leanPaths && holeLine_.usable()) {}
 
   void run();
 
@@ -62,6 +174,7 @@ class DrillTranslator {
   void consoleLine(const Text& text) { printer_.printText(text, ItemSeparator::LineEnd); }
   void scriptLine(const Text& text);
   void scriptNumber(const Text& mask, float value);
+  void holeLine(float x, float y);
 
   textio::InputSource& drill_;
   textio::OutputSink& script_;
@@ -79,6 +192,11 @@ class DrillTranslator {
   const Text toolChangeMask_{"Change Dril ##.####;"};
   const Text holeToolChangeMask_{"CHANGE DRIL ###.####;"};
   const Text holeMask_{"Hole (####.#### ####.####);"};
+  // The hole mask split once, for the lean path that writes a hole line as one run.
+  const textio::MaskedLine holeLine_{holeMask_};
+  // Plain coordinate lines are read in place and hole lines written in one run; the general
+  // path (field reads, print statements) takes everything else and gives the same bytes.
+  const bool leanPaths_;
 };
 
 void DrillTranslator::run() {
@@ -136,6 +254,11 @@ void DrillTranslator::toolSelection() {
 // The line is taken apart as a view into the field buffer: nothing reads from `drill_` before
 // its numbers are converted.
 void DrillTranslator::coordinateLine() {
+  if (PlainCoordinates plain; leanPaths_ && readPlainCoordinates(drill_, plain)) {
+    holeLine(plain.x, plain.y);
+    if (trace_) textio::inputText(console_, keys_, Text(), false);  // waits for Enter
+    return;
+  }
   const std::string_view r = textio::readTextFieldView(drill_);
   const std::size_t y = r.find('Y');
   const std::size_t t = r.find('T');
@@ -156,10 +279,7 @@ void DrillTranslator::coordinateLine() {
   // The number ends at the first character that cannot continue it, so a "T" after it is
   // no part of it.
   const float yValue = textio::nearestBinary32(textio::leadingNumberOf(r.substr(y + 1)));
-  printer_.select(script_);
-  printer_.setNumberMask(holeMask_);
-  printer_.printSingle(x * coordinateFactor_, ItemSeparator::Adjacent);
-  printer_.printSingle(yValue * coordinateFactor_, ItemSeparator::LineEnd);
+  holeLine(x, yValue);
   if (trace_) textio::inputText(console_, keys_, Text(), false);  // waits for Enter
 }
 
@@ -191,6 +311,19 @@ void DrillTranslator::scriptLine(const Text& text) {
   printer_.printText(text, ItemSeparator::LineEnd);
 }
 
+// «Hole (  12.3450   23.4560);» with the coordinates scaled.
+void DrillTranslator::holeLine(float x, float y) {
+  const float scaled[] = {x * coordinateFactor_, y * coordinateFactor_};
+  if (leanPaths_) {
+    holeLine_.write(script_, scaled);
+    return;
+  }
+  printer_.select(script_);
+  printer_.setNumberMask(holeMask_);
+  printer_.printSingle(scaled[0], ItemSeparator::Adjacent);
+  printer_.printSingle(scaled[1], ItemSeparator::LineEnd);
+}
+
 void DrillTranslator::scriptNumber(const Text& mask, float value) {
   printer_.select(script_);
   printer_.setNumberMask(mask);
@@ -202,7 +335,14 @@ void DrillTranslator::scriptNumber(const Text& mask, float value) {
 void translateDrill(textio::InputSource& drill, textio::OutputSink& script,
                     textio::Console& console, textio::Printer& printer, host::KeySource& keys,
                     const RunState& runState, const ToolTable& toolTable) {
-  DrillTranslator(drill, script, console, printer, keys, runState, toolTable).run();
+  DrillTranslator(drill, script, console, printer, keys, runState, toolTable, true).run();
+}
+
+void translateDrillGeneral(textio::InputSource& drill, textio::OutputSink& script,
+                           textio::Console& console, textio::Printer& printer,
+                           host::KeySource& keys, const RunState& runState,
+                           const ToolTable& toolTable) {
+  DrillTranslator(drill, script, console, printer, keys, runState, toolTable, false).run();
 }
 
 }  // namespace app

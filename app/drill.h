@@ -21,4 +21,12 @@ void translateDrill(textio::InputSource& drill, textio::OutputSink& script,
                     textio::Console& console, textio::Printer& printer, host::KeySource& keys,
                     const RunState& runState, const ToolTable& toolTable);
 
+// The same translation with every line through the field reads and every script line through
+// the print statements: the reference that the lean paths of translateDrill must match byte for
+// byte (plain coordinate lines read in place, hole lines written in one run).
+void translateDrillGeneral(textio::InputSource& drill, textio::OutputSink& script,
+                           textio::Console& console, textio::Printer& printer,
+                           host::KeySource& keys, const RunState& runState,
+                           const ToolTable& toolTable);
+
 }  // namespace app

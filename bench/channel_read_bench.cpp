@@ -1,7 +1,7 @@
 // Reading a 16 MB file byte by byte through the source of a channel, against a plain loop of
-// 512-byte read() calls over the same file, side by side. The goal: the channel costs at most
-// twice the plain loop. Run with --benchmark_repetitions=10 --benchmark_report_aggregates_only
-// and compare the medians.
+// read() calls of the channel's block size over the same file, side by side. The goal: the channel
+// costs at most twice the plain loop. Run with --benchmark_repetitions=10
+// --benchmark_report_aggregates_only and compare the medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,7 +33,7 @@ void plainRead(benchmark::State& state, const char* name) {
   for (auto _ : state) {
     const int fd = ::open(name, O_RDONLY);
     unsigned sum = 0;
-    unsigned char block[512];
+    static unsigned char block[textio::FileBlockSize];
     for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;) {
       for (ssize_t i = 0; i < got; ++i) sum += block[i];
     }

@@ -1,6 +1,6 @@
 // Writing 16 MB of script lines through the sink of a channel, byte by byte (writeChar) and in
-// the short runs a print statement hands over (writeBytes), against a plain loop of 512-byte
-// write() calls of the same bytes, side by side. The channel writes one block per 512 bytes as
+// the short runs a print statement hands over (writeBytes), against a plain loop of write()
+// calls of the channel's block size, side by side. The channel writes one block at a time as
 // the plain loop does, so the difference is what the channel costs per byte. Run with
 // --benchmark_repetitions=10 --benchmark_report_aggregates_only and compare the medians.
 #include <benchmark/benchmark.h>
@@ -37,8 +37,9 @@ void plainWrite(benchmark::State& state) {
   const std::string& bytes = scriptBytes();
   for (auto _ : state) {
     const int fd = ::open("plain.scr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (std::size_t at = 0; at < bytes.size(); at += 512) {
-      const std::size_t size = std::min<std::size_t>(512, bytes.size() - at);
+    constexpr std::size_t Block = textio::FileBlockSize;
+    for (std::size_t at = 0; at < bytes.size(); at += Block) {
+      const std::size_t size = std::min(Block, bytes.size() - at);
       if (::write(fd, bytes.data() + at, size) != static_cast<ssize_t>(size))
         state.SkipWithError("write");
     }

@@ -7,8 +7,9 @@
 # the ratios and the peak resident memory (maximum resident set size of the process).
 #
 # Usage: bench/compare.sh BUILD_DIR [ROUNDS]     (ROUNDS defaults to 5)
-# The goal it reports on: traxomat at least 5x faster than the awk one-liner, faster than the
-# plain converter, and a peak memory under 4 MB that is the same for both sizes.
+# The goal it reports on: traxomat at least 7x faster than the awk one-liner for a million holes
+# (for 100,000 the start-up weighs more; that ratio is shown only), faster than the plain
+# converter, and a peak memory under 4 MB that is the same for both sizes.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -145,7 +146,8 @@ for holes in 100000 1000000; do
   printf '  traxomat is %sx faster than %s and %sx faster than plain_converter\n\n' \
     "$vs_awk" "$(basename "$awk_program")" "$vs_plain"
   status_line+=$("$awk_program" -v a="$vs_awk" -v p="$vs_plain" -v m="$m_trax" -v h="$holes" 'BEGIN {
-    printf "%s: %s 5x awk, %s plain, %s 4 MB; ", h, (a >= 5 ? "meets" : "MISSES"),
+    printf "%s: %s, %s plain, %s 4 MB; ", h,
+      (h < 1000000 ? a "x awk" : (a >= 7 ? "meets" : "MISSES") " 7x awk"),
       (p > 1 ? "beats" : "DOES NOT BEAT"), (m > 0 && m < 4096 ? "under" : "NOT under") }')
 done
 

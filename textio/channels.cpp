@@ -30,7 +30,7 @@ using host::FileError;
 
 constexpr std::int16_t FirstChannel = 1;
 constexpr std::int16_t LastChannel = 255;
-constexpr std::size_t BlockSize = 512;
+constexpr std::size_t BlockSize = FileBlockSize;
 
 bool inRange(std::int16_t channel) {
   return channel >= FirstChannel && channel <= LastChannel;
@@ -133,6 +133,7 @@ class Channel final : public OutputSink {
   int column() const override { return column_; }
   int width() const override { return 0; }
   void lineEnd() override;
+  void writeLine(std::string_view bytes) override;
 
   // Writes out what waits, the pending truncation first; 0 or the failure's number. After a
   // short write the file is closed already (`lost()`).
@@ -169,8 +170,9 @@ class Channel final : public OutputSink {
   std::optional<host::FileIdentity> identity_;
   std::unique_ptr<ChannelFeed> feed_;
   std::unique_ptr<InputSource> source_;
-  // The block waiting to be written: BlockSize bytes for a disk file, 1 for a device.
-  std::array<std::uint8_t, BlockSize> block_;
+  // The block waiting to be written: BlockSize bytes for a disk file, 1 for a device; none for
+  // a channel opened for reading.
+  std::unique_ptr<std::uint8_t[]> block_;
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;
   bool truncatePending_ = false;
@@ -195,6 +197,7 @@ void Channel::bindHostFile(host::FileHandle handle, const host::FileFacts& facts
     feed_ = std::make_unique<ChannelFeed>(std::move(reader));
     source_ = std::make_unique<InputSource>(*feed_, size, !device);
   } else {
+    block_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     capacity_ = size;
     truncatePending_ = truncatePending && !device;
     buffered_ = kind_ == Kind::DiskFile;
@@ -231,7 +234,7 @@ constexpr unsigned columnAfter(unsigned column, std::uint64_t word) {
 // Stores a piece that fits the block's free room, counting the column as it goes: eight bytes
 // at a time, without a library call for the short pieces that print statements hand over.
 void Channel::storePiece(const std::uint8_t* bytes, std::size_t size) {
-  std::uint8_t* out = block_.data() + count_;
+  std::uint8_t* out = block_.get() + count_;
   unsigned column = column_;
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
@@ -319,6 +322,29 @@ void Channel::lineEnd() {
   if (kind_ != Kind::Screen && kind_ != Kind::SerialPort) writeChar(10);
 }
 
+// A line that fits the block with its line end is stored whole; its column needs no counting,
+// as the line end sets it to 0. Anything else goes as its bytes and a line end.
+void Channel::writeLine(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  if (buffered_ && count_ + size + 2 <= BlockSize) {
+    std::uint8_t* out = block_.get() + count_;
+    if (size >= 16 && size <= 32) {
+      // A script line: two overlapping fixed-size moves instead of a library call.
+      std::memcpy(out, bytes.data(), 16);
+      std::memcpy(out + size - 16, bytes.data() + size - 16, 16);
+    } else {
+      std::memcpy(out, bytes.data(), size);
+    }
+    count_ += size;
+    block_[count_++] = 13;
+    block_[count_++] = 10;
+    column_ = 0;
+    return;
+  }
+  writeBytes(bytes);
+  lineEnd();
+}
+
 ErrorCode Channel::writeOut() {
   if (!handle_ || lost_) return 0;
   if (truncatePending_) {
@@ -329,7 +355,7 @@ ErrorCode Channel::writeOut() {
   }
   if (count_ == 0) return 0;
   std::size_t written = 0;
-  const FileError error = devices_.files.write(*handle_, block_.data(), count_, written);
+  const FileError error = devices_.files.write(*handle_, block_.get(), count_, written);
   if (error == FileError::None) {
     count_ = 0;
     return 0;
@@ -340,7 +366,7 @@ ErrorCode Channel::writeOut() {
   }
   // Bytes that did reach the file are not written a second time.
   written = std::min(written, count_);
-  std::memmove(block_.data(), block_.data() + written, count_ - written);
+  std::memmove(block_.get(), block_.get() + written, count_ - written);
   count_ -= written;
   endIfInterrupted(error);
   return transferFailureCode(error, characterDevice());

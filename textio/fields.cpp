@@ -184,13 +184,7 @@ Text readChar(InputSource& source) {
   return Text::ofChar(readByte(source));
 }
 
-bool atEnd(InputSource& source) {
-  if (source.endTestRefused()) raiseError(errors::IllegalFunctionCall);
-  if (!source.moreData()) return true;
-  if (source.nextByte() == End) return true;
-  source.pushBack();
-  return false;
-}
+void refuseEndTest() { raiseError(errors::IllegalFunctionCall); }
 
 std::string_view readTextFieldView(InputSource& source) {
   // A comma outside quotes ends the field, so none is left inside it.

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "textio/byte_words.h"
 #include "textio/error.h"
 #include "textio/file_errors.h"
@@ -54,6 +58,25 @@ std::size_t FileReader::copyPlain(const std::uint8_t* run, std::size_t room,
                                   std::uint8_t* out) const {
   std::size_t i = 0;
   std::uint8_t before = lastWasCr_ ? '\r' : 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has the instructions for it.
+  const __m128i lineFeeds = _mm_set1_epi8('\n');
+  const __m128i returns = _mm_set1_epi8('\r');
+  for (; i + 16 <= room; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    const auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds)));
+    if (lf != 0) {
+      const auto cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, returns)));
+      // Bit k of `afterCr`: byte k-1 of the run is a CR.
+      const unsigned afterCr = (cr << 1) | (before == '\r' ? 1u : 0u);
+      if (const unsigned bare = lf & ~afterCr; bare != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(bare));
+      }
+    }
+    before = run[i + 15];
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= room; i += 8) {
       std::uint64_t word;

@@ -17,7 +17,7 @@ namespace textio {
 
 class FileReader : public ByteSource {
  public:
-  static constexpr std::size_t BlockSize = 512;
+  static constexpr std::size_t BlockSize = FileBlockSize;
 
   // A character device is read as it comes, one byte per read, without any change.
   FileReader(host::FileSystem& files, host::FileHandle handle, bool characterDevice);

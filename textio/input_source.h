@@ -10,6 +10,10 @@
 
 namespace textio {
 
+// The block in which a disk file is read and written: one file-system call per block. Its size
+// shows nowhere but in speed; character devices move one byte at a time instead.
+inline constexpr std::size_t FileBlockSize = 32 * 1024;
+
 // Where an InputSource fetches its blocks from: a file behind a channel, or memory in tests.
 class ByteSource {
  public:
@@ -41,9 +45,10 @@ class InputSource {
  public:
   static constexpr int End = -1;
 
-  // `bufferSize` is 512 for disk files and 1 for character devices; `ctrlZEnds` is false on
-  // character devices, where byte 26 is ordinary data.
-  explicit InputSource(ByteSource& file, std::size_t bufferSize = 512, bool ctrlZEnds = true);
+  // `bufferSize` is FileBlockSize for disk files and 1 for character devices; `ctrlZEnds` is
+  // false on character devices, where byte 26 is ordinary data.
+  explicit InputSource(ByteSource& file, std::size_t bufferSize = FileBlockSize,
+                       bool ctrlZEnds = true);
 
   // The next byte 0 to 255, or End.
   int nextByte();

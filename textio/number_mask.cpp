@@ -1,5 +1,6 @@
 #include "textio/number_mask.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -242,6 +243,38 @@ std::size_t layoutFitting(const MaskField& field, std::uint64_t whole, std::uint
 }
 
 }  // namespace
+
+// "  12.3456": four decimals and up to four integer digits, written backward into exactly the
+// field's width of blanks.
+std::size_t detail::layoutFourPlaces(const MaskField& field, std::uint32_t scaled, bool negative,
+                                     char* out) {
+  const int width = field.end - field.begin;
+  std::memset(out, ' ', static_cast<std::size_t>(width));
+  char* end = out + width;
+  const std::uint32_t whole = scaled / 10000;
+  const std::uint32_t fraction = scaled - whole * 10000;
+  std::memcpy(end - 4, detail::digitPairs.text + 2 * (fraction / 100), 2);
+  std::memcpy(end - 2, detail::digitPairs.text + 2 * (fraction % 100), 2);
+  end[-5] = '.';
+  char* start = end - 5;
+  if (whole >= 100) {
+    std::memcpy(start - 2, detail::digitPairs.text + 2 * (whole % 100), 2);
+    start -= 2;
+    if (whole >= 1000) {
+      start -= 2;
+      std::memcpy(start, detail::digitPairs.text + 2 * (whole / 100), 2);
+    } else {
+      *--start = static_cast<char>('0' + whole / 100);
+    }
+  } else if (whole >= 10) {
+    start -= 2;
+    std::memcpy(start, detail::digitPairs.text + 2 * whole, 2);
+  } else if (whole != 0 || field.integerPositions > (negative ? 1 : 0)) {
+    *--start = static_cast<char>('0' + whole);  // a number below 1 gets its "0" where free
+  }
+  if (negative) *--start = '-';
+  return static_cast<std::size_t>(width);
+}
 
 // The quick way for a binary32 covers the numbers that fit their field; "%" and the exponent
 // form take the decimal form.

@@ -3,8 +3,10 @@
 // a "." that no "#" follows is literal text. Every other character is literal.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,5 +77,93 @@ class NumberMask {
 std::size_t formatField(const MaskField& field, const DecimalForm& value, char* out);
 // The same for a finite binary32, by the quick rounding where it is sure, else by its form.
 std::size_t formatField(const MaskField& field, float value, char* out);
+
+// --- the lean four-decimal field of hole lines ------------------------------------------
+
+namespace detail {
+
+// |value| * 10^4 rounded half away from zero, exactly, for |value| below 2^14; false above.
+//
+// For value = m * 2^-s (m below 2^24) the fraction of X = |value| * 10^4 is a multiple of
+// 2^-s, so X lies either exactly on a half or at least X * 2^-24 / 10^4 from it, far more than
+// the 16-digit decimal form can move it (X * 0.5e-15). An exact half has few digits and its
+// decimal form is exact. Rounding the binary value directly therefore gives what rounding its
+// decimal form to four places gives, ties away from zero included.
+inline bool scaledToFourPlaces(float value, std::uint64_t& scaled) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const int biased = static_cast<int>((bits >> 23) & 0xFF);
+  if (biased > 127 + 13) return false;  // 2^14 and above, infinities, not a number
+  if (biased < 150 - 39) {
+    scaled = 0;  // X below 2^38 * 2^-40: rounds to zero (subnormals and zero included)
+    return true;
+  }
+  const std::uint64_t product = ((bits & 0x7FFFFF) | 0x800000) * std::uint64_t{10000};
+  const int shift = 150 - biased;  // 10 to 39
+  scaled = (product + (std::uint64_t{1} << (shift - 1))) >> shift;
+  return true;
+}
+
+// The eight digits of `value` (below 10^8) as characters, the first in the lowest byte: the
+// number is split into lanes of four, two and one digits at once.
+inline std::uint64_t eightDigitCharacters(std::uint32_t value) {
+  const std::uint64_t high = value / 10000;
+  const std::uint64_t low = value - high * 10000;
+  std::uint64_t lanes = high | (low << 32);
+  const std::uint64_t hundreds = ((lanes * 5243) >> 19) & 0x0000007F0000007Fu;  // n / 100
+  lanes = ((lanes - hundreds * 100) << 16) | hundreds;
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Fu;  // n / 10
+  lanes = ((lanes - tens * 10) << 8) | tens;
+  return lanes | 0x3030303030303030u;
+}
+
+// "  -0.5000", "1234.5678": a field of four integer positions, its nine bytes at once. The
+// number fits: `scaled` is below 10^8, or 10^7 when negative.
+inline void layoutNineBytes(std::uint32_t scaled, bool negative, char* out) {
+  const std::uint64_t digits = eightDigitCharacters(scaled);
+  auto integers = static_cast<std::uint32_t>(digits);
+  // Leading zeros of the integer digits become blanks, all but the "0" in front of the point.
+  const std::uint32_t values = (integers ^ 0x30303030u) | 0x01000000u;
+  const int blanks = std::countr_zero(values) / 8;
+  if (blanks > 0) {
+    const std::uint32_t front = 0xFFFFFFFFu >> (32 - 8 * blanks);  // the first `blanks` bytes
+    integers = (integers & ~front) | (0x20202020u & front);
+  }
+  if (negative) {
+    const int sign = 8 * (blanks - 1);  // right in front of the first digit
+    integers = (integers & ~(0xFFu << sign)) | (std::uint32_t{'-'} << sign);
+  }
+  const auto fraction = static_cast<std::uint32_t>(digits >> 32);
+  std::memcpy(out, &integers, 4);
+  out[4] = '.';
+  std::memcpy(out + 5, &fraction, 4);
+}
+
+// Any field of four decimals whose number fits, up to four integer digits.
+std::size_t layoutFourPlaces(const MaskField& field, std::uint32_t scaled, bool negative,
+                             char* out);
+
+}  // namespace detail
+
+// The lean way of a field of four decimals, for lines written in one run: exact for a binary32
+// below 2^14 that fits the field. Writes what formatField gives, exactly the field's width and
+// nothing behind it, and returns that width; writes nothing and returns 0 where formatField
+// must decide.
+inline std::size_t formatFourPlaces(const MaskField& field, float value, char* out) {
+  std::uint64_t scaled = 0;
+  if (!detail::scaledToFourPlaces(value, scaled)) return 0;
+  // A zero of either sign is not negative.
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = bits > 0x80000000u;
+  // The sign takes one of the integer positions; at most four integer digits are laid out.
+  const int room = field.integerPositions - (negative ? 1 : 0);
+  if (scaled >= PowersOfTen[(room < 4 ? room : 4) + 4]) return 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (field.integerPositions == 4) {
+      detail::layoutNineBytes(static_cast<std::uint32_t>(scaled), negative, out);
+      return 9;
+    }
+  }
+  return detail::layoutFourPlaces(field, static_cast<std::uint32_t>(scaled), negative, out);
+}
 
 }  // namespace textio

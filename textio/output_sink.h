@@ -19,6 +19,12 @@ class OutputSink {
   // Columns of a line, or 0 for unlimited.
   virtual int width() const = 0;
   virtual void lineEnd() = 0;
+  // A whole line: the bytes as writeBytes would take them, then the line end. Sinks override it
+  // where a line is cheaper in one piece.
+  virtual void writeLine(std::string_view bytes) {
+    writeBytes(bytes);
+    lineEnd();
+  }
 };
 
 }  // namespace textio

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "textio/console.h"
@@ -236,6 +237,70 @@ void Printer::printThroughBadMask(Number value, ItemSeparator separator) {
     endStatement();
     throw;
   }
+}
+
+MaskedLine::MaskedLine(const Text& mask)
+    : mask_(mask.bytes()), fields_(mask_.fieldCount()), pieces_() {
+  const int fields = fields_;
+  const std::size_t longest = mask_.text().size() + fields * MaxFieldText;
+  usable_ = !mask_.scanFails() && fields <= MaxFields && longest + LiteralPadding <= MaxLine;
+  if (!usable_) return;
+  leading_ = mask_.leadingLiteral();
+  bool fixed = true;
+  std::string layout(leading_);
+  for (int index = 0; index < fields; ++index) {
+    const MaskField& field = mask_.field(index);
+    pieces_[index] = {field, field.point && field.decimals == 4, mask_.literalAfter(index)};
+    fixed = fixed && pieces_[index].fourPlaces;
+    fieldAt_[index] = static_cast<std::uint8_t>(layout.size());
+    layout.append(static_cast<std::size_t>(field.end - field.begin), ' ');
+    layout.append(pieces_[index].after);
+  }
+  if (fixed && layout.size() <= LayoutRoom) {
+    layout.copy(layout_, layout.size());
+    layoutLength_ = layout.size();
+  }
+}
+
+// "Hole (" + "  12.3450" + " " + "  23.4560" + ");": the literals are views into the mask,
+// which gives LiteralPadding readable bytes behind the start of each, so a short one is one
+// fixed-size move.
+void MaskedLine::write(OutputSink& sink, const float* values) const {
+  const int fields = fields_;
+  if (layoutLength_ != 0) {
+    // The literals in their places already; the numbers go into theirs while they fit.
+    char line[LayoutRoom];
+    std::memcpy(line, layout_, LayoutRoom);
+    int index = 0;
+    while (index < fields &&
+           formatFourPlaces(pieces_[index].field, values[index], line + fieldAt_[index]) != 0) {
+      ++index;
+    }
+    if (index == fields) {
+      sink.writeLine(std::string_view(line, layoutLength_));
+      return;
+    }
+    // A number that needs more than its field: the line is put together piece by piece.
+  }
+  char line[MaxLine];
+  char* out = line;
+  auto putLiteral = [&out](std::string_view literal) {
+    if (literal.size() <= LiteralPadding) {
+      std::memcpy(out, literal.data(), LiteralPadding);
+    } else {
+      std::memcpy(out, literal.data(), literal.size());
+    }
+    out += literal.size();
+  };
+  putLiteral(leading_);
+  for (int index = 0; index < fields; ++index) {
+    const Piece& piece = pieces_[index];
+    std::size_t length = piece.fourPlaces ? formatFourPlaces(piece.field, values[index], out) : 0;
+    if (length == 0) length = formatNumber(piece.field, values[index], out);
+    out += length;
+    putLiteral(piece.after);
+  }
+  sink.writeLine(std::string_view(line, static_cast<std::size_t>(out - line)));
 }
 
 void Printer::applySeparator(ItemSeparator separator) {

@@ -57,6 +57,49 @@ class Printer {
   void applySeparator(ItemSeparator separator);
 };
 
+// A number mask split into its literals and fields once, for lines that fill every field of
+// it: the literal text, each number through its field and the literal behind it, then a line
+// end, as one print statement of the mask with `Adjacent` items and a closing `LineEnd` writes
+// them. The line goes to the sink as one run and its line end.
+class MaskedLine {
+ public:
+  explicit MaskedLine(const Text& mask);
+  // Its literals are views into its own copy of the mask.
+  MaskedLine(const MaskedLine&) = delete;
+  MaskedLine& operator=(const MaskedLine&) = delete;
+
+  // Whether write() serves this mask: it has fields, its scan never fails and it is short
+  // enough for one run. A print statement is the way for any other mask.
+  bool usable() const { return usable_; }
+  int fieldCount() const { return fields_; }
+  // `values` holds fieldCount() numbers; only for a usable mask.
+  void write(OutputSink& sink, const float* values) const;
+
+ private:
+  static constexpr std::size_t MaxLine = 512;
+  static constexpr int MaxFields = 8;
+
+  // A field and the literal behind it.
+  struct Piece {
+    MaskField field;
+    bool fourPlaces;
+    std::string_view after;
+  };
+
+  // A line whose fields all take four decimals has a fixed layout while every number fits
+  // its field: the literals stand in `layout_`, and the numbers are written into their places.
+  static constexpr std::size_t LayoutRoom = 64;
+
+  NumberMask mask_;
+  int fields_ = 0;
+  bool usable_ = false;
+  std::string_view leading_;
+  Piece pieces_[MaxFields];
+  std::size_t layoutLength_ = 0;  // 0: no fixed layout
+  std::uint8_t fieldAt_[MaxFields] = {};
+  char layout_[LayoutRoom] = {};
+};
+
 // Free-format texts, with their leading sign position and trailing blank: 53 -> " 53 ",
 // -7 -> "-7 ", 0.8 -> " .8 ", 12345678 -> " 1.234568E+07 ". Return the bytes written to
 // `out`, which has room for 32.

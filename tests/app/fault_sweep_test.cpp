@@ -16,6 +16,7 @@
 #include "tests/support/faulty_syscalls.h"
 #include "tests/support/program_fixtures.h"
 #include "tests/support/program_harness.h"
+#include "textio/input_source.h"
 
 namespace {
 
@@ -23,10 +24,14 @@ namespace fx = support::fixture;
 using host::SyscallKind;
 using support::FaultMode;
 
-// Enough holes that the script is written in more than one block.
+// Enough holes that the script is written in more than one block: each hole line
+// «Hole (  10.0000   23.4560);» takes 29 bytes.
 std::string sweepDrill() {
+  constexpr std::size_t holes = textio::FileBlockSize / 29 + 24;
   std::string drill = "M48\r\n%\r\nT01\r\n";
-  for (int i = 0; i < 24; ++i) drill += "X0" + std::to_string(10000 + i) + "Y023456\r\n";
+  for (std::size_t i = 0; i < holes; ++i) {
+    drill += "X0" + std::to_string(10000 + i % 90000) + "Y023456\r\n";
+  }
   return drill + "T02\r\nX001000Y002000\r\nM30\r\n";
 }
 

@@ -37,6 +37,9 @@ using support::writeFile;
 using textio::ChannelMode;
 using textio::Text;
 
+// The block of a disk file: sizes around it show where a block ends.
+constexpr long Block = static_cast<long>(textio::FileBlockSize);
+
 constexpr auto Read = ChannelMode::Read;
 constexpr auto Write = ChannelMode::Write;
 
@@ -190,11 +193,11 @@ TEST_F(HostFiles, MissingDirectoryMissingFileAndDirectory) {
 
 // ---- reading and writing ----
 
-TEST_F(HostFiles, A600ByteFileIsReadIn512And88Bytes) {
-  writeFile("board.drl", pattern(600));
+TEST_F(HostFiles, AFileIsReadOneBlockAtATime) {
+  writeFile("board.drl", pattern(Block + 88));
   ASSERT_EQ(open("BOARD.DRL", 1, Read), 0);
-  EXPECT_EQ(readAll(table.selectInputChannel(1)), pattern(600));
-  EXPECT_EQ(results(SyscallKind::Read), (std::vector<long>{512, 88, 0}));
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), pattern(Block + 88));
+  EXPECT_EQ(results(SyscallKind::Read), (std::vector<long>{Block, 88, 0}));
 }
 
 TEST_F(HostFiles, AHostFileWithBareLineFeedsReadsLikeItsCrLfTwin) {
@@ -345,7 +348,7 @@ TEST_F(HostFiles, EachHostAnswerWhileMovingBytesGivesItsNumber) {
       {Write, {SyscallKind::Truncate, 1, EPERM, 75}, true},
   };
   for (const auto& [mode, injection, stillOpen] : cases) {
-    writeFile("board.drl", pattern(600));
+    writeFile("board.drl", pattern(Block + 88));
     ASSERT_EQ(open("board.drl", 1, mode), 0);
     calls.clearFaults();
     calls.failNth(injection.kind, injection.nth, injection.error);
@@ -353,7 +356,7 @@ TEST_F(HostFiles, EachHostAnswerWhileMovingBytesGivesItsNumber) {
       if (mode == Read) {
         table.selectInputChannel(1).nextByte();
       } else {
-        writeAll(table.selectOutputChannel(1), pattern(513));
+        writeAll(table.selectOutputChannel(1), pattern(Block + 1));
       }
     });
     EXPECT_EQ(failure, injection.expected)
@@ -379,23 +382,23 @@ TEST_F(HostFiles, AShortWriteIsCompletedAndAnInterruptedCallRepeated) {
   calls.shortWrite(1, 100);
   calls.failNth(SyscallKind::Write, 3, EINTR);
   ASSERT_EQ(open("board.scr", 2, Write), 0);
-  writeAll(table.selectOutputChannel(2), pattern(600));
+  writeAll(table.selectOutputChannel(2), pattern(Block + 88));
   table.closeChannels({2});
-  EXPECT_EQ(readFile("BOARD.SCR"), pattern(600));
-  EXPECT_EQ(results(SyscallKind::Write), (std::vector<long>{100, 412, -1, 88}));
+  EXPECT_EQ(readFile("BOARD.SCR"), pattern(Block + 88));
+  EXPECT_EQ(results(SyscallKind::Write), (std::vector<long>{100, Block - 100, -1, 88}));
 }
 
 // The disk stops taking bytes in the middle of the last block: 61, the channel is freed, and
 // every byte stored before stays in the file, once.
 TEST_F(HostFiles, AWriteThatStopsMakingProgressIsADiskFull) {
   ASSERT_EQ(open("board.scr", 2, Write), 0);
-  writeAll(table.selectOutputChannel(2), pattern(600));
+  writeAll(table.selectOutputChannel(2), pattern(Block + 88));
   calls.clearLog();
   calls.shortWrite(1, 40);
   calls.shortWrite(2, 0);
   EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 61);
   EXPECT_FALSE(table.isOpen(2));
-  EXPECT_EQ(readFile("BOARD.SCR"), pattern(552));
+  EXPECT_EQ(readFile("BOARD.SCR"), pattern(Block + 40));
   EXPECT_EQ(calls.count(SyscallKind::Close), 1);
   EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 0);
 }
@@ -403,14 +406,14 @@ TEST_F(HostFiles, AWriteThatStopsMakingProgressIsADiskFull) {
 TEST_F(HostFiles, BytesStoredBeforeAFailedWriteAreNotWrittenTwice) {
   ASSERT_EQ(open("board.scr", 2, Write), 0);
   textio::OutputSink& sink = table.selectOutputChannel(2);
-  writeAll(sink, pattern(512));
+  writeAll(sink, pattern(Block));
   calls.shortWrite(1, 100);
   calls.failNth(SyscallKind::Write, 2, EIO);
   EXPECT_EQ(errorOf([&] { sink.writeChar('!'); }), 57);
   EXPECT_TRUE(table.isOpen(2));
   sink.writeChar('!');
   table.closeChannels({2});
-  EXPECT_EQ(readFile("BOARD.SCR"), pattern(512) + "!");
+  EXPECT_EQ(readFile("BOARD.SCR"), pattern(Block) + "!");
 }
 
 // ---- devices ----

@@ -7,7 +7,7 @@
 //   calls.failNth(host::SyscallKind::Write, 2, ENOSPC);          // the 2nd write from now
 //   calls.failNthOfAny(5, EIO, support::FaultMode::Persistent);  // the 5th call and all after
 //   calls.shortWrite(1, 100);                                    // the next write stores 100
-//   calls.log();   // "open /tmp/x/BOARD.DRL -> 3", "write 3 512 -> -1 ENOSPC (injected)", ...
+//   calls.log();   // "open /tmp/x/BOARD.DRL -> 3", "write 3 32768 -> -1 ENOSPC (injected)", ...
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 //   support::MemoryFileSystem files;            // drive C:, current directory \PCB
 //   files.addFile("C:\\PCB\\RACK.DRL", "T01 0.80\r\n");
 //   files.fail(support::FsCall::Write, host::FileError::DiskFull);   // the next write
-//   files.log();   // "openRead C:\PCB\RACK.DRL -> 3", "read 3 512 -> 10", ...
+//   files.log();   // "openRead C:\PCB\RACK.DRL -> 3", "read 3 32768 -> 10", ...
 #pragma once
 
 #include <map>

@@ -31,6 +31,14 @@ constexpr auto Write = ChannelMode::Write;
 const std::string Board = "C:\\PCB\\BOARD.DRL";
 const std::string Script = "C:\\PCB\\BOARD.SCR";
 
+// The block of a disk file: sizes around it show where a block ends.
+constexpr std::size_t Block = textio::FileBlockSize;
+
+// "write 3 N -> M" as the memory file system logs a call.
+std::string transfer(const char* call, std::size_t asked, std::size_t done) {
+  return std::string(call) + " 3 " + std::to_string(asked) + " -> " + std::to_string(done);
+}
+
 struct ChannelsFixture : ::testing::Test {
   explicit ChannelsFixture(textio::ConsoleSetup setup = {}) : rig(setup) {}
 
@@ -186,17 +194,17 @@ TEST_F(ChannelsFixture, ACharacterDeviceIsSwitchedToRawTransfer) {
 
 // ---- the sink of a channel opened for writing ----
 
-TEST_F(ChannelsFixture, WritesGoOutInBlocksOf512) {
+TEST_F(ChannelsFixture, WritesGoOutInWholeBlocks) {
   ASSERT_EQ(open("board.scr", 2, Write), 0);
   textio::OutputSink& sink = table.selectOutputChannel(2);
-  const std::string bytes = pattern(1100);
-  writeAll(sink, bytes.substr(0, 512));
+  const std::string bytes = pattern(2 * Block + 76);
+  writeAll(sink, bytes.substr(0, Block));
   EXPECT_TRUE(callsStartingWith("write").empty());  // a full buffer waits for the next byte
-  writeAll(sink, bytes.substr(512));
+  writeAll(sink, bytes.substr(Block));
   table.closeChannels({2});
-  EXPECT_EQ(
-      callsStartingWith("write"),
-      (std::vector<std::string>{"write 3 512 -> 512", "write 3 512 -> 512", "write 3 76 -> 76"}));
+  EXPECT_EQ(callsStartingWith("write"),
+            (std::vector<std::string>{transfer("write", Block, Block),
+                                      transfer("write", Block, Block), transfer("write", 76, 76)}));
   EXPECT_EQ(files.contents(Script), bytes);
 }
 
@@ -241,7 +249,8 @@ TEST_F(ChannelsFixture, TheColumnCountsPrintableBytesSinceTheLast13) {
 // A line end is the bytes 13 and 10 as two single bytes would be, also where the block fills
 // between them or before them; a full disk on the way counts like theirs.
 TEST_F(ChannelsFixture, ALineEndActsAsItsTwoBytes) {
-  for (const std::size_t before : {0, 509, 510, 511, 512, 1022}) {
+  for (const std::size_t before :
+       {std::size_t{0}, Block - 3, Block - 2, Block - 1, Block, 2 * Block - 2}) {
     for (const bool diskFull : {false, true}) {
       auto prepare = [diskFull](support::MemoryFileSystem& fs) {
         if (diskFull) fs.limitWrites(300);
@@ -326,7 +335,7 @@ TEST_F(ChannelsFixture, ADiskFullClosesTheFileAndKeepsWhatWasWritten) {
   ASSERT_EQ(open("board.scr", 2, Write), 0);
   textio::OutputSink& sink = table.selectOutputChannel(2);
   files.limitWrites(100);
-  const std::string bytes = pattern(600);
+  const std::string bytes = pattern(Block + 88);
   EXPECT_EQ(errorOf([&] { writeAll(sink, bytes); }), 61);
   EXPECT_FALSE(table.isOpen(2));
   EXPECT_EQ(files.contents(Script), bytes.substr(0, 100));
@@ -347,7 +356,7 @@ TEST_F(ChannelsFixture, ADiskFullClosesTheFileAndKeepsWhatWasWritten) {
 TEST_F(ChannelsFixture, AFailedWriteLeavesTheChannelOpen) {
   ASSERT_EQ(open("board.scr", 2, Write), 0);
   textio::OutputSink& sink = table.selectOutputChannel(2);
-  writeAll(sink, pattern(512));
+  writeAll(sink, pattern(Block));
   const std::pair<FileError, int> answers[] = {
       {FileError::SharingViolation, 70},
       {FileError::AccessDenied, 75},
@@ -363,7 +372,7 @@ TEST_F(ChannelsFixture, AFailedWriteLeavesTheChannelOpen) {
   }
   sink.writeChar('y');  // the waiting block goes out at last
   table.closeChannels({2});
-  EXPECT_EQ(files.contents(Script), pattern(512) + "y");
+  EXPECT_EQ(files.contents(Script), pattern(Block) + "y");
 }
 
 TEST_F(ChannelsFixture, AFailedTruncationIsTriedAgain) {
@@ -425,11 +434,11 @@ PieceRun writeInPieces(textio::Console& console, const std::string& bytes,
   return run;
 }
 
-// Over 1300 bytes: printable runs longer than 256 (the column wraps), 13 and 10, control bytes,
+// Over two blocks: printable runs longer than 256 (the column wraps), 13 and 10, control bytes,
 // byte 26 and bytes above 127.
 std::string mixedStream() {
   std::string bytes;
-  for (std::size_t i = 0; i < 1300; ++i) {
+  for (std::size_t i = 0; i < 2 * Block + 276; ++i) {
     char c = static_cast<char>(32 + (i * 7) % 224);
     if (i % 53 == 0) c = 26;
     if (i % 31 == 0) c = 1;
@@ -482,7 +491,7 @@ TEST_F(ChannelsFixture, ARunOfBytesActsAsTheSameBytesOneByOne) {
        0},
   };
   const std::vector<std::vector<std::size_t>> chunkings = {
-      {1300}, {1}, {7}, {511, 1}, {512}, {513}, {0, 100}, {3, 0, 0, 600},
+      {bytes.size()}, {1}, {7}, {Block - 1, 1}, {Block}, {Block + 1}, {0, 100}, {3, 0, 0, 600},
   };
   for (const auto& setup : setups) {
     const PieceRun reference = writeInPieces(rig.console, bytes, {0}, setup.prepare);
@@ -501,7 +510,7 @@ TEST_F(ChannelsFixture, ARunOfBytesActsAsTheSameBytesOneByOne) {
       }
     }
   }
-  // What the reference itself must show: blocks of 512, the old contents cut first, the bytes
+  // What the reference itself must show: whole blocks, the old contents cut first, the bytes
   // before a failure kept, 26 dropped on the device, one write per byte there.
   const PieceRun plain = writeInPieces(rig.console, bytes, {0}, setups[1].prepare);
   EXPECT_EQ(plain.contents, bytes);
@@ -509,15 +518,16 @@ TEST_F(ChannelsFixture, ARunOfBytesActsAsTheSameBytesOneByOne) {
   for (const auto& line : plain.log) {
     if (line.rfind("write", 0) == 0 || line.rfind("truncate", 0) == 0) transfers.push_back(line);
   }
-  EXPECT_EQ(transfers, (std::vector<std::string>{"truncate 3", "write 3 512 -> 512",
-                                                 "write 3 512 -> 512", "write 3 276 -> 276"}));
+  EXPECT_EQ(transfers, (std::vector<std::string>{"truncate 3", transfer("write", Block, Block),
+                                                 transfer("write", Block, Block),
+                                                 transfer("write", 276, 276)}));
   EXPECT_EQ(writeInPieces(rig.console, bytes, {0}, setups[2].prepare).contents,
             bytes.substr(0, 100));
   EXPECT_EQ(writeInPieces(rig.console, bytes, {0}, setups[3].prepare).contents,
-            bytes.substr(0, 512) + "TAIL\r\n");
+            bytes.substr(0, Block) + "TAIL\r\n");
   std::string withoutEof = bytes;
   std::erase(withoutEof, '\x1A');
-  const PieceRun device = writeInPieces(rig.console, bytes, {1300}, setups[5].prepare);
+  const PieceRun device = writeInPieces(rig.console, bytes, {bytes.size()}, setups[5].prepare);
   EXPECT_EQ(device.contents, withoutEof);
   EXPECT_EQ(std::count_if(device.log.begin(), device.log.end(),
                           [](const std::string& line) { return line.rfind("write", 0) == 0; }),
@@ -526,17 +536,18 @@ TEST_F(ChannelsFixture, ARunOfBytesActsAsTheSameBytesOneByOne) {
 
 // ---- the source of a channel opened for reading ----
 
-TEST_F(ChannelsFixture, A600ByteFileIsReadIn512And88Bytes) {
-  files.addFile(Board, pattern(600));
+TEST_F(ChannelsFixture, AFileIsReadOneBlockAtATime) {
+  files.addFile(Board, pattern(Block + 88));
   ASSERT_EQ(open("board.drl", 1, Read), 0);
-  EXPECT_EQ(readAll(table.selectInputChannel(1)), pattern(600));
+  EXPECT_EQ(readAll(table.selectInputChannel(1)), pattern(Block + 88));
   EXPECT_EQ(callsStartingWith("read"),
-            (std::vector<std::string>{"read 3 512 -> 512", "read 3 512 -> 88", "read 3 512 -> 0"}));
+            (std::vector<std::string>{transfer("read", Block, Block), transfer("read", Block, 88),
+                                      transfer("read", Block, 0)}));
 }
 
 TEST_F(ChannelsFixture, BareLineFeedsAreReadAsCrLf) {
-  const std::string crAtBlockEnd = std::string(511, 'x') + "\r\nY";
-  const std::string lfAtBlockStart = std::string(512, 'x') + "\nY";
+  const std::string crAtBlockEnd = std::string(Block - 1, 'x') + "\r\nY";
+  const std::string lfAtBlockStart = std::string(Block, 'x') + "\nY";
   struct Case {
     std::string file;
     std::string delivered;
@@ -545,11 +556,11 @@ TEST_F(ChannelsFixture, BareLineFeedsAreReadAsCrLf) {
       {"\n\n", "\r\n\r\n"},
       {"\r\r\n\n\r", "\r\r\n\r\n\r"},
       {crAtBlockEnd, crAtBlockEnd},  // the CR of the first block goes with the LF of the next
-      {lfAtBlockStart, std::string(512, 'x') + "\r\nY"},
-      {std::string(512, '\n'),
+      {lfAtBlockStart, std::string(Block, 'x') + "\r\nY"},
+      {std::string(Block, '\n'),
        [] {
          std::string s;
-         for (int i = 0; i < 512; ++i) s += "\r\n";
+         for (std::size_t i = 0; i < Block; ++i) s += "\r\n";
          return s;
        }()},
   };
@@ -560,7 +571,7 @@ TEST_F(ChannelsFixture, BareLineFeedsAreReadAsCrLf) {
     EXPECT_EQ(readAll(table.selectInputChannel(channel)), c.delivered);
     ++channel;
   }
-  // 512 LFs became 1024 bytes, yet the file was read once per block.
+  // A block of LFs became two blocks of bytes, yet the file was read once per block.
   files.clearLog();
   ASSERT_EQ(open("board.drl", channel, Read), 0);
   readAll(table.selectInputChannel(channel));
@@ -578,7 +589,8 @@ TEST_F(ChannelsFixture, EveryBareLineFeedIsFoundWhereverItFalls) {
   };
   for (int file = 0; file < 40; ++file) {
     std::string bytes;
-    const std::size_t size = 1 + next() % 1200;
+    // Every other file runs over the end of its first block.
+    const std::size_t size = 1 + next() % 1200 + (file % 2 == 1 ? Block - 600 : 0);
     const unsigned lineEvery = 1 + file % 20;  // from lines of one byte to lines of twenty
     while (bytes.size() < size) {
       const unsigned pick = next() % (lineEvery + 2);
@@ -710,13 +722,13 @@ TEST_F(ChannelsFixture, AFailedFlushFreesItsChannelAndStopsTheRequest) {
 }
 
 TEST_F(ChannelsFixture, ASourceHeldAfterItsChannelClosedReadsNoFurtherBlock) {
-  files.addFile(Board, pattern(600));
+  files.addFile(Board, pattern(Block + 88));
   ASSERT_EQ(open("board.drl", 1, Read), 0);
   textio::InputSource& source = table.selectInputChannel(1);
   source.nextByte();
   table.closeChannels({1});
   files.clearLog();
-  EXPECT_EQ(readAll(source), pattern(512).substr(1));  // what was in its buffer, no more
+  EXPECT_EQ(readAll(source), pattern(Block).substr(1));  // what was in its buffer, no more
   EXPECT_TRUE(callsStartingWith("read").empty());
 }
 

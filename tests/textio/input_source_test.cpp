@@ -58,21 +58,23 @@ std::string drain(InputSource& source) {
 
 using support::errorOf;
 
-TEST(InputSourceBlocks, SixHundredBytesComeInReadsOf512Then88ThenTheEnd) {
-  std::string bytes(600, 'x');
-  bytes[511] = 'a';
-  bytes[512] = 'b';
+TEST(InputSourceBlocks, ABlockAndABitComeInTwoReadsThenTheEnd) {
+  constexpr std::size_t Block = textio::FileBlockSize;
+  std::string bytes(Block + 88, 'x');
+  bytes[Block - 1] = 'a';
+  bytes[Block] = 'b';
   MemorySource memory(bytes);
   InputSource source(memory);
   EXPECT_EQ(memory.readCount(), 0);  // opening reads nothing
   EXPECT_EQ(source.nextByte(), 'x');
   EXPECT_EQ(memory.readCount(), 1);
-  for (int i = 1; i < 511; ++i) source.nextByte();
+  for (std::size_t i = 1; i < Block - 1; ++i) source.nextByte();
   EXPECT_EQ(source.nextByte(), 'a');
   EXPECT_FALSE(atEnd(source));  // the next byte is in the second block
   EXPECT_EQ(memory.readCount(), 2);
   EXPECT_EQ(source.nextByte(), 'b');
-  for (int i = 513; i < 600; ++i) EXPECT_NE(source.nextByte(), InputSource::End);
+  for (std::size_t i = Block + 1; i < bytes.size(); ++i)
+    EXPECT_NE(source.nextByte(), InputSource::End);
   EXPECT_EQ(memory.readCount(), 2);
   EXPECT_TRUE(source.moreData());
   EXPECT_TRUE(atEnd(source));

@@ -403,5 +403,58 @@ TEST(MaskSweep, FourDecimalsAgreeWithExactArithmetic) {
   EXPECT_GT(checked, 1'000'000);
 }
 
+// The lean four-decimal way of hole lines must give what formatField gives through the decimal
+// form, wherever it answers at all, and answer for every number that fits a four-place field
+// below 2^14; for "####.####" it must also match exact arithmetic.
+TEST(MaskSweep, TheLeanFourPlacesAgreeWithTheDecimalForm) {
+  const char* const masks[] = {"#.####", "##.####", "###.####", "####.####", "######.####"};
+  std::vector<float> values;
+  for (int k = 0; k < 100000; ++k) {
+    for (float value : {k / 10000.0f, (k + 0.5f) / 10000.0f, k / 100.0f + 0.00005f,
+                        k * 0.16384f + 0.00005f, (2 * k + 1) / 20000.0f * 1.6384f}) {
+      values.push_back(value);
+      values.push_back(-value);
+    }
+  }
+  std::mt19937 random(1212);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  std::uniform_int_distribution<std::uint32_t> mantissa(0, 0x7FFFFF);
+  std::uniform_int_distribution<std::uint32_t> exponent(127 - 45, 127 + 16);
+  for (int i = 0; i < 300000; ++i) {
+    values.push_back(
+        std::bit_cast<float>((i % 2u) << 31 | exponent(random) << 23 | mantissa(random)));
+    if (i % 8 == 0) values.push_back(std::bit_cast<float>(bits(random)));  // any pattern
+  }
+  for (float special : {0.0f, -0.0f, 16383.99f, 16384.0f, -9999.99995f, 9999.99995f, 1e-45f,
+                        -1e-45f, INFINITY, -INFINITY, NAN}) {
+    values.push_back(special);
+  }
+  for (const char* mask : masks) {
+    const NumberMask parsed(mask);
+    const MaskField& field = parsed.field(0);
+    for (float value : values) {
+      char lean[MaxFieldText];
+      const std::size_t length = formatFourPlaces(field, value, lean);
+      const bool expected = std::fabs(value) < 16384.0f;
+      if (!std::isfinite(value) || !expected) {
+        ASSERT_EQ(length, 0u) << mask << " " << std::hexfloat << value;
+        continue;
+      }
+      char reference[MaxFieldText];
+      const std::string general(reference, formatField(field, decimalOf(value), reference));
+      if (length == 0) {
+        // Only a number that does not fit the field, or has five integer digits, is left to
+        // formatField.
+        const std::size_t digits = general.find('.') - general.find_first_not_of(" -");
+        ASSERT_TRUE(general.front() == '%' || digits >= 5) << mask << " " << std::hexfloat << value;
+        continue;
+      }
+      ASSERT_EQ(std::string(lean, length), general) << mask << " " << std::hexfloat << value;
+      if (field.integerPositions == 4) {
+        ASSERT_EQ(std::string(lean, length), referenceFour(value)) << std::hexfloat << value;
+      }
+    }
+  }
+}
 }  // namespace
 }  // namespace textio
