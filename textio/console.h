@@ -1,5 +1,5 @@
-// The console: the model of the text screen (cells, cursor, colours) and the one place the
-// program's character output goes through. The model is the truth; a host::Display repeats it.
+// The console: the model of the text screen (cells, cursor, colours) that every character the
+// program shows goes through. The model is the truth; a host::Display repeats it.
 // Beside it: stream_output.h (the output stream mode, bytes and column counter), tone.h (the
 // tone player behind tone() and the bell's wait), command_tail.h (the command tail, read by the
 // start-up).
