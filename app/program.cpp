@@ -34,7 +34,7 @@ int runProgram(const textio::ConsoleSetup& setup, host::KeySource& keys, host::F
   textio::Printer printer(console);
   textio::ChannelTable channels(files, console, keys, standardOutput);
   textio::ErrorTrap trap;
-  Session session{console, printer, channels, keys, trap};
+  Session session{console, printer, channels, keys, trap, setup.commandLine};
   const textio::ProgramServices services =
       textio::servicesFor(console, printer, channels, keys, setup.clock);
   const int status = textio::runProtected(

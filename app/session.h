@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "app/messages.h"
 #include "app/run_state.h"
@@ -28,6 +29,9 @@ struct Session {
   textio::ChannelTable& channels;
   host::KeySource& keys;
   textio::ErrorTrap& trap;
+  // The text after the program name as the host hands it over; the banner section reads the
+  // command tail from it each time it runs.
+  std::string_view commandLine{};
   RunState runState{};
   ToolTable toolTable{};
   ErrorMessageTable messages{};

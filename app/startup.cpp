@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "textio/command_tail.h"
 #include "textio/error.h"
 
 namespace app {
@@ -72,7 +73,7 @@ void runFromBanner(Session& session) {
   RunState& state = session.runState;
   printBannerLines(session);
 
-  const Text tail = session.console.commandTail();
+  const Text tail = textio::commandTail(session.commandLine);
   const std::int16_t r = textio::search(1, tail, "R-");
   const std::int16_t d = textio::search(1, tail, "D-");
   state.traceMode = textio::search(1, tail, "T-#");

@@ -1,29 +1,60 @@
 #include "textio/console.h"
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 #include <utility>
 
+#include "textio/control_bytes.h"
 #include "textio/error.h"
 
 namespace textio {
 
 namespace {
 
-constexpr std::uint8_t Bell = 7;
-constexpr std::uint8_t Tab = 9;
-constexpr std::uint8_t LineFeed = 10;
-constexpr std::uint8_t Home = 11;
-constexpr std::uint8_t FormFeed = 12;
-constexpr std::uint8_t CarriageReturn = 13;
-constexpr std::uint8_t CursorRight = 28;
-constexpr std::uint8_t CursorLeft = 29;
-constexpr std::uint8_t CursorUp = 30;
-constexpr std::uint8_t CursorDown = 31;
+// The stand-ins for what the set-up leaves out: they take everything and do nothing.
+class NoDisplay final : public host::Display {
+ public:
+  void putCell(int, int, host::Cell) override {}
+  void scrollUp(int, int, std::uint8_t) override {}
+  void blankRows(int, int, std::uint8_t) override {}
+  void setCursor(int, int, host::CursorShape) override {}
+  void bell() override {}
+  void flush() override {}
+};
 
-// A tone step is 1/32 of the clock tick of 54.925 ms.
-constexpr std::int64_t toneMicros(std::int64_t steps) {
-  return steps * 54925 / 32;
+class NoOutput final : public host::ByteStream {
+ public:
+  void write(std::string_view) override {}
+  void flush() override {}
+};
+
+// Stands at the end of time, so that a tone has ended as soon as it has begun and nothing ever
+// waits for one.
+class NoClock final : public host::Clock {
+ public:
+  std::int64_t nowMicros() override { return std::numeric_limits<std::int64_t>::max(); }
+  void sleepUntil(std::int64_t) override {}
+};
+
+class NoSpeaker final : public host::Speaker {
+ public:
+  void startTone(int) override {}
+  void stopTone() override {}
+};
+
+constinit NoDisplay noDisplay;
+constinit NoOutput noOutput;
+constinit NoClock noClock;
+constinit NoSpeaker noSpeaker;
+
+template <typename Collaborator>
+Collaborator& givenOr(Collaborator* given, Collaborator& standIn) {
+  return given != nullptr ? *given : standIn;
+}
+
+// A tone without a clock has no time to sound in, so it does not reach the speaker either.
+host::Speaker& speakerOf(const ConsoleSetup& setup) {
+  return setup.clock != nullptr ? givenOr<host::Speaker>(setup.speaker, noSpeaker) : noSpeaker;
 }
 
 std::uint8_t attributeOf(int foreground, int background) {
@@ -41,26 +72,24 @@ Console::Console(const ConsoleSetup& setup)
       cursorColumn_(std::clamp(setup.cursorColumn, 1, columns_)),
       outputStream_(setup.outputStream),
       inputStream_(setup.inputStream),
-      commandLine_(setup.commandLine),
       cells_(static_cast<std::size_t>(columns_ * rows_)),
-      display_(setup.display),
-      output_(setup.output),
-      clock_(setup.clock),
-      speaker_(setup.speaker) {
+      display_(givenOr<host::Display>(setup.display, noDisplay)),
+      stream_(givenOr<host::ByteStream>(setup.output, noOutput)),
+      tone_(givenOr<host::Clock>(setup.clock, noClock), speakerOf(setup)) {
   // The reserved row takes no output: the cursor moves up and the window scrolls once before
   // the first character, so what stood above the cursor stays visible.
   if (cursorRow_ == rows_) {
     cursorRow_ = windowRows();
     startScrollPending_ = !outputStream_;
   }
-  if (display_ != nullptr) mirrorCursor();
+  mirrorCursor();
 }
 
 // --- character output ---------------------------------------------------------------------
 
 void Console::putChar(std::uint8_t byte) {
   if (outputStream_) {
-    putStreamChar(byte);
+    stream_.putChar(byte);
     return;
   }
   putScreenChar(byte);
@@ -72,58 +101,16 @@ void Console::putText(const Text& text) {
 }
 
 void Console::putBytes(std::string_view bytes) {
-  if (!outputStream_) {
-    for (char c : bytes) putScreenChar(static_cast<std::uint8_t>(c));
-    if (cursorShape_ != host::CursorShape::Hidden) mirrorCursor();
+  if (outputStream_) {
+    stream_.putBytes(bytes);
     return;
   }
-  // The bytes between line ends go to the stream in one write.
-  while (!bytes.empty()) {
-    const std::size_t end = std::min(bytes.find('\n'), bytes.find('\r'));
-    const std::string_view run = bytes.substr(0, end);
-    if (!run.empty() && output_ != nullptr) output_->write(run);
-    for (char c : run) advanceStreamColumn(static_cast<std::uint8_t>(c));
-    if (end == std::string_view::npos) break;
-    putStreamChar(static_cast<std::uint8_t>(bytes[end]));
-    bytes.remove_prefix(end + 1);
-  }
+  for (char c : bytes) putScreenChar(static_cast<std::uint8_t>(c));
+  if (cursorShape_ != host::CursorShape::Hidden) mirrorCursor();
 }
 
 void Console::lineEnd() {
-  putChar(CarriageReturn);
-}
-
-// Stream bytes carry no screen action; 10 and 13 each become CR LF.
-void Console::putStreamChar(std::uint8_t byte) {
-  if (byte == LineFeed || byte == CarriageReturn) {
-    if (output_ != nullptr) output_->write("\r\n");
-    streamColumn_ = 1;
-    return;
-  }
-  if (output_ != nullptr) {
-    const char c = static_cast<char>(byte);
-    output_->write(std::string_view(&c, 1));
-  }
-  advanceStreamColumn(byte);
-}
-
-// The stream's column counter starts at 1 and returns to 1 after 10, 11, 12 and 13; a tab moves
-// it to the next tab stop (1 more than a multiple of 8), where a terminal showing the stream
-// puts the next character.
-void Console::advanceStreamColumn(std::uint8_t byte) {
-  switch (byte) {
-    case LineFeed:
-    case Home:
-    case FormFeed:
-    case CarriageReturn:
-      streamColumn_ = 1;
-      break;
-    case Tab:
-      streamColumn_ = ((streamColumn_ - 1) / 8 + 1) * 8 + 1;
-      break;
-    default:
-      ++streamColumn_;
-  }
+  putChar(control::CarriageReturn);
 }
 
 void Console::putScreenChar(std::uint8_t byte) {
@@ -134,28 +121,28 @@ void Console::putScreenChar(std::uint8_t byte) {
   const int lastRow = windowRows();
   const int column = std::min(cursorColumn_, columns_);  // a pending wrap shows on the last column
   switch (byte) {
-    case Bell:
+    case control::Bell:
       waitForTone();
-      if (display_ != nullptr) display_->bell();
+      display_.bell();
       return;
-    case Tab:
+    case control::Tab:
       do {
-        putPrintable(' ');
+        putPrintable(control::Blank);
       } while ((cursorColumn_ - 1) % 8 != 0);
       return;
-    case LineFeed:
-    case CarriageReturn:
+    case control::LineFeed:
+    case control::CarriageReturn:
       newLine();
       return;
-    case Home:
+    case control::Home:
       moveCursor(1, 1);
       return;
-    case FormFeed:
+    case control::FormFeed:
       blankModelRows(1, lastRow);
-      if (display_ != nullptr) display_->blankRows(1, lastRow, attribute_);
+      display_.blankRows(1, lastRow, attribute_);
       moveCursor(1, 1);
       return;
-    case CursorRight:
+    case control::CursorRight:
       if (column < columns_) {
         moveCursor(cursorRow_, column + 1);
       } else if (cursorRow_ < lastRow) {
@@ -164,17 +151,17 @@ void Console::putScreenChar(std::uint8_t byte) {
         moveCursor(cursorRow_, columns_);
       }
       return;
-    case CursorLeft:
+    case control::CursorLeft:
       if (column > 1) {
         moveCursor(cursorRow_, column - 1);
       } else if (cursorRow_ > 1) {
         moveCursor(cursorRow_ - 1, columns_);
       }
       return;
-    case CursorUp:
+    case control::CursorUp:
       moveCursor(std::max(cursorRow_ - 1, 1), cursorColumn_);
       return;
-    case CursorDown:
+    case control::CursorDown:
       moveCursor(std::min(cursorRow_ + 1, lastRow), cursorColumn_);
       return;
     default:
@@ -187,7 +174,7 @@ void Console::putPrintable(std::uint8_t byte) {
   if (cursorColumn_ > columns_) newLine();
   const host::Cell cell{byte, attribute_};
   at(cursorRow_, cursorColumn_) = cell;
-  if (display_ != nullptr) display_->putCell(cursorRow_, cursorColumn_, cell);
+  display_.putCell(cursorRow_, cursorColumn_, cell);
   ++cursorColumn_;
 }
 
@@ -206,12 +193,11 @@ void Console::scrollWindow() {
   const auto rowCells = static_cast<std::ptrdiff_t>(columns_);
   std::move(cells_.begin() + rowCells, cells_.begin() + rowCells * lastRow, cells_.begin());
   blankModelRows(lastRow, lastRow);
-  if (display_ != nullptr) display_->scrollUp(1, lastRow, attribute_);
-  ++scrollCount_;
+  display_.scrollUp(1, lastRow, attribute_);
 }
 
 void Console::blankModelRows(int top, int bottom) {
-  const host::Cell blank{' ', attribute_};
+  const host::Cell blank{control::Blank, attribute_};
   std::fill(cells_.begin() + static_cast<std::ptrdiff_t>((top - 1) * columns_),
             cells_.begin() + static_cast<std::ptrdiff_t>(bottom * columns_), blank);
 }
@@ -222,12 +208,11 @@ void Console::moveCursor(int row, int column) {
 }
 
 void Console::mirrorCursor() {
-  if (display_ == nullptr) return;
-  display_->setCursor(cursorRow_, std::min(cursorColumn_, columns_), cursorShape_);
+  display_.setCursor(cursorRow_, std::min(cursorColumn_, columns_), cursorShape_);
 }
 
 int Console::column() const {
-  return (outputStream_ ? streamColumn_ : cursorColumn_) - 1;
+  return (outputStream_ ? stream_.column() : cursorColumn_) - 1;
 }
 
 // --- screen control -----------------------------------------------------------------------
@@ -235,7 +220,7 @@ int Console::column() const {
 void Console::clearScreen() {
   startScrollPending_ = false;
   blankModelRows(1, rows_);
-  if (display_ != nullptr) display_->blankRows(1, rows_, attribute_);
+  display_.blankRows(1, rows_, attribute_);
   moveCursor(1, 1);
   if (cursorShape_ != host::CursorShape::Hidden) mirrorCursor();
 }
@@ -274,63 +259,13 @@ void Console::setCursorShape(host::CursorShape shape) {
 
 // --- tone ---------------------------------------------------------------------------------
 
-// The tone has no timer of its own: its end is noticed the next time anyone asks.
-bool Console::toneSounding() {
-  if (!toneRecorded_) return false;
-  if (clock_ != nullptr && clock_->nowMicros() < toneDeadline_) return true;
-  silence();
-  return false;
-}
-
+// The screen is written out before the program sleeps for a tone.
 void Console::waitForTone() {
-  if (!toneSounding()) return;
-  flush();
-  clock_->sleepUntil(toneDeadline_);
-  silence();
+  tone_.waitForEnd([this] { flush(); });
 }
 
 void Console::tone(std::int16_t frequency, float duration) {
-  // !(duration >= 0) also refuses a duration that is not a number.
-  if (!(duration >= 0.0f) || std::nearbyint(static_cast<double>(duration)) >= 65536.0) {
-    raiseError(errors::IllegalFunctionCall);
-  }
-  if (duration == 0.0f) {
-    silence();
-    return;
-  }
-  const auto n = static_cast<std::int64_t>(
-      std::min(std::nearbyint(static_cast<double>(duration) * 22.0), 65535.0));
-  if (n == 0) return;
-  waitForTone();
-  if (frequency != 0 && frequency < 37) raiseError(errors::IllegalFunctionCall);
-  const std::int64_t steps = std::min<std::int64_t>(3 * n / 2, 65535);
-  if (clock_ == nullptr) return;  // no clock, no time to sound in
-  toneDeadline_ = clock_->nowMicros() + toneMicros(steps);
-  toneRecorded_ = true;
-  if (frequency != 0 && speaker_ != nullptr) {
-    speaker_->startTone(frequency);
-    speakerOn_ = true;
-  }
-}
-
-void Console::silence() {
-  if (speakerOn_ && speaker_ != nullptr) speaker_->stopTone();
-  speakerOn_ = false;
-  toneRecorded_ = false;
-}
-
-// --- command tail -------------------------------------------------------------------------
-
-// Leading blanks (byte 32 only) are skipped; the tail ends before the first CR or NUL; a to z
-// become upper case; trailing blanks stay.
-Text Console::commandTail() const {
-  std::string_view line = commandLine_;
-  const std::size_t first = line.find_first_not_of(' ');
-  line.remove_prefix(first == std::string_view::npos ? line.size() : first);
-  line = line.substr(0, std::min(line.find('\r'), line.find('\0')));
-  std::string tail(line);
-  for (char& c : tail) c = static_cast<char>(upperAscii(static_cast<std::uint8_t>(c)));
-  return Text(std::move(tail));
+  tone_.start(frequency, duration, [this] { flush(); });
 }
 
 // --- resize ---------------------------------------------------------------------------------
@@ -338,7 +273,7 @@ Text Console::commandTail() const {
 std::optional<int> Console::followResize() {
   int rows = rows_;
   int columns = columns_;
-  if (display_ == nullptr || !display_->newSize(rows, columns)) return std::nullopt;
+  if (!display_.newSize(rows, columns)) return std::nullopt;
   return resize(rows, columns);
 }
 
@@ -364,29 +299,22 @@ int Console::resize(int rows, int columns) {
   columns_ = columns;
   cursorRow_ = std::clamp(cursorRow_ - dropped, 1, newWindow);
   cursorColumn_ = std::min(cursorColumn_, columns_ + 1);
-  if (display_ != nullptr) {
-    display_->resize(rows_, columns_, cells_.data());
-    mirrorCursor();
-  }
+  display_.resize(rows_, columns_, cells_.data());
+  mirrorCursor();
   return dropped;
 }
 
 // --- host hand-over -----------------------------------------------------------------------
 
 void Console::writeRaw(std::string_view bytes) {
-  if (display_ != nullptr) display_->flush();
-  if (output_ != nullptr) {
-    output_->write(bytes);
-    output_->flush();
-  }
+  display_.flush();
+  stream_.writeRaw(bytes);
 }
 
 void Console::flush() {
-  if (display_ != nullptr) {
-    mirrorCursor();
-    display_->flush();
-  }
-  if (output_ != nullptr) output_->flush();
+  mirrorCursor();
+  display_.flush();
+  stream_.flush();
 }
 
 // The cursor comes back with the underline shape the keyboard line input starts in; the host

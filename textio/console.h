@@ -1,5 +1,8 @@
-// The console: a model of the text screen (cells, cursor, colours), the output stream mode, the
-// bell and the tone, and the command tail. The model is the truth; a host::Display repeats it.
+// The console: the model of the text screen (cells, cursor, colours) that every character the
+// program shows goes through. The model is the truth; a host::Display repeats it.
+// Beside it: stream_output.h (the output stream mode, bytes and column counter), tone.h (the
+// tone player behind tone() and the bell's wait), command_tail.h (the command tail, read by the
+// start-up).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +13,9 @@
 
 #include "host/display.h"
 #include "textio/output_sink.h"
+#include "textio/stream_output.h"
 #include "textio/text.h"
+#include "textio/tone.h"
 
 namespace textio {
 
@@ -19,13 +24,18 @@ struct ConsoleSetup {
   int rows = 25;      // the last row is the reserved row
   int cursorRow = 1;  // where the terminal's cursor stood at start-up
   int cursorColumn = 1;
-  bool outputStream = false;         // standard output is not the screen
-  bool inputStream = false;          // standard input is not the keyboard
-  std::string commandLine{};         // the text after the program name (arguments joined by blanks)
-  host::Display* display = nullptr;  // the screen mirror; may be null (tests, stream mode)
-  host::ByteStream* output = nullptr;  // standard output; may be null in tests
-  host::Clock* clock = nullptr;        // required for tone timing
-  host::Speaker* speaker = nullptr;    // may be null
+  bool outputStream = false;  // standard output is not the screen
+  bool inputStream = false;   // standard input is not the keyboard
+  // The text after the program name (the arguments joined by blanks), for the start-up's
+  // command tail; the console itself does not read it.
+  std::string commandLine{};
+  // The host's side. Where one is missing the console works on a stand-in that does nothing:
+  // no display repeats the model (tests, stream mode), no output takes the bytes, and without a
+  // clock a tone takes no time and the speaker stays silent.
+  host::Display* display = nullptr;
+  host::ByteStream* output = nullptr;
+  host::Clock* clock = nullptr;
+  host::Speaker* speaker = nullptr;
 };
 
 class Console : public OutputSink {
@@ -42,18 +52,15 @@ class Console : public OutputSink {
   // stream mode the stream's own column counter - 1, which 10, 11, 12 and 13 reset and a tab
   // moves on to the next tab stop (columns 9, 17, ...).
   int column() const override;
-  std::int16_t lineWidth() const { return static_cast<std::int16_t>(columns_); }
 
   void clearScreen();
   // Raises 5 (and changes nothing) when neither is given or one is out of range.
   void setColours(std::optional<int> foreground, std::optional<int> background = std::nullopt);
-  // Starts a tone and returns at once; raises 5 for the out-of-range arguments. A tone is a
-  // deadline on the clock: a later tone and byte 7 sleep until it has passed. There is no timer:
-  // Speaker::stopTone comes when the end is noticed (a later tone, byte 7, silence()).
+  // Starts a tone and returns at once (Tone::start); raises 5 for the out-of-range arguments.
+  // A later tone and byte 7 wait for it to end, the screen written out before the wait.
   void tone(std::int16_t frequency, float duration);
   // Cuts a sounding tone short (the end of the program).
-  void silence();
-  Text commandTail() const;
+  void silence() { tone_.silence(); }
 
   // The model, for the line editor and for tests.
   int rows() const { return rows_; }
@@ -67,8 +74,6 @@ class Console : public OutputSink {
   int background() const { return background_; }
   bool outputStreamMode() const { return outputStream_; }
   bool inputStreamMode() const { return inputStream_; }
-  // Counts every scroll of the text window, so the line editor can follow its text upward.
-  std::uint64_t scrollCount() const { return scrollCount_; }
 
   // Cursor control for the line editor: row 1 to windowRows, column 1 to columns + 1.
   void setCursorPosition(int row, int column);
@@ -99,7 +104,6 @@ class Console : public OutputSink {
   int width() const override { return columns_; }
 
  private:
-  // Implementation members are the implementer's (see console.cpp).
   int columns_;
   int rows_;
   int cursorRow_;
@@ -109,23 +113,14 @@ class Console : public OutputSink {
   std::uint8_t attribute_ = 7;
   bool outputStream_;
   bool inputStream_;
-  std::uint64_t scrollCount_ = 0;
-  std::string commandLine_;
   std::vector<host::Cell> cells_;
-  host::Display* display_;
-  host::ByteStream* output_;
-  host::Clock* clock_;
-  host::Speaker* speaker_;
+  host::Display& display_;  // never null: a stand-in when the set-up gave none
+  StreamOutput stream_;     // standard output: the stream mode's bytes, the raw writes
+  Tone tone_;
   host::CursorShape cursorShape_ = host::CursorShape::Hidden;
-  int streamColumn_ = 1;             // output stream mode: 1 at the start of a line
   bool startScrollPending_ = false;  // the start cursor stood on the reserved row
-  bool toneRecorded_ = false;        // a tone was started and its end not yet handled
-  bool speakerOn_ = false;           // the speaker was told to start and not yet to stop
-  std::int64_t toneDeadline_ = 0;    // microseconds of the clock
 
   void putScreenChar(std::uint8_t byte);
-  void putStreamChar(std::uint8_t byte);
-  void advanceStreamColumn(std::uint8_t byte);
   void putPrintable(std::uint8_t byte);
   void newLine();
   void scrollWindow();
@@ -133,7 +128,6 @@ class Console : public OutputSink {
   void moveCursor(int row, int column);
   void mirrorCursor();
   void waitForTone();
-  bool toneSounding();
   host::Cell& at(int row, int column) {
     return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
   }

@@ -5,6 +5,7 @@
 
 namespace textio::control {
 
+inline constexpr std::uint8_t Nul = 0;
 inline constexpr std::uint8_t CtrlC = 3;
 inline constexpr std::uint8_t Bell = 7;
 inline constexpr std::uint8_t Backspace = 8;

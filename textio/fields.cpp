@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/control_bytes.h"
 #include "textio/error.h"
 #include "textio/field_views.h"
 #include "textio/number_text.h"
@@ -13,13 +14,16 @@ namespace textio {
 
 namespace {
 
+using control::Blank;
+using control::CarriageReturn;
+using control::EndOfText;
+using control::LineFeed;
+using control::Nul;
+
 constexpr int End = InputSource::End;
-constexpr int Nul = 0x00;
-constexpr int LineFeed = 0x0A;
-constexpr int CarriageReturn = 0x0D;
-constexpr int Blank = 0x20;
-constexpr int Quote = 0x22;
-constexpr int Comma = 0x2C;
+// The delimiters of the field syntax.
+constexpr int Quote = '"';
+constexpr int Comma = ',';
 
 // The longest field text a read accepts.
 constexpr std::size_t MaxFieldLength = 32766;
@@ -76,7 +80,7 @@ enum CollectMode { PlainTextMode, NumberMode, QuotedMode, ModeCount };
 constexpr std::array<std::array<bool, 256>, ModeCount> OrdinaryBytes = [] {
   std::array<std::array<bool, 256>, ModeCount> table{};
   for (auto& mode : table) mode.fill(true);
-  for (auto& mode : table) mode[Nul] = mode[0x1A] = false;
+  for (auto& mode : table) mode[Nul] = mode[EndOfText] = false;
   for (int mode : {PlainTextMode, NumberMode}) {
     table[mode][CarriageReturn] = table[mode][LineFeed] = table[mode][Comma] = false;
   }
@@ -184,7 +188,9 @@ Text readChar(InputSource& source) {
   return Text::ofChar(readByte(source));
 }
 
-void refuseEndTest() { raiseError(errors::IllegalFunctionCall); }
+void refuseEndTest() {
+  raiseError(errors::IllegalFunctionCall);
+}
 
 std::string_view readTextFieldView(InputSource& source) {
   // A comma outside quotes ends the field, so none is left inside it.

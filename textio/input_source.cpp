@@ -29,7 +29,7 @@ int InputSource::nextByteSlow() {
     }
   }
   const std::uint8_t byte = buffer_[position_];
-  if (byte == CtrlZ && ctrlZEnds_) {
+  if (byte == control::EndOfText && ctrlZEnds_) {
     // Byte 26 stays unread, and nothing after it is ever delivered.
     moreData_ = false;
     count_ = position_;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/control_bytes.h"
+
 namespace textio {
 
 // The block in which a disk file is read and written: one file-system call per block. Its size
@@ -71,8 +73,6 @@ class InputSource {
   std::string& fieldBuffer() { return field_; }
 
  private:
-  static constexpr std::uint8_t CtrlZ = 26;
-
   // Everything but the plain case of a byte waiting in the buffer: the next block, byte 26,
   // the end.
   int nextByteSlow();
@@ -93,7 +93,7 @@ class InputSource {
 inline int InputSource::nextByte() {
   if (position_ < count_) {
     const std::uint8_t byte = buffer_[position_];
-    if (byte != CtrlZ || !ctrlZEnds_) {
+    if (byte != control::EndOfText || !ctrlZEnds_) {
       ++position_;
       return byte;
     }

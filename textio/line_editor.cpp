@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "textio/control_bytes.h"
 #include "textio/error.h"
 #include "textio/fields.h"
 #include "textio/trap.h"
@@ -16,8 +17,7 @@ namespace {
 using host::CursorShape;
 using host::KeyName;
 
-constexpr std::uint8_t Blank = ' ';
-constexpr std::uint8_t CtrlC = 3;
+using control::Blank;
 constexpr int TabStep = 8;
 constexpr std::string_view RetryText = "Korrigieren Sie die Eingabe";
 
@@ -43,7 +43,7 @@ LineEditor::Action LineEditor::actionOf(host::Key key) {
   };
   switch (key.name) {
     case KeyName::Byte:
-      return key.byte < 32 ? controlBytes[key.byte] : A::Store;
+      return key.byte < controlBytes.size() ? controlBytes[key.byte] : A::Store;
     case KeyName::Backspace:
       return A::Backspace;
     case KeyName::Del:
@@ -184,7 +184,7 @@ void LineEditor::perform(Action action, std::uint8_t byte) {
       insert_ = !insert_;
       break;
     case Action::Interrupt:
-      interrupt(byte == CtrlC);
+      interrupt(byte == control::CtrlC);
     case Action::Bell:
       bell();
       break;
@@ -255,7 +255,7 @@ void LineEditor::moveWordRight() {
 
 // The bell belongs to the screen; a redirected output stream gets no BEL bytes.
 void LineEditor::bell() {
-  if (drawing()) console_.putChar(7);
+  if (drawing()) console_.putChar(control::Bell);
 }
 
 // The rows below the first that the text filled in the old width are blanked, and the whole

@@ -69,6 +69,19 @@ TEST(StartUp, TraceSwitchAloneShowsZeroPositions) {
   EXPECT_EQ(run.output.substr(0, expected.size()), expected);
 }
 
+// The banner section reads the tail again each time the recovery resumes there: an empty drill
+// answer starts again from the banner, which echoes the same tail and keeps the rack name.
+TEST(StartUp, TheTailIsReadAgainWhenTheBannerSectionResumes) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("BOARD.DRL", fx::Board);
+  const support::ProgramRun run = h.run({.commandLine = "r-rack.drl ", .keys = {"\rboard.drl\r"}});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.count(fx::bannerLines("R-RACK.DRL ")), 2) << run.output;
+  EXPECT_EQ(run.count(fx::RackPrompt), 0) << run.output;
+  EXPECT_EQ(run.count(fx::DrillPrompt), 2) << run.output;
+}
+
 // A rack value with no blank after it cannot be cut out: the program ends at once.
 TEST(StartUp, RackOptionLastWithoutBlankEndsWithInvalidParameters) {
   for (const char* commandLine : {"d-board.drl r-rack.drl", "R-", "t-# d-x r-rack.drl"}) {

@@ -16,6 +16,11 @@ using support::ConsoleRig;
 using support::errorOf;
 using Strings = std::vector<std::string>;
 
+// How often the window scrolled: each scroll reaches the display as one scrollUp.
+std::size_t scrolls(const ConsoleRig& rig) {
+  return rig.display.callsStartingWith("scrollUp").size();
+}
+
 void putRepeated(Console& console, char c, int count) {
   for (int i = 0; i < count; ++i) console.putChar(static_cast<std::uint8_t>(c));
 }
@@ -57,7 +62,7 @@ TEST(ConsoleScroll, TheWindowScrollsAndTheReservedRowNeverMoves) {
     rig.console.putText(Text("line " + std::to_string(line)));
     rig.console.lineEnd();
   }
-  EXPECT_EQ(rig.console.scrollCount(), 7u);  // 30 line ends from row 1, 23 of them move down
+  EXPECT_EQ(scrolls(rig), 7u);  // 30 line ends from row 1, 23 of them move down
   EXPECT_EQ(rig.console.cursorRow(), 24);
   EXPECT_EQ(rig.console.rowText(1).substr(0, 7), "line 8 ");
   EXPECT_EQ(rig.console.rowText(23).substr(0, 8), "line 30 ");
@@ -75,16 +80,16 @@ TEST(ConsoleScroll, TheWindowScrollsAndTheReservedRowNeverMoves) {
 TEST(ConsoleScroll, AStartCursorOnTheReservedRowMovesUpAndScrollsAtTheFirstOutput) {
   ConsoleRig rig({.cursorRow = 25, .cursorColumn = 1});
   EXPECT_EQ(rig.console.cursorRow(), 24);
-  EXPECT_EQ(rig.console.scrollCount(), 0u);
+  EXPECT_EQ(scrolls(rig), 0u);
   rig.display.clearCalls();
   rig.console.putChar('A');
-  EXPECT_EQ(rig.console.scrollCount(), 1u);
+  EXPECT_EQ(scrolls(rig), 1u);
   EXPECT_EQ(rig.display.calls, (Strings{"scrollUp 1 24 7", "putCell 24 1 'A' 7"}));
 
   ConsoleRig cleared({.cursorRow = 25, .cursorColumn = 1});
   cleared.console.clearScreen();  // the clearing puts the cursor at the top: nothing to scroll
   cleared.console.putChar('A');
-  EXPECT_EQ(cleared.console.scrollCount(), 0u);
+  EXPECT_EQ(scrolls(cleared), 0u);
   EXPECT_EQ(cleared.console.cell(1, 1).glyph, 'A');
 }
 
@@ -110,7 +115,7 @@ TEST(ConsoleControlCodes, CursorMovesOfEveryCode) {
         << "code " << int(c.code) << " at " << c.row << "," << c.column;
     EXPECT_EQ(rig.console.cursorColumn(), c.toColumn)
         << "code " << int(c.code) << " at " << c.row << "," << c.column;
-    EXPECT_EQ(rig.console.scrollCount(), 0u) << "code " << int(c.code);
+    EXPECT_EQ(scrolls(rig), 0u) << "code " << int(c.code);
   }
 }
 
@@ -119,7 +124,7 @@ TEST(ConsoleControlCodes, LineEndsOnTheLastWindowRowScroll) {
     ConsoleRig rig;
     rig.console.setCursorPosition(24, 5);
     rig.console.putChar(code);
-    EXPECT_EQ(rig.console.scrollCount(), 1u);
+    EXPECT_EQ(scrolls(rig), 1u);
     EXPECT_EQ(rig.console.cursorRow(), 24);
     EXPECT_EQ(rig.console.cursorColumn(), 1);
   }
@@ -282,7 +287,7 @@ TEST(ConsoleStream, LineEndAndScreenControlLeaveTheStreamAlone) {
   rig.console.putText("x");
   EXPECT_EQ(rig.output.bytes, "Hi\r\nx");
   EXPECT_EQ(rig.console.column(), 1);
-  EXPECT_EQ(rig.console.lineWidth(), 80);
+  EXPECT_EQ(rig.console.width(), 80);
 }
 
 TEST(ConsoleTone, StartsAtOnceAndTheBellWaitsForItsEnd) {
@@ -369,6 +374,44 @@ TEST(ConsoleTone, TheLongestToneIsCappedAt65535Steps) {
   EXPECT_EQ(rig.clock.sleeps, std::vector<std::int64_t>{1'000'000 + 65535LL * 54925 / 32});
 }
 
+// A set-up that leaves the host's side out still gives a working model: every call reaches a
+// stand-in that does nothing.
+TEST(ConsoleStandIns, WithNothingGivenTheModelStillWorks) {
+  Console screen(ConsoleSetup{.columns = 10, .rows = 4});
+  screen.putText("Hi\a");
+  screen.tone(1000, 1.0f);
+  screen.putChar(7);
+  EXPECT_EQ(screen.followResize(), std::nullopt);
+  EXPECT_EQ(screen.resize(3, 5), 0);
+  screen.setCursorShape(host::CursorShape::Block);
+  screen.writeRaw("raw");
+  screen.giveBack();
+  EXPECT_EQ(screen.rowText(1), "Hi   ");
+  EXPECT_EQ(screen.cursorColumn(), 3);
+
+  Console stream(ConsoleSetup{.outputStream = true});
+  stream.putBytes("ab\tc");
+  stream.putChar('d');
+  EXPECT_EQ(stream.column(), 10);
+}
+
+// Without a clock a tone has no time to sound in: it reaches no speaker, the bell does not wait
+// for it (no flush before the bell), and its arguments are still checked.
+TEST(ConsoleStandIns, WithoutAClockAToneTakesNoTime) {
+  support::FakeClock stamps;  // for the speaker's time stamps only
+  support::RecordingDisplay display;
+  support::RecordingSpeaker speaker(stamps);
+  Console console(ConsoleSetup{.display = &display, .speaker = &speaker});
+  console.tone(1000, 1.0f);
+  display.clearCalls();
+  console.putChar(7);
+  EXPECT_EQ(display.calls, Strings{"bell"});
+  EXPECT_EQ(errorOf([&] { console.tone(36, 1.0f); }), 5);
+  EXPECT_EQ(errorOf([&] { console.tone(1000, -1.0f); }), 5);
+  console.giveBack();
+  EXPECT_TRUE(speaker.events.empty());
+}
+
 TEST(ConsoleGiveBack, SilencesAndShowsTheCursorWhereTheOutputEnded) {
   ConsoleRig rig;
   rig.console.tone(1000, 1.0f);
@@ -381,33 +424,6 @@ TEST(ConsoleGiveBack, SilencesAndShowsTheCursorWhereTheOutputEnded) {
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[calls.size() - 2], "setCursor 1 4 Underline");
   EXPECT_EQ(calls.back(), "flush");
-}
-
-TEST(ConsoleCommandTail, BlanksCaseAndEnd) {
-  struct Case {
-    std::string line;
-    std::string tail;
-  };
-  const Case cases[] = {
-      {"  r-rack.drl d-Board.drl ", "R-RACK.DRL D-BOARD.DRL "},
-      {"   d-board.drl  ", "D-BOARD.DRL  "},
-      {"\td-x", "\tD-X"},  // a tab is not a blank
-      {"", ""},
-      {"    ", ""},
-      {"a\rb", "A"},
-      {std::string("a\0b", 3), "A"},
-      {"\x81"
-       "ber m\x84\xE1ig",
-       "\x81"
-       "BER M\x84\xE1IG"},  // code page 437 bytes stay
-      {"`az{@AZ[", "`AZ{@AZ["},
-      {"t-# r-a.drl", "T-# R-A.DRL"},
-  };
-  for (const auto& c : cases) {
-    ConsoleRig rig({.commandLine = c.line});
-    EXPECT_EQ(rig.console.commandTail(), Text(c.tail)) << c.line;
-    EXPECT_EQ(rig.console.commandTail(), Text(c.tail)) << "built afresh each time";
-  }
 }
 
 }  // namespace

@@ -45,27 +45,34 @@ class TextFieldRows : public testing::TestWithParam<TextFieldCase> {};
 // Blocks of one and three bytes put every byte of a row at a block edge once.
 constexpr std::size_t BufferSizes[] = {512, 1, 3};
 
+// Runs `check` on a fresh source over `bytes` for each block size; a failure names the size.
+template <typename Check>
+void inEveryBlockSize(const std::string& bytes, Check check) {
+  for (std::size_t bufferSize : BufferSizes) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << bufferSize);
+    MemorySource memory(bytes);
+    InputSource source(memory, bufferSize);
+    check(source);
+  }
+}
+
 TEST_P(TextFieldRows, ReadsOneFieldAndLeavesTheRest) {
   const TextFieldCase& row = GetParam();
-  for (std::size_t bufferSize : BufferSizes) {
-    MemorySource memory(row.bytes);
-    InputSource source(memory, bufferSize);
-    EXPECT_EQ(readTextField(source).str(), row.field) << "blocks of " << bufferSize;
+  inEveryBlockSize(row.bytes, [&](InputSource& source) {
+    EXPECT_EQ(readTextField(source).str(), row.field);
     if (row.left.empty()) {
       EXPECT_TRUE(atEnd(source));
     }
-    EXPECT_EQ(rest(source), row.left) << "blocks of " << bufferSize;
-  }
+    EXPECT_EQ(rest(source), row.left);
+  });
 }
 
 TEST_P(TextFieldRows, TheViewReadTakesTheSame) {
   const TextFieldCase& row = GetParam();
-  for (std::size_t bufferSize : BufferSizes) {
-    MemorySource memory(row.bytes);
-    InputSource source(memory, bufferSize);
-    EXPECT_EQ(readTextFieldView(source), row.field) << "blocks of " << bufferSize;
-    EXPECT_EQ(rest(source), row.left) << "blocks of " << bufferSize;
-  }
+  inEveryBlockSize(row.bytes, [&](InputSource& source) {
+    EXPECT_EQ(readTextFieldView(source), row.field);
+    EXPECT_EQ(rest(source), row.left);
+  });
 }
 
 const std::string Q = "\"";
@@ -123,24 +130,20 @@ TEST(TextFieldEnd, ReadsAfterTheLastFieldRaise62) {
 TEST(TextFieldLength, UpTo32766BytesAFieldIsRead) {
   const std::string longest(32766, 'a');
   const std::string bytes = longest + "\r\nX";
-  for (std::size_t bufferSize : BufferSizes) {
-    MemorySource memory(bytes);
-    InputSource source(memory, bufferSize);
+  inEveryBlockSize(bytes, [&](InputSource& source) {
     EXPECT_EQ(readTextField(source).str(), longest);
     EXPECT_EQ(rest(source), "X");
-  }
+  });
 }
 
 TEST(TextFieldLength, AFieldOf32767BytesRaises5) {
   const std::string tooLong = std::string(32767, '7') + "\r\n";
-  for (std::size_t bufferSize : BufferSizes) {
-    for (auto read :
-         {+[](InputSource& s) { readTextField(s); }, +[](InputSource& s) { readInt16Field(s); }}) {
-      MemorySource memory(tooLong);
-      InputSource source(memory, bufferSize);
+  for (auto read :
+       {+[](InputSource& s) { readTextField(s); }, +[](InputSource& s) { readInt16Field(s); }}) {
+    inEveryBlockSize(tooLong, [&](InputSource& source) {
       EXPECT_EQ(errorOf([&] { read(source); }), errors::IllegalFunctionCall);
       EXPECT_EQ(rest(source), "\r\n");  // the source stops after the byte that did not fit
-    }
+    });
   }
 }
 
@@ -180,32 +183,28 @@ class NumberFieldRows : public testing::TestWithParam<NumberFieldCase> {};
 
 TEST_P(NumberFieldRows, AsInt16) {
   const NumberFieldCase& row = GetParam();
-  for (std::size_t bufferSize : BufferSizes) {
-    MemorySource memory(row.bytes);
-    InputSource source(memory, bufferSize);
+  inEveryBlockSize(row.bytes, [&](InputSource& source) {
     std::int16_t value = 0;
     EXPECT_EQ(errorOf([&] { value = readInt16Field(source); }), row.integerError);
     if (row.integerError == NoError) {
       EXPECT_EQ(value, row.integer);
     }
     // A failed conversion has still consumed the whole field.
-    EXPECT_EQ(rest(source), row.left) << "blocks of " << bufferSize;
-  }
+    EXPECT_EQ(rest(source), row.left);
+  });
 }
 
 TEST_P(NumberFieldRows, AsSingle) {
   const NumberFieldCase& row = GetParam();
-  for (std::size_t bufferSize : BufferSizes) {
-    MemorySource memory(row.bytes);
-    InputSource source(memory, bufferSize);
+  inEveryBlockSize(row.bytes, [&](InputSource& source) {
     float value = 0;
     EXPECT_EQ(errorOf([&] { value = readSingleField(source); }), row.singleError);
     if (row.singleError == NoError) {
       EXPECT_EQ(value, row.single);
     }
     // A failed conversion has still consumed the whole field.
-    EXPECT_EQ(rest(source), row.left) << "blocks of " << bufferSize;
-  }
+    EXPECT_EQ(rest(source), row.left);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -43,6 +43,8 @@ struct Screen : support::ConsoleRig {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
+  // How often the window scrolled: each scroll reaches the display as one scrollUp.
+  std::uint64_t scrolls() const { return display.callsStartingWith("scrollUp").size(); }
 };
 
 void play(LineEditor& editor, const std::vector<KeyScript>& script) {
@@ -298,7 +300,7 @@ TEST(LineEditor, LongLineScrollsTheWindowAtTheBottom) {
   LineEditor editor(screen.console);
   const std::string text = digits(100);
   play(editor, {text});
-  EXPECT_EQ(screen.console.scrollCount(), 1u);
+  EXPECT_EQ(screen.scrolls(), 1u);
   EXPECT_EQ(editor.startRow(), 23);
   EXPECT_EQ(screen.row(22), "above");
   EXPECT_EQ(screen.row(23), text.substr(0, 80));
@@ -307,7 +309,7 @@ TEST(LineEditor, LongLineScrollsTheWindowAtTheBottom) {
 
   // An insertion at the start redraws both rows without scrolling again.
   play(editor, {Home, Ins, "#"});
-  EXPECT_EQ(screen.console.scrollCount(), 1u);
+  EXPECT_EQ(screen.scrolls(), 1u);
   EXPECT_EQ(screen.row(23), "#" + text.substr(0, 79));
   EXPECT_EQ(screen.row(24), text.substr(79));
   EXPECT_EQ(screen.display.cursorRow, 23);
@@ -431,7 +433,7 @@ TEST(InputText, FullRowEndsWithoutAnEmptyRow) {
     Screen screen(c.startRow, 1);
     ScriptedKeys keys{digits(80) + "\r"};
     ask(screen, keys);
-    EXPECT_EQ(screen.console.scrollCount(), c.scrolls);
+    EXPECT_EQ(screen.scrolls(), c.scrolls);
     EXPECT_EQ(screen.row(c.endRow - 1), digits(80));
     EXPECT_EQ(screen.console.cursorRow(), c.endRow);
     EXPECT_EQ(screen.console.cursorColumn(), 1);

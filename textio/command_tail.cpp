@@ -1,0 +1,22 @@
+#include "textio/command_tail.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "textio/control_bytes.h"
+
+namespace textio {
+
+Text commandTail(std::string_view commandLine) {
+  std::string_view line = commandLine;
+  const std::size_t first = line.find_first_not_of(static_cast<char>(control::Blank));
+  line.remove_prefix(first == std::string_view::npos ? line.size() : first);
+  line = line.substr(0, std::min(line.find(static_cast<char>(control::CarriageReturn)),
+                                 line.find(static_cast<char>(control::Nul))));
+  std::string tail(line);
+  for (char& c : tail) c = static_cast<char>(upperAscii(static_cast<std::uint8_t>(c)));
+  return Text(std::move(tail));
+}
+
+}  // namespace textio
