@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "host/display.h"
+#include "host/clock.h"
+#include "host/speaker.h"
 
 namespace host {
 

@@ -1,10 +1,12 @@
-#include "host/posix_clock.h"
+#include "host/posix/posix_clock.h"
 
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "host/posix/eintr.h"
 
 namespace host {
 
@@ -19,9 +21,14 @@ void PosixClock::sleepUntil(std::int64_t micros) {
   timespec deadline{};
   deadline.tv_sec = static_cast<time_t>(micros / 1000000);
   deadline.tv_nsec = static_cast<long>(micros % 1000000) * 1000;
-  // The deadline is absolute: after an interruption the sleep goes on for what is left.
-  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-  }
+  // The deadline is absolute: after an interruption the sleep goes on for what is left. The
+  // call answers with its error number instead of setting errno.
+  retryOnEintr([&] {
+    const int error = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
+  });
 }
 
 TerminalBellSpeaker::TerminalBellSpeaker()
