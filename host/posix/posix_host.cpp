@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/posix/bell_speaker.h"
 #include "host/posix/fd_stream.h"
 #include "host/posix/fd_wait.h"
 #include "host/posix/key_reader.h"

@@ -10,7 +10,7 @@
 // - key_reader.h         keys from the terminal in raw mode, or from a piped standard input;
 // - fd_stream.h          standard output as a buffered byte stream;
 // - locale_text.h        the locale's encoding where text crosses to the host;
-// - posix_clock.h        monotonic time, and the terminal's bell for a tone;
+// - posix_clock.h        monotonic time; bell_speaker.h the terminal's bell for a tone;
 // - posix_file_system.h  drive-letter names on the host's directories, case-folding lookup;
 // - syscalls.h           the raw calls beneath it, one virtual each, for tests to fail;
 // - errno_map.h          the host's error numbers sorted into the file system's failures.
