@@ -56,8 +56,7 @@ class PosixHost {
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
-  // What the program is given of the host.
-  // Standard output is the screen (screen mode), standard input the keyboard.
+  // Standard output is the screen (screen mode); standard input is the keyboard.
   bool screenMode() const { return screen_; }
   bool keyboardInput() const { return keyboard_; }
   // The screen's size (80 x 25 in output stream mode).
