@@ -318,7 +318,9 @@ TEST(ScreenMirror, NewSizeFollowsACountedResizeWithinTheLimits) {
     int rows = 0;
     int columns = 0;
     EXPECT_EQ(mirror.newSize(rows, columns), c.changed);
-    if (c.resizes != 0) EXPECT_EQ(std::pair(rows, columns), std::pair(c.wantRows, c.wantColumns));
+    if (c.resizes != 0) {
+      EXPECT_EQ(std::pair(rows, columns), std::pair(c.wantRows, c.wantColumns));
+    }
     EXPECT_FALSE(mirror.newSize(rows, columns)) << "the same resize counts once";
   }
 }
