@@ -2,15 +2,15 @@
 // converter. The host gives the terminal back when it goes out of scope.
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "app/program.h"
 #include "app/usage.h"
-#include "host/locale_text.h"
-#include "host/fd_wait.h"
-#include "host/posix_file_system.h"
-#include "host/posix_host.h"
+#include "host/posix/eintr.h"
+#include "host/posix/fd_wait.h"
+#include "host/posix/locale_text.h"
+#include "host/posix/posix_file_system.h"
+#include "host/posix/posix_host.h"
 #include "textio/console.h"
 #include "textio/trap.h"
 
@@ -27,12 +27,28 @@ int printConventional(app::ConventionalFlag flag) {
       host::shownText(app::conventionalText(flag, TRAX_DOC_DIR), host::localeCodeset());
   std::string_view rest = text;
   while (!rest.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written =
+        host::retryOnEintr([&] { return ::write(STDOUT_FILENO, rest.data(), rest.size()); });
     if (written <= 0) return 1;
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
+}
+
+// The console on what the host found at start-up (the cursor stays at its start value, row 1,
+// column 1).
+textio::ConsoleSetup consoleOn(host::PosixHost& posixHost) {
+  textio::ConsoleSetup setup;
+  setup.columns = posixHost.columns();
+  setup.rows = posixHost.rows();
+  setup.outputStream = !posixHost.screenMode();
+  setup.inputStream = !posixHost.keyboardInput();
+  setup.commandLine = posixHost.commandLine();
+  setup.display = posixHost.display();
+  setup.output = &posixHost.shownOutput();
+  setup.clock = &posixHost.clock();
+  setup.speaker = &posixHost.speaker();
+  return setup;
 }
 
 }  // namespace
@@ -42,9 +58,8 @@ int main(int argc, char** argv) {
   host::PosixHost posixHost(argc, argv);
   host::PosixFileSystem files;
   files.useHostText(posixHost.codeset(), posixHost.argumentSpellings());
-  textio::ConsoleSetup setup;
-  posixHost.fillConsoleSetup(setup);
-  const int status = app::runProgram(setup, posixHost.keys(), files, posixHost.output());
+  const int status =
+      app::runProgram(consoleOn(posixHost), posixHost.keys(), files, posixHost.output());
   posixHost.restore();
   // An interruption ends the process by its signal, so that a calling shell sees it; so does a
   // signal that came while the program was ending (a terminal that nobody read held it up).

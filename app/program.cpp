@@ -3,7 +3,7 @@
 #include "app/convert.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "host/display.h"
+#include "host/byte_stream.h"
 #include "host/keys.h"
 #include "textio/channels.h"
 #include "textio/print.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench/bench_files.h"
-#include "host/posix_file_system.h"
+#include "host/posix/posix_file_system.h"
 #include "tests/support/quiet_console.h"
 #include "textio/channels.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "bench/bench_files.h"
-#include "host/posix_file_system.h"
+#include "host/posix/posix_file_system.h"
 #include "tests/support/quiet_console.h"
 #include "textio/channels.h"
 

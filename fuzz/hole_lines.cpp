@@ -10,7 +10,8 @@
 
 #include "app/drill.h"
 #include "app/run_state.h"
-#include "host/display.h"
+#include "host/byte_stream.h"
+#include "host/clock.h"
 #include "tests/support/quiet_console.h"
 #include "textio/console.h"
 #include "textio/error.h"

@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace host {
 
 struct Cell {
-  std::uint8_t glyph = ' ';     // a code page 437 byte
-  std::uint8_t attribute = 7;   // foreground | background << 4 | 128 for blinking
+  std::uint8_t glyph = ' ';    // a code page 437 byte
+  std::uint8_t attribute = 7;  // foreground | background << 4 | 128 for blinking
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -43,31 +42,6 @@ class Display {
     (void)columns;
     (void)cells;
   }
-};
-
-// The standard output as a byte stream (output stream mode, the fatal report).
-class ByteStream {
- public:
-  virtual ~ByteStream() = default;
-  virtual void write(std::string_view bytes) = 0;
-  virtual void flush() = 0;
-};
-
-// Monotonic time for the tone's deadline.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual std::int64_t nowMicros() = 0;
-  virtual void sleepUntil(std::int64_t micros) = 0;
-};
-
-// The speaker's stand-in. A tone's length is the console's business; the speaker only marks
-// its start and its end.
-class Speaker {
- public:
-  virtual ~Speaker() = default;
-  virtual void startTone(int frequency) = 0;
-  virtual void stopTone() = 0;
 };
 
 }  // namespace host

@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "host/cp437.h"
-#include "host/terminal.h"
 
 namespace host {
 namespace {
@@ -13,13 +12,29 @@ namespace {
 // number (black, red, green, yellow, blue, magenta, cyan, white).
 constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+class SteadyTerminal final : public TerminalWatch {
+ public:
+  std::uint32_t resumeCount() override { return 0; }
+  std::uint32_t resizeCount() override { return 0; }
+  void size(int& rows, int& columns) override {
+    (void)rows;
+    (void)columns;
+  }
+};
+
 }  // namespace
 
-ScreenMirror::ScreenMirror(ByteStream& out, const MirrorOptions& options)
+TerminalWatch& steadyTerminal() {
+  static SteadyTerminal steady;
+  return steady;
+}
+
+ScreenMirror::ScreenMirror(ByteStream& out, const MirrorOptions& options, TerminalWatch& terminal)
     : out_(out),
       options_(options),
-      resumeSeen_(terminal::resumeCount()),
-      resizeSeen_(terminal::resizeCount()) {
+      terminal_(terminal),
+      resumeSeen_(terminal.resumeCount()),
+      resizeSeen_(terminal.resizeCount()) {
   options_.rows = std::max(options_.rows, 1);
   options_.columns = std::max(options_.columns, 1);
   shadow_.resize(static_cast<std::size_t>(options_.rows) *
@@ -129,12 +144,14 @@ void ScreenMirror::flush() {
 }
 
 bool ScreenMirror::newSize(int& rows, int& columns) {
-  const std::uint32_t resizes = terminal::resizeCount();
-  if (sizeFd_ < 0 || resizes == resizeSeen_) return false;
+  const std::uint32_t resizes = terminal_.resizeCount();
+  if (resizes == resizeSeen_) return false;
   resizeSeen_ = resizes;
-  const terminal::Size size = terminal::sizeOf(sizeFd_);
-  rows = std::clamp(size.rows, 2, MaxRows);
-  columns = std::clamp(size.columns, 1, MaxColumns);
+  int nowRows = options_.rows;
+  int nowColumns = options_.columns;
+  terminal_.size(nowRows, nowColumns);
+  rows = std::clamp(nowRows, 2, MaxRows);
+  columns = std::clamp(nowColumns, 1, MaxColumns);
   return rows != options_.rows || columns != options_.columns;
 }
 
@@ -172,7 +189,7 @@ void ScreenMirror::invalidate() {
 // terminal was given back meanwhile, and the shell wrote on it) the set-up is written again and
 // the screen painted again from the kept cells.
 void ScreenMirror::prepare() {
-  const std::uint32_t resumes = terminal::resumeCount();
+  const std::uint32_t resumes = terminal_.resumeCount();
   if (resumes != resumeSeen_) {
     resumeSeen_ = resumes;
     invalidate();

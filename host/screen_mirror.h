@@ -24,9 +24,27 @@
 #include <string_view>
 #include <vector>
 
+#include "host/byte_stream.h"
 #include "host/display.h"
 
 namespace host {
+
+// What the mirror asks of the terminal it draws on. The counts only grow; the mirror compares
+// them with the ones it saw last.
+class TerminalWatch {
+ public:
+  virtual ~TerminalWatch() = default;
+  // The times the terminal was taken back after someone else used it (the process continued
+  // after a stop): what it shows is then out of date.
+  virtual std::uint32_t resumeCount() = 0;
+  // The times the terminal changed its size.
+  virtual std::uint32_t resizeCount() = 0;
+  // The terminal's size now.
+  virtual void size(int& rows, int& columns) = 0;
+};
+
+// A terminal that nobody else uses and that keeps its size.
+TerminalWatch& steadyTerminal();
 
 struct MirrorOptions {
   int rows = 25;
@@ -38,7 +56,8 @@ struct MirrorOptions {
 
 class ScreenMirror : public Display {
  public:
-  ScreenMirror(ByteStream& out, const MirrorOptions& options);
+  ScreenMirror(ByteStream& out, const MirrorOptions& options,
+               TerminalWatch& terminal = steadyTerminal());
 
   void putCell(int row, int column, Cell cell) override;
   void scrollUp(int top, int bottom, std::uint8_t attribute) override;
@@ -46,12 +65,11 @@ class ScreenMirror : public Display {
   void setCursor(int row, int column, CursorShape shape) override;
   void bell() override;
   void flush() override;
-  // The size of the terminal on the descriptor given to followSizeOf(), read again after each
-  // SIGWINCH; held to 2..MaxRows rows and 1..MaxColumns columns.
+  // The terminal's size, asked again after each resize the watch counts; held to 2..MaxRows
+  // rows and 1..MaxColumns columns.
   bool newSize(int& rows, int& columns) override;
   // The set-up is written again (the scroll region of the new window), then every cell.
   void resize(int rows, int columns, const Cell* cells) override;
-  void followSizeOf(int fd) { sizeFd_ = fd; }
 
   static constexpr int MaxRows = 500;
   static constexpr int MaxColumns = 500;
@@ -68,8 +86,8 @@ class ScreenMirror : public Display {
   void setFlushListener(FlushListener listener) { listener_ = listener; }
 
   // Forgets what the terminal shows: the set-up is written again and every cell painted again
-  // before the next output, or at the next flush(). Happens by itself when the process
-  // continued after a stop.
+  // before the next output, or at the next flush(). Happens by itself when the watch counts a
+  // resume.
   void invalidate();
 
  private:
@@ -90,6 +108,7 @@ class ScreenMirror : public Display {
 
   ByteStream& out_;
   MirrorOptions options_;
+  TerminalWatch& terminal_;
   std::vector<Cell> shadow_;  // the cells as the console gave them, row by row
   std::string pending_;
   FlushListener listener_ = nullptr;
@@ -97,7 +116,6 @@ class ScreenMirror : public Display {
   bool setUpOnce_ = false;  // the terminal has been touched
   std::uint32_t resumeSeen_ = 0;
   std::uint32_t resizeSeen_ = 0;
-  int sizeFd_ = -1;
 
   // What the terminal is known to show; Unknown (0) when it is not known.
   int cursorRow_ = Unknown;

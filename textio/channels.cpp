@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/display.h"
+#include "host/byte_stream.h"
 #include "host/file_system.h"
 #include "host/keys.h"
 #include "textio/byte_words.h"

@@ -14,7 +14,7 @@
 namespace host {
 class FileSystem;  // host/file_system.h
 class KeySource;   // host/keys.h
-class ByteStream;  // host/display.h
+class ByteStream;  // host/byte_stream.h
 }  // namespace host
 
 namespace textio {

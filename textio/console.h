@@ -11,7 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/byte_stream.h"
+#include "host/clock.h"
 #include "host/display.h"
+#include "host/speaker.h"
 #include "textio/output_sink.h"
 #include "textio/stream_output.h"
 #include "textio/text.h"

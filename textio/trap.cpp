@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "host/display.h"
+#include "host/clock.h"
 #include "host/keys.h"
 #include "textio/channels.h"
 #include "textio/console.h"

@@ -12,7 +12,7 @@
 #include "textio/error.h"
 
 namespace host {
-class Clock;      // host/display.h
+class Clock;      // host/clock.h
 class KeySource;  // host/keys.h
 }  // namespace host
 

@@ -10,10 +10,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
 namespace e2e {
+
+static_assert(std::is_same_v<pid_t, int>, "ChildProcess::pid() hands out the process id as an int");
 
 namespace {
 

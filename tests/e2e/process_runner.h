@@ -2,8 +2,6 @@
 // standard streams, with a deadline on every wait.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -43,7 +41,7 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  pid_t pid() const { return pid_; }
+  int pid() const { return pid_; }
   // Queues bytes for the child's standard input; they are written while the other calls wait.
   void write(std::string_view bytes);
   // Closes the child's standard input once the queued bytes are written.
@@ -61,7 +59,7 @@ class ChildProcess {
   bool pump(std::chrono::milliseconds slice);
   void reap(bool block);
 
-  pid_t pid_ = -1;
+  int pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
   std::string pending_;
   bool closeWhenWritten_ = false;

@@ -1,6 +1,6 @@
 // The channels on the host's file system, in a temporary directory that is the current
 // directory, with every call going through recording (and on demand failing) syscalls.
-#include "host/posix_file_system.h"
+#include "host/posix/posix_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -24,7 +24,7 @@
 #include <functional>
 #include <string>
 
-#include "host/posix_file_system.h"
+#include "host/posix/posix_file_system.h"
 #include "tests/support/channel_bytes.h"
 #include "tests/support/console_rig.h"
 #include "tests/support/errors.h"

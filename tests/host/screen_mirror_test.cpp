@@ -256,3 +256,74 @@ TEST(ScreenMirror, ResizeSetsTheNewRegionUpAndPaintsEveryCell) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// A terminal whose resumes, resizes and size the test sets.
+struct FakeTerminal final : TerminalWatch {
+  std::uint32_t resumeCount() override { return resumes; }
+  std::uint32_t resizeCount() override { return resizes; }
+  void size(int& rowsNow, int& columnsNow) override {
+    rowsNow = rows;
+    columnsNow = columns;
+  }
+  std::uint32_t resumes = 0;
+  std::uint32_t resizes = 0;
+  int rows = 25;
+  int columns = 80;
+};
+
+// After a stop the shell has written on the terminal: the next output sets it up again and
+// paints the kept cells first.
+TEST(ScreenMirror, AResumeRepaintsTheKeptCellsBeforeTheNextOutput) {
+  FakeTerminal terminal;
+  support::RecordingStream stream;
+  ScreenMirror mirror(stream, MirrorOptions{3, 2, true, true}, terminal);
+  mirror.putCell(1, 2, Cell{'x', 7});
+  mirror.flush();
+  const std::size_t seen = stream.bytes.size();
+  terminal.resumes = 1;
+  mirror.putCell(2, 1, Cell{'y', 7});
+  mirror.flush();
+  EXPECT_EQ(stream.bytes.substr(seen),
+            "\x1b[?7l\x1b[?25l\x1b[1;2r" + Grey + " x\x1b[2;1H  \x1b[3;1H  \x1b[2;1Hy");
+}
+
+// The size is asked only after a resize was counted, and a new one is reported only when it
+// differs from the mirror's, held to 2..MaxRows rows and 1..MaxColumns columns.
+TEST(ScreenMirror, NewSizeFollowsACountedResizeWithinTheLimits) {
+  struct Case {
+    const char* edge;
+    std::uint32_t resizes;
+    int rows, columns;  // what the terminal reports
+    bool changed;
+    int wantRows, wantColumns;
+  };
+  const Case cases[] = {
+      {"no resize counted", 0, 30, 100, false, 0, 0},
+      {"resized back to the same size", 1, 25, 80, false, 25, 80},
+      {"larger", 1, 30, 100, true, 30, 100},
+      {"below the least", 1, 1, 0, true, 2, 1},
+      {"beyond the most", 1, 900, 900, true, ScreenMirror::MaxRows, ScreenMirror::MaxColumns},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    FakeTerminal terminal;
+    support::RecordingStream stream;
+    ScreenMirror mirror(stream, MirrorOptions{}, terminal);
+    terminal.resizes = c.resizes;
+    terminal.rows = c.rows;
+    terminal.columns = c.columns;
+    int rows = 0;
+    int columns = 0;
+    EXPECT_EQ(mirror.newSize(rows, columns), c.changed);
+    if (c.resizes != 0) {
+      EXPECT_EQ(std::pair(rows, columns), std::pair(c.wantRows, c.wantColumns));
+    }
+    EXPECT_FALSE(mirror.newSize(rows, columns)) << "the same resize counts once";
+  }
+}
+
+}  // namespace
+}  // namespace host

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/key_reader.h"
-#include "host/posix_clock.h"
-#include "host/stdout_stream.h"
+#include "host/posix/fd_stream.h"
+#include "host/posix/key_reader.h"
+#include "host/posix/posix_clock.h"
 
 namespace host {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix_host.h"
+#include "host/posix/posix_host.h"
 #include "tests/support/pty_harness.h"
 
 namespace host {
@@ -245,7 +245,8 @@ TEST(TerminalSession, CtrlZStopsWithTheTerminalGivenBackAndFgTakesItAgain) {
   PtyProcess::Options options = childOptions({"PS1=$ ", "HISTFILE=/dev/null"});
   PtyProcess shell({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}, options);
   ASSERT_TRUE(shell.waitForOutput("$ ")) << shell.output();
-  const termios shellModes = shell.modes();
+  const support::TerminalModes shellModes = shell.modes();
+  const auto shellsOwn = [&](const support::TerminalModes& m) { return sameModes(m, shellModes); };
   shell.send(selfPath() + "\r");
   ASSERT_TRUE(shell.waitForOutput("READY")) << shell.output();
   ASSERT_TRUE(shell.waitForModes(isRawMode));
@@ -253,8 +254,7 @@ TEST(TerminalSession, CtrlZStopsWithTheTerminalGivenBackAndFgTakesItAgain) {
   std::size_t mark = shell.output().size();
   shell.send("\x1a");
   ASSERT_TRUE(shell.waitForOutput("Stopped")) << shell.output();
-  EXPECT_TRUE(shell.waitForModes([&](const termios& m) { return sameModes(m, shellModes); }))
-      << describeModes(shell.modes());
+  EXPECT_TRUE(shell.waitForModes(shellsOwn)) << describeModes(shell.modes());
   EXPECT_NE(shell.output().find(ScreenGivenBack, mark), std::string::npos);
 
   const std::size_t beforeFg = shell.output().size();
@@ -268,7 +268,7 @@ TEST(TerminalSession, CtrlZStopsWithTheTerminalGivenBackAndFgTakesItAgain) {
             std::string::npos)
       << testing::PrintToString(shell.output().substr(beforeFg));
   shell.send("q");
-  ASSERT_TRUE(shell.waitForModes([&](const termios& m) { return sameModes(m, shellModes); }));
+  ASSERT_TRUE(shell.waitForModes(shellsOwn));
   shell.send("exit\r");
   const auto status = shell.waitForExit();
   ASSERT_TRUE(status) << shell.output();

@@ -1,10 +1,10 @@
-#include "host/terminal.h"
+#include "host/posix/terminal.h"
 
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
-#include "host/posix_host.h"
+#include "host/posix/posix_host.h"
 
 namespace host {
 namespace {

@@ -129,12 +129,12 @@ int FaultySyscalls::makeBlocking(int fd) {
                       [&](const Fault*) { return inner_.makeBlocking(fd); });
 }
 
-int FaultySyscalls::getTerminal(int fd, struct termios& state) {
+int FaultySyscalls::getTerminal(int fd, host::TerminalAttributes& state) {
   return perform<int>(SyscallKind::GetTerminal, std::to_string(fd),
                       [&](const Fault*) { return inner_.getTerminal(fd, state); });
 }
 
-int FaultySyscalls::setTerminal(int fd, const struct termios& state) {
+int FaultySyscalls::setTerminal(int fd, const host::TerminalAttributes& state) {
   return perform<int>(SyscallKind::SetTerminal, std::to_string(fd),
                       [&](const Fault*) { return inner_.setTerminal(fd, state); });
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/syscalls.h"
+#include "host/posix/syscalls.h"
 
 namespace support {
 
@@ -66,8 +66,8 @@ class FaultySyscalls : public host::Syscalls {
   int statHandle(int fd, struct stat& status) override;
   int listDirectory(const char* path, std::vector<std::string>& names) override;
   int makeBlocking(int fd) override;
-  int getTerminal(int fd, struct termios& state) override;
-  int setTerminal(int fd, const struct termios& state) override;
+  int getTerminal(int fd, host::TerminalAttributes& state) override;
+  int setTerminal(int fd, const host::TerminalAttributes& state) override;
   int workingDirectory(std::string& path) override;
 
  private:

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/display.h"
+#include "host/byte_stream.h"
 #include "textio/console.h"
 #include "textio/output_sink.h"
 

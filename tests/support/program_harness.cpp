@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/program.h"
-#include "host/posix_file_system.h"
+#include "host/posix/posix_file_system.h"
 #include "tests/support/recording_display.h"
 #include "tests/support/temp_dir.h"
 #include "textio/console.h"

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/syscalls.h"
+#include "host/posix/syscalls.h"
 #include "tests/support/scripted_keys.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,8 +103,10 @@ class TrackingSyscalls : public host::Syscalls {
     return inner_.listDirectory(path, names);
   }
   int makeBlocking(int fd) override { return inner_.makeBlocking(fd); }
-  int getTerminal(int fd, struct termios& state) override { return inner_.getTerminal(fd, state); }
-  int setTerminal(int fd, const struct termios& state) override {
+  int getTerminal(int fd, host::TerminalAttributes& state) override {
+    return inner_.getTerminal(fd, state);
+  }
+  int setTerminal(int fd, const host::TerminalAttributes& state) override {
     return inner_.setTerminal(fd, state);
   }
   int workingDirectory(std::string& path) override { return inner_.workingDirectory(path); }

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,11 +14,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 extern char** environ;
 
 namespace support {
+
+static_assert(std::is_same_v<pid_t, int>, "PtyProcess::pid() hands out the process id as an int");
+
 namespace {
+
+TerminalModes modesOf(const termios& state) {
+  return TerminalModes{state.c_iflag, state.c_oflag, state.c_cflag, state.c_lflag,
+                       std::vector<std::uint8_t>(std::begin(state.c_cc), std::end(state.c_cc))};
+}
+
+TerminalModes modesOf(int fd) {
+  termios state{};
+  ::tcgetattr(fd, &state);
+  return modesOf(state);
+}
 
 std::int64_t nowMs() {
   timespec now{};
@@ -97,7 +113,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& command, const Options& o
   const winsize size{static_cast<unsigned short>(options.rows),
                      static_cast<unsigned short>(options.columns), 0, 0};
   ::ioctl(master_, TIOCSWINSZ, &size);
-  ::tcgetattr(terminal_, &modesAtStart_);
+  modesAtStart_ = modesOf(terminal_);
 
   std::vector<std::string> arguments = command;
   std::vector<std::string> environment = environmentWith(options.environment);
@@ -153,13 +169,12 @@ void PtyProcess::readFor(int ms) {
   for (int left = ms; left > 0; left = msLeft(deadline)) readOnce(left);
 }
 
-termios PtyProcess::modes() const {
-  termios now{};
-  ::tcgetattr(terminal_, &now);
-  return now;
+TerminalModes PtyProcess::modes() const {
+  return modesOf(terminal_);
 }
 
-bool PtyProcess::waitForModes(const std::function<bool(const termios&)>& accept, int timeoutMs) {
+bool PtyProcess::waitForModes(const std::function<bool(const TerminalModes&)>& accept,
+                              int timeoutMs) {
   const std::int64_t deadline = nowMs() + timeoutMs;
   while (!accept(modes())) {
     const int left = msLeft(deadline);
@@ -217,26 +232,26 @@ bool PtyProcess::waitForStop(int timeoutMs) {
   return stopped_;
 }
 
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+bool sameModes(const TerminalModes& a, const TerminalModes& b) {
+  return a.input == b.input && a.output == b.output && a.control == b.control &&
+         a.local == b.local && a.characters == b.characters;
 }
 
-bool isRawMode(const termios& modes) {
-  return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0;
+bool isRawMode(const TerminalModes& modes) {
+  return (modes.local & (ICANON | ECHO | ISIG)) == 0;
 }
 
-std::string describeModes(const termios& modes) {
+std::string describeModes(const TerminalModes& modes) {
   struct Flag {
     const char* name;
-    tcflag_t termios::*field;
+    std::uint64_t TerminalModes::*field;
     tcflag_t bit;
   };
   static const Flag flags[] = {
-      {"icanon", &termios::c_lflag, ICANON}, {"echo", &termios::c_lflag, ECHO},
-      {"isig", &termios::c_lflag, ISIG},     {"iexten", &termios::c_lflag, IEXTEN},
-      {"ixon", &termios::c_iflag, IXON},     {"icrnl", &termios::c_iflag, ICRNL},
-      {"opost", &termios::c_oflag, OPOST},   {"onlcr", &termios::c_oflag, ONLCR},
+      {"icanon", &TerminalModes::local, ICANON}, {"echo", &TerminalModes::local, ECHO},
+      {"isig", &TerminalModes::local, ISIG},     {"iexten", &TerminalModes::local, IEXTEN},
+      {"ixon", &TerminalModes::input, IXON},     {"icrnl", &TerminalModes::input, ICRNL},
+      {"opost", &TerminalModes::output, OPOST},  {"onlcr", &TerminalModes::output, ONLCR},
   };
   std::string text;
   for (const Flag& flag : flags) {
@@ -244,7 +259,8 @@ std::string describeModes(const termios& modes) {
     if ((modes.*flag.field & flag.bit) == 0) text += '-';
     text += flag.name;
   }
-  text += " min=" + std::to_string(modes.c_cc[VMIN]) + " time=" + std::to_string(modes.c_cc[VTIME]);
+  text += " min=" + std::to_string(modes.characters[VMIN]) +
+          " time=" + std::to_string(modes.characters[VTIME]);
   return text;
 }
 

@@ -17,9 +17,7 @@
 // terminal, e.g. {"bash", "--norc", "--noprofile", "--noediting", "-i"}, and type the command.
 #pragma once
 
-#include <sys/types.h>
-#include <termios.h>
-
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +25,15 @@
 #include <vector>
 
 namespace support {
+
+// A terminal's modes as read at one moment: its four flag words and its control characters.
+struct TerminalModes {
+  std::uint64_t input = 0;
+  std::uint64_t output = 0;
+  std::uint64_t control = 0;
+  std::uint64_t local = 0;
+  std::vector<std::uint8_t> characters;  // by their index (VMIN, VTIME, ...)
+};
 
 class PtyProcess {
  public:
@@ -49,7 +56,7 @@ class PtyProcess {
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;
 
-  pid_t pid() const { return pid_; }
+  int pid() const { return pid_; }
 
   // Types bytes as if from the keyboard.
   void send(std::string_view bytes);
@@ -62,10 +69,10 @@ class PtyProcess {
   const std::string& output() const { return output_; }
 
   // The terminal's modes as they were before the command started, and as they are now.
-  const termios& modesAtStart() const { return modesAtStart_; }
-  termios modes() const;
+  const TerminalModes& modesAtStart() const { return modesAtStart_; }
+  TerminalModes modes() const;
   // Waits until `accept(modes())` holds, at most `timeoutMs`, reading output meanwhile.
-  bool waitForModes(const std::function<bool(const termios&)>& accept, int timeoutMs = 5000);
+  bool waitForModes(const std::function<bool(const TerminalModes&)>& accept, int timeoutMs = 5000);
 
   // Sends `signal` to the command, or to the terminal's foreground process group (the job a
   // shell on the terminal runs in the foreground).
@@ -87,19 +94,19 @@ class PtyProcess {
 
   int master_ = -1;
   int terminal_ = -1;  // the harness's descriptor of the terminal side
-  pid_t pid_ = -1;
+  int pid_ = -1;
   std::optional<int> status_;
   bool stopped_ = false;
-  termios modesAtStart_{};
+  TerminalModes modesAtStart_;
   std::string output_;
 };
 
 // The same input, output, control and local flags and the same control characters.
-bool sameModes(const termios& a, const termios& b);
+bool sameModes(const TerminalModes& a, const TerminalModes& b);
 // No line editing, no echo, no signals from keys.
-bool isRawMode(const termios& modes);
+bool isRawMode(const TerminalModes& modes);
 // The flags that matter for a terminal program, in the manner of stty ("icanon -echo ..."),
 // for failure messages.
-std::string describeModes(const termios& modes);
+std::string describeModes(const TerminalModes& modes);
 
 }  // namespace support

@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/display.h"
+#include "host/byte_stream.h"
+#include "host/clock.h"
 #include "host/keys.h"
 #include "textio/console.h"
 #include "textio/print.h"

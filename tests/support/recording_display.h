@@ -13,7 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/byte_stream.h"
+#include "host/clock.h"
 #include "host/display.h"
+#include "host/speaker.h"
 
 namespace support {
 

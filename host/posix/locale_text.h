@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/display.h"
+#include "host/byte_stream.h"
 
 namespace host {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/errno_map.h"
 #include "host/file_system.h"
-#include "host/locale_text.h"
-#include "host/syscalls.h"
+#include "host/posix/errno_map.h"
+#include "host/posix/locale_text.h"
+#include "host/posix/syscalls.h"
 
 namespace host {
 
@@ -62,7 +62,7 @@ class PosixFileSystem final : public FileSystem {
     FileFacts facts;
     bool regular = false;
     bool fifo = false;
-    std::optional<struct termios> savedTerminal;
+    std::optional<TerminalAttributes> savedTerminal;
   };
 
   FileError findEntry(const std::string& directory, const std::string& component,

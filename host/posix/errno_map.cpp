@@ -1,4 +1,4 @@
-#include "host/errno_map.h"
+#include "host/posix/errno_map.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "host/key_reader.h"
+#include "host/posix/key_reader.h"
 
 #include <termios.h>
 #include <time.h>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/fd_wait.h"
-#include "host/terminal.h"
+#include "host/posix/fd_wait.h"
+#include "host/posix/terminal.h"
 
 namespace host {
 namespace {

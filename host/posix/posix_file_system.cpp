@@ -1,4 +1,4 @@
-#include "host/posix_file_system.h"
+#include "host/posix/posix_file_system.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,20 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/fd_wait.h"
+#include "host/posix/eintr.h"
+#include "host/posix/fd_wait.h"
 
 namespace host {
 
 namespace {
-
-// EINTR is retried here and nowhere else.
-template <typename Call>
-auto retrying(Call call) {
-  for (;;) {
-    auto result = call();
-    if (result != -1 || errno != EINTR) return result;
-  }
-}
 
 char upperAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -146,7 +138,7 @@ const char* PosixFileSystem::devicePath(DevicePort port) {
 FileError PosixFileSystem::currentDirectory(char drive, std::string& directory) {
   if (upperAscii(drive) != currentDrive()) return FileError::UnitNotRecognised;
   std::string path;
-  if (retrying([&] { return calls_.workingDirectory(path); }) < 0) {
+  if (retryOnEintr([&] { return calls_.workingDirectory(path); }) < 0) {
     return classifyErrno(errno, HostStep::WorkingDirectory);
   }
   if (path.empty() || path.front() != '/') return FileError::UnitNotRecognised;
@@ -170,7 +162,7 @@ FileError PosixFileSystem::findEntry(const std::string& directory, const std::st
   struct stat status {};
   found = true;
   if (preferred != nullptr && matchesFolded(*preferred, component)) {
-    if (retrying([&] {
+    if (retryOnEintr([&] {
           return calls_.statPath(joinPath(directory, *preferred).c_str(), status);
         }) == 0) {
       entry = *preferred;
@@ -179,14 +171,16 @@ FileError PosixFileSystem::findEntry(const std::string& directory, const std::st
     if (errno != ENOENT) return classifyErrno(errno, HostStep::Lookup);
   }
   const std::optional<std::string> spelt = hostForm(component);
-  if (spelt &&
-      retrying([&] { return calls_.statPath(joinPath(directory, *spelt).c_str(), status); }) == 0) {
+  const auto statSpelt = [&] {
+    return calls_.statPath(joinPath(directory, *spelt).c_str(), status);
+  };
+  if (spelt && retryOnEintr(statSpelt) == 0) {
     entry = *spelt;
     return FileError::None;
   }
   if (spelt && errno != ENOENT) return classifyErrno(errno, HostStep::Lookup);
   std::vector<std::string> names;
-  if (retrying([&] { return calls_.listDirectory(directory.c_str(), names); }) < 0) {
+  if (retryOnEintr([&] { return calls_.listDirectory(directory.c_str(), names); }) < 0) {
     return classifyErrno(errno, HostStep::Lookup);
   }
   // A character without a code page 437 byte matches any such character; the one the argument
@@ -247,7 +241,7 @@ FileError PosixFileSystem::openExisting(std::string_view fullName, int flags, Fi
     return error;
   }
   if (!resolution.exists) return FileError::FileNotFound;
-  const int fd = retrying([&] { return calls_.openPath(resolution.path.c_str(), flags, 0); });
+  const int fd = retryOnEintr([&] { return calls_.openPath(resolution.path.c_str(), flags, 0); });
   if (fd < 0) return classifyErrno(errno, HostStep::Open);
   return adopt(fd, handle);
 }
@@ -266,7 +260,7 @@ FileError PosixFileSystem::create(std::string_view fullName) {
     return error;
   }
   if (resolution.exists) return FileError::Other;
-  const int fd = retrying([&] {
+  const int fd = retryOnEintr([&] {
     return calls_.openPath(resolution.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, 0666);
   });
   if (fd < 0) return classifyErrno(errno, HostStep::Create);
@@ -276,7 +270,7 @@ FileError PosixFileSystem::create(std::string_view fullName) {
 
 FileError PosixFileSystem::openDevice(DevicePort port, bool forWriting, FileHandle& handle) {
   const int flags = (forWriting ? O_WRONLY : O_RDONLY) | OpenFlags;
-  const int fd = retrying([&] { return calls_.openPath(devicePath(port), flags, 0); });
+  const int fd = retryOnEintr([&] { return calls_.openPath(devicePath(port), flags, 0); });
   if (fd < 0) return FileError::UnitNotRecognised;
   if (adopt(fd, handle) != FileError::None) return FileError::UnitNotRecognised;
   return FileError::None;
@@ -287,7 +281,7 @@ FileError PosixFileSystem::openDevice(DevicePort port, bool forWriting, FileHand
 // waits in waitUntilReady, where an interruption ends it.
 FileError PosixFileSystem::adopt(int fd, FileHandle& handle) {
   struct stat status {};
-  if (retrying([&] { return calls_.statHandle(fd, status); }) < 0) {
+  if (retryOnEintr([&] { return calls_.statHandle(fd, status); }) < 0) {
     const FileError error = classifyErrno(errno, HostStep::Open);
     closeQuietly(fd);
     return error;
@@ -328,12 +322,12 @@ FileError PosixFileSystem::setRawTransfer(FileHandle handle) {
   const auto found = open_.find(handle);
   if (found == open_.end() || !found->second.facts.characterDevice) return FileError::None;
   struct termios state {};
-  if (retrying([&] { return calls_.getTerminal(handle, state); }) < 0) {
+  if (retryOnEintr([&] { return calls_.getTerminal(handle, state); }) < 0) {
     if (isTerminalAnswer(errno)) return FileError::None;  // a device, but no terminal
     return classifyErrno(errno, HostStep::DeviceTransfer);
   }
   const struct termios raw = rawFrom(state);
-  if (retrying([&] { return calls_.setTerminal(handle, raw); }) < 0) {
+  if (retryOnEintr([&] { return calls_.setTerminal(handle, raw); }) < 0) {
     return classifyErrno(errno, HostStep::DeviceTransfer);
   }
   found->second.savedTerminal = state;
@@ -366,7 +360,7 @@ FileError PosixFileSystem::read(FileHandle handle, std::uint8_t* buffer, std::si
     if (const FileError error = wait(); error != FileError::None) return error;
   }
   for (;;) {
-    const ssize_t got = retrying([&] { return calls_.read(handle, buffer, size); });
+    const ssize_t got = retryOnEintr([&] { return calls_.read(handle, buffer, size); });
     if (got >= 0) {
       count = static_cast<std::size_t>(got);
       return FileError::None;
@@ -385,7 +379,7 @@ FileError PosixFileSystem::write(FileHandle handle, const std::uint8_t* buffer, 
   const OpenFile* waiting = waitingFile(handle);
   while (written < size) {
     const ssize_t stored =
-        retrying([&] { return calls_.write(handle, buffer + written, size - written); });
+        retryOnEintr([&] { return calls_.write(handle, buffer + written, size - written); });
     if (stored < 0 && waiting != nullptr && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (waitUntilReady(handle, POLLOUT) == WaitOutcome::Interrupted) {
         return FileError::Interrupted;
@@ -402,7 +396,7 @@ FileError PosixFileSystem::write(FileHandle handle, const std::uint8_t* buffer, 
 FileError PosixFileSystem::truncate(FileHandle handle) {
   const auto found = open_.find(handle);
   if (found == open_.end() || !found->second.regular) return FileError::None;
-  if (retrying([&] { return calls_.truncate(handle, 0); }) < 0) {
+  if (retryOnEintr([&] { return calls_.truncate(handle, 0); }) < 0) {
     return classifyErrno(errno, HostStep::Transfer);
   }
   return FileError::None;
@@ -415,7 +409,7 @@ FileError PosixFileSystem::close(FileHandle handle) {
   FileError error = FileError::None;
   const auto found = open_.find(handle);
   if (found != open_.end() && found->second.savedTerminal &&
-      retrying([&] { return calls_.setTerminal(handle, *found->second.savedTerminal); }) < 0) {
+      retryOnEintr([&] { return calls_.setTerminal(handle, *found->second.savedTerminal); }) < 0) {
     error = classifyErrno(errno, step);
   }
   if (found != open_.end()) open_.erase(found);

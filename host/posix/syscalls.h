@@ -1,6 +1,6 @@
 // The raw POSIX calls beneath the file system, one virtual per call, so that a test can record
 // every call and make any of them fail. Each returns what its POSIX call returns (-1 on failure,
-// with errno set) and never retries EINTR: the file system does that in one place.
+// with errno set) and never retries EINTR: the file system does that, with retryOnEintr.
 #pragma once
 
 #include <sys/stat.h>
@@ -31,6 +31,9 @@ enum class SyscallKind : std::uint8_t {
 
 const char* syscallName(SyscallKind kind);
 
+// A terminal's attributes as tcgetattr gives them and tcsetattr takes them.
+using TerminalAttributes = struct termios;
+
 class Syscalls {
  public:
   virtual ~Syscalls() = default;
@@ -45,9 +48,9 @@ class Syscalls {
   virtual int listDirectory(const char* path, std::vector<std::string>& names) = 0;
   // Clears O_NONBLOCK (fcntl F_GETFL, F_SETFL).
   virtual int makeBlocking(int fd) = 0;
-  virtual int getTerminal(int fd, struct termios& state) = 0;        // tcgetattr
-  virtual int setTerminal(int fd, const struct termios& state) = 0;  // tcsetattr TCSANOW
-  virtual int workingDirectory(std::string& path) = 0;               // getcwd
+  virtual int getTerminal(int fd, TerminalAttributes& state) = 0;        // tcgetattr
+  virtual int setTerminal(int fd, const TerminalAttributes& state) = 0;  // tcsetattr TCSANOW
+  virtual int workingDirectory(std::string& path) = 0;                   // getcwd
 };
 
 // The calls of the running process.

@@ -1,4 +1,4 @@
-#include "host/posix_host.h"
+#include "host/posix/posix_host.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/fd_wait.h"
-#include "host/key_reader.h"
-#include "host/posix_clock.h"
+#include "host/posix/bell_speaker.h"
+#include "host/posix/fd_stream.h"
+#include "host/posix/fd_wait.h"
+#include "host/posix/key_reader.h"
+#include "host/posix/posix_clock.h"
+#include "host/posix/terminal.h"
 #include "host/screen_mirror.h"
-#include "host/stdout_stream.h"
-#include "host/terminal.h"
-#include "textio/console.h"
 
 namespace host {
 namespace {
@@ -28,6 +28,23 @@ bool terminalKnowsCursorShapes() {
   const char* term = std::getenv("TERM");
   return term == nullptr || std::strncmp(term, "linux", 5) != 0;
 }
+
+// The terminal session as the screen mirror watches it: stops and resizes counted by the
+// signal handlers, the size of the terminal on `fd`.
+class SessionWatch final : public TerminalWatch {
+ public:
+  explicit SessionWatch(int fd) : fd_(fd) {}
+  std::uint32_t resumeCount() override { return terminal::resumeCount(); }
+  std::uint32_t resizeCount() override { return terminal::resizeCount(); }
+  void size(int& rows, int& columns) override {
+    const terminal::Size size = terminal::sizeOf(fd_);
+    rows = size.rows;
+    columns = size.columns;
+  }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -82,11 +99,13 @@ PosixHost::PosixHost(int argc, const char* const* argv)
     const terminal::Size size = terminal::sizeOf(STDOUT_FILENO);
     rows_ = std::clamp(size.rows, 2, MaxRows);
     columns_ = std::clamp(size.columns, 1, MaxColumns);
+    watch_ = std::make_unique<SessionWatch>(STDOUT_FILENO);
     mirror_ = std::make_unique<ScreenMirror>(
-        *output_, MirrorOptions{rows_, columns_, utf8, terminalKnowsCursorShapes(),
-                                codeset_ == Codeset::Latin1});
+        *output_,
+        MirrorOptions{rows_, columns_, utf8, terminalKnowsCursorShapes(),
+                      codeset_ == Codeset::Latin1},
+        *watch_);
     mirror_->setFlushListener(terminal::publishRestoreSequence);
-    mirror_->followSizeOf(STDOUT_FILENO);
     terminal::setScreenFd(STDOUT_FILENO);
   }
   if (keyboard_) {
@@ -138,20 +157,17 @@ Display* PosixHost::display() {
 ByteStream& PosixHost::output() {
   return *output_;
 }
+ByteStream& PosixHost::shownOutput() {
+  return *shown_;
+}
 KeySource& PosixHost::keys() {
   return *keys_;
 }
-
-void PosixHost::fillConsoleSetup(textio::ConsoleSetup& setup) {
-  setup.columns = columns_;
-  setup.rows = rows_;
-  setup.outputStream = !screen_;
-  setup.inputStream = !keyboard_;
-  setup.commandLine = commandLine_;
-  setup.display = mirror_.get();
-  setup.output = shown_.get();
-  setup.clock = clock_.get();
-  setup.speaker = speaker_.get();
+Clock& PosixHost::clock() {
+  return *clock_;
+}
+Speaker& PosixHost::speaker() {
+  return *speaker_;
 }
 
 void PosixHost::restore() {

@@ -1,4 +1,4 @@
-#include "host/syscalls.h"
+#include "host/posix/syscalls.h"
 
 #include <dirent.h>
 #include <fcntl.h>

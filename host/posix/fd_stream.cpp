@@ -1,4 +1,4 @@
-#include "host/stdout_stream.h"
+#include "host/posix/fd_stream.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "host/fd_wait.h"
+#include "host/posix/fd_wait.h"
 
 namespace host {
 
@@ -58,6 +58,8 @@ void FdStream::writeOut(std::string_view bytes) {
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Not retried at once: an interrupted write had blocked, and the wait in ready() is the
+      // one that gives up once the program is interrupted.
       continue;
     } else {
       failed_ = true;

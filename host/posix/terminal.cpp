@@ -1,4 +1,4 @@
-#include "host/terminal.h"
+#include "host/posix/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/posix/eintr.h"
 
 namespace host::terminal {
 namespace {
@@ -62,12 +64,9 @@ constexpr int StalledMs = 200;
 bool writeFully(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     pollfd ready{fd, POLLOUT, 0};
-    int polled = 0;
-    do {
-      polled = ::poll(&ready, 1, StalledMs);
-    } while (polled < 0 && errno == EINTR);
-    if (polled <= 0) return false;
+    if (retryOnEintr([&] { return ::poll(&ready, 1, StalledMs); }) <= 0) return false;
     const ssize_t written = ::write(fd, bytes, size);
+    // An interrupted write had blocked: the terminal stalls, so the bounded wait comes first.
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;  // a terminal that is gone takes nothing more
     bytes += written;
@@ -91,10 +90,7 @@ void leave() {
   if (slot >= 0 && screenFd >= 0) {
     writeFully(screenFd, restoreSlots[slot].bytes, restoreSlots[slot].size);
   }
-  if (raw.exchange(false)) {
-    while (::tcsetattr(ttyFd, TCSANOW, &savedModes) != 0 && errno == EINTR) {
-    }
-  }
+  if (raw.exchange(false)) retryOnEintr([] { return ::tcsetattr(ttyFd, TCSANOW, &savedModes); });
 }
 
 // Takes the terminal again after the process continued: raw mode, the cursor hidden; the

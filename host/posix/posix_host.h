@@ -1,6 +1,19 @@
 // The POSIX host assembled for the program's main routine: the screen mirror or the output
 // stream, the key reader, the clock, the speaker, and the terminal session that is given back
-// on every way out.
+// on every way out. main hands what it reports to the console, and opens the file system.
+//
+// The jobs of this folder, the only place beside main that calls POSIX:
+// - posix_host.h         the assembly below, and the modes decided at start-up;
+// - terminal.h           the session: saved modes, raw mode, the one restore, signal handlers;
+// - fd_wait.h            the one wait on descriptors (keyboard, wake-up pipe, resizes);
+// - eintr.h              the one retry of a call a signal interrupted;
+// - key_reader.h         keys from the terminal in raw mode, or from a piped standard input;
+// - fd_stream.h          standard output as a buffered byte stream;
+// - locale_text.h        the locale's encoding where text crosses to the host;
+// - posix_clock.h        monotonic time; bell_speaker.h the terminal's bell for a tone;
+// - posix_file_system.h  drive-letter names on the host's directories, case-folding lookup;
+// - syscalls.h           the raw calls beneath it, one virtual each, for tests to fail;
+// - errno_map.h          the host's error numbers sorted into the file system's failures.
 //
 // Modes, decided once at start-up:
 // - standard output a terminal: screen mode, the console mirrored on it (display() is set);
@@ -21,13 +34,8 @@
 #include <optional>
 #include <string>
 
-#include "host/display.h"
-#include "host/keys.h"
-#include "host/locale_text.h"
-
-namespace textio {
-struct ConsoleSetup;
-}
+#include "host/host.h"
+#include "host/posix/locale_text.h"
 
 namespace host {
 
@@ -36,6 +44,7 @@ class HostKeys;
 class PosixClock;
 class ScreenMirror;
 class TerminalBellSpeaker;
+class TerminalWatch;
 
 class PosixHost {
  public:
@@ -47,15 +56,23 @@ class PosixHost {
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
+  // Standard output is the screen (screen mode); standard input is the keyboard.
+  bool screenMode() const { return screen_; }
+  bool keyboardInput() const { return keyboard_; }
+  // The screen's size (80 x 25 in output stream mode).
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  // The arguments after the program name, decoded into code page 437 and joined with single
+  // blanks.
+  const std::string& commandLine() const { return commandLine_; }
   Display* display();  // null in output stream mode
   // Standard output as bytes: what the channels write there ("CONS:") passes unconverted.
   ByteStream& output();
+  // Standard output for the console's text: shown in the locale's encoding.
+  ByteStream& shownOutput();
   KeySource& keys();
-
-  // Sets the host's part of the console's set-up: columns, rows, outputStream, inputStream,
-  // commandLine and the display, output, clock and speaker pointers (the cursor stays at its
-  // start value, row 1, column 1).
-  void fillConsoleSetup(textio::ConsoleSetup& setup);
+  Clock& clock();
+  Speaker& speaker();
 
   // The encoding of the user's locale, and the arguments as given (for the file system).
   Codeset codeset() const { return codeset_; }
@@ -72,8 +89,6 @@ class PosixHost {
   void wireKeys();
 
   Codeset codeset_;
-  // The arguments after the program name, decoded into code page 437 and joined with single
-  // blanks.
   std::string commandLine_;
   ArgumentSpellings spellings_;
   bool screen_ = false;
@@ -84,7 +99,8 @@ class PosixHost {
   bool restored_ = false;
 
   std::unique_ptr<FdStream> output_;
-  std::unique_ptr<LocaleStream> shown_;  // the console's text on standard output
+  std::unique_ptr<LocaleStream> shown_;   // the console's text on standard output
+  std::unique_ptr<TerminalWatch> watch_;  // the session's resumes and sizes, for the mirror
   std::unique_ptr<ScreenMirror> mirror_;
   std::unique_ptr<HostKeys> keys_;
   std::unique_ptr<PosixClock> clock_;

@@ -1,19 +1,9 @@
-// Time and the speaker's stand-in on a POSIX host.
+// The speaker's stand-in on a POSIX host: the terminal's bell.
 #pragma once
 
-#include <cstdint>
-
-#include "host/display.h"
+#include "host/speaker.h"
 
 namespace host {
-
-// CLOCK_MONOTONIC in microseconds.
-class PosixClock : public Clock {
- public:
-  std::int64_t nowMicros() override;
-  // Sleeps until the deadline has passed, also when signals interrupt the sleep.
-  void sleepUntil(std::int64_t micros) override;
-};
 
 // A terminal has no speaker: an audible tone rings the bell of the controlling terminal
 // (/dev/tty, opened once), never into standard output, so a redirected output stays clean.

@@ -1,4 +1,4 @@
-#include "host/fd_wait.h"
+#include "host/posix/fd_wait.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "host/terminal.h"
+#include "host/posix/eintr.h"
+#include "host/posix/terminal.h"
 
 namespace host {
 
@@ -39,10 +40,7 @@ Readiness waitForInput(int fd, int wakeFd, int timeoutMs) {
 }
 
 long readSome(int fd, char* bytes, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(fd, bytes, size);
-    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
-  }
+  return static_cast<long>(retryOnEintr([&] { return ::read(fd, bytes, size); }));
 }
 
 void watchKeyboard(int fd, std::function<bool()> look) {
