@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/display.h"
+#include "host/byte_stream.h"
 
 namespace textio {
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/display.h"
+#include "host/clock.h"
+#include "host/speaker.h"
 
 namespace textio {
 
