@@ -22,35 +22,35 @@ struct FatalText {
 
 // The German texts of the fatal report, by failure number.
 constexpr std::array<FatalText, 27> FatalTexts{{
-    {5, "Unzul\x84ssiger Funktionsaufruf"},
-    {6,
+    {errors::IllegalFunctionCall, "Unzul\x84ssiger Funktionsaufruf"},
+    {errors::Overflow,
      "\x9A"
      "berlauf"},
-    {7, "Speicherkapazit\x84t reicht nicht aus"},
-    {13, "Unvertr\x84gliche Datentypen"},
-    {14, "Platz f\x81r Zeichenkette nicht ausreichend"},
-    {19, "RESUME fehlt"},
-    {20, "RESUME ohne Fehler"},
-    {24, "Laufzeitfehler am Ger\x84t"},
-    {25, "Ger\x84tefehler"},
-    {27, "Papier zu Ende"},
-    {52, "Falscher Dateiname oder Dateinummer"},
-    {53, "Datei nicht gefunden"},
-    {54, "Falscher Dateimodus"},
-    {55,
+    {errors::OutOfMemory, "Speicherkapazit\x84t reicht nicht aus"},
+    {errors::TypeMismatch, "Unvertr\x84gliche Datentypen"},
+    {errors::OutOfStringSpace, "Platz f\x81r Zeichenkette nicht ausreichend"},
+    {errors::NoResume, "RESUME fehlt"},
+    {errors::ResumeWithoutError, "RESUME ohne Fehler"},
+    {errors::DeviceTimeout, "Laufzeitfehler am Ger\x84t"},
+    {errors::DeviceFault, "Ger\x84tefehler"},
+    {errors::OutOfPaper, "Papier zu Ende"},
+    {errors::BadFileNumber, "Falscher Dateiname oder Dateinummer"},
+    {errors::FileNotFound, "Datei nicht gefunden"},
+    {errors::BadFileMode, "Falscher Dateimodus"},
+    {errors::FileAlreadyOpen,
      "Datei bereits ge\x94"
      "ffnet"},
-    {57, "Ger\x84te-E/A-Fehler"},
-    {61, "Diskette/Festplatte voll"},
-    {62, "Eingabe nach Dateiende"},
-    {64, "Unzul\x84ssiger Dateiname"},
-    {67, "Zu viele Dateien"},
-    {68, "Ger\x84t nicht verf\x81gbar"},
-    {70, "Zugriff nicht gestattet"},
-    {71, "Diskette nicht bereit"},
-    {72, "Datentr\x84gerfehler"},
-    {75, "Pfad-/Datei-Zugriffsfehler"},
-    {76, "Pfad nicht gefunden"},
+    {errors::DeviceIoError, "Ger\x84te-E/A-Fehler"},
+    {errors::DiskFull, "Diskette/Festplatte voll"},
+    {errors::InputPastEnd, "Eingabe nach Dateiende"},
+    {errors::BadFileName, "Unzul\x84ssiger Dateiname"},
+    {errors::TooManyFiles, "Zu viele Dateien"},
+    {errors::DeviceUnavailable, "Ger\x84t nicht verf\x81gbar"},
+    {errors::PermissionDenied, "Zugriff nicht gestattet"},
+    {errors::DiskNotReady, "Diskette nicht bereit"},
+    {errors::DiskMediaError, "Datentr\x84gerfehler"},
+    {errors::PathFileAccessError, "Pfad-/Datei-Zugriffsfehler"},
+    {errors::PathNotFound, "Pfad nicht gefunden"},
     {errors::TextStorageDamaged,
      "Zeichenkettenbereich besch\x84"
      "digt"},
@@ -240,7 +240,7 @@ void ErrorTrap::installErrorTrap(ErrorHandler handler) {
 }
 
 bool ErrorTrap::trappable(ErrorCode code) const {
-  return handler_ && !handling_ && code >= 1 && code <= 255;
+  return handler_ && !handling_ && code >= 1 && code <= errors::LastTrappable;
 }
 
 void ErrorTrap::resumeAt(ResumePoint point) {

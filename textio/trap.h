@@ -55,14 +55,6 @@ inline constexpr std::string_view InterruptedText = "*Unterbrochen*";
   throw EndSignal{ExitInterrupted, shown, typed};
 }
 
-// Failures that are never trappable: their numbers lie above 255.
-namespace errors {
-inline constexpr ErrorCode TextStorageDamaged = 256;
-inline constexpr ErrorCode CallStackExhausted = 257;
-// Anything thrown that is no RuntimeError (a fault of the program itself).
-inline constexpr ErrorCode UnexpectedFailure = 258;
-}  // namespace errors
-
 using ErrorHandler = std::function<void()>;
 
 // The trap state, one for the whole program. The handler runs with handling() true and must
