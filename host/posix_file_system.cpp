@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/ascii.h"
 #include "host/fd_wait.h"
 
 namespace host {
@@ -20,10 +21,6 @@ auto retrying(Call call) {
     auto result = call();
     if (result != -1 || errno != EINTR) return result;
   }
-}
-
-char upperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string folded(std::string_view name) {
