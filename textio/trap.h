@@ -21,6 +21,7 @@ namespace textio {
 class Console;
 class ChannelTable;
 class Printer;
+class ProtectedRun;  // trap.cpp: the inside of runProtected
 
 enum class ResumePoint { Banner, AskNames };
 
@@ -75,13 +76,13 @@ class ErrorTrap {
   // As endProgram, with `finishedStatus` in place of ExitFinished (a finish with a reservation).
   [[noreturn]] void endProgram(int finishedStatus);
 
-  // The main routine's side: a failure arrives, the handler is entered, the ending begins.
-  void failureArrived(ErrorCode code) { currentError_ = code; }
-  void enterHandler() { handling_ = true; }
-  void beginEnding() { handling_ = true; }
-  const ErrorHandler& handler() const { return handler_; }
-
  private:
+  // The protected run (runProtected) alone records a failure and enters the handling.
+  friend class ProtectedRun;
+  void failureArrived(ErrorCode code) { currentError_ = code; }
+  // The handler is entered or the program is ending: no failure is trapped from here on.
+  void beginHandling() { handling_ = true; }
+
   ErrorHandler handler_;
   ErrorCode currentError_ = 0;
   bool handling_ = false;
