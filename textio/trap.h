@@ -1,6 +1,8 @@
 // The error trap and the end of the program. Failures (RuntimeError) unwind to the main routine,
 // which hands them to the one installed handler; resuming and ending unwind as well, with the
-// two flow signals below, so that every abandoned call and its locals are gone.
+// two flow signals below, so that every abandoned call and its locals are gone. Here: the trap
+// state, the protected run of the program's sections, the fatal report and the program's end.
+// The failure numbers and the failure type are in error.h.
 #pragma once
 
 #include <cstdint>
