@@ -2,97 +2,109 @@
 
 namespace app {
 
-const std::array<std::string_view, ErrorMessageCount> BuiltInErrorMessages{
-    "",                               // 0: the handler is never entered with 0
-    "NEXT without FOR",               // 1
-    "Syntax error",                   // 2
-    "Return without GOSUB",           // 3
-    "Out of data",                    // 4
-    "Illegal function call ***",      // 5
-    "Overflow",                       // 6
-    "Out of memory",                  // 7
-    "Undefined line",                 // 8
-    "Subscript out of range",         // 9
-    "Duplicate definition",           // 10
-    "Division by zero",               // 11
-    "Illegal direct",                 // 12
-    "type mismatch",                  // 13
-    "Out of string space",            // 14
-    "String to long",                 // 15
-    "String formula too complex",     // 16
-    "Can't continue",                 // 17
-    "Undefined user function",        // 18
-    "No RESUME",                      // 19
-    "Resume without error",           // 20
-    "Unprintable error",              // 21
-    "Missing operand",                // 22
-    "Line buffer overflow",           // 23
-    "Device timeout",                 // 24
-    "Device fault",                   // 25
-    "FOR without NEXT2",              // 26
-    "Out of paper",                   // 27
-    "Unprintable error",              // 28
-    "WHILE without WEND",             // 29
-    "WEND without WHILE",             // 30
-    "Undefined user function",        // 31
-    "Undefined user function",        // 32
-    "Undefined user function",        // 33
-    "Undefined user function",        // 34
-    "Undefined user function",        // 35
-    "Undefined user function",        // 36
-    "Undefined user function",        // 37
-    "Undefined user function",        // 38
-    "Undefined user function",        // 39
-    "Undefined user function",        // 40
-    "Undefined user function",        // 41
-    "Undefined user function",        // 42
-    "Undefined user function",        // 43
-    "Undefined user function",        // 44
-    "Undefined user function",        // 45
-    "Undefined user function",        // 46
-    "Undefined user function",        // 47
-    "Undefined user function",        // 48
-    "Undefined user function",        // 49
-    "Field overflow",                 // 50
-    "Internal error",                 // 51
-    "Bad file number",                // 52
-    "File not found",                 // 53
-    "Bad file mode",                  // 54
-    "File already open",              // 55
-    "Unprintable error",              // 56
-    "Device I/O error",               // 57
-    "File already exists",            // 58
-    "Undefined user function",        // 59
-    "Undefined user function",        // 60
-    "Disk full",                      // 61
-    "Input past end",                 // 62
-    "Bad record number",              // 63
-    "Bad file name",                  // 64
-    "Unprintable error",              // 65
-    "Direct statement in file",       // 66
-    "To many files",                  // 67
-    "Device Unavailable",             // 68
-    "Communication buffer overflow",  // 69
-    "Disk write protected",           // 70
-    "Disk not ready",                 // 71
-    "Disk media error",               // 72
-    "Not defined",                    // 73
-    "Rename across disks",            // 74
-    "Path/file access error",         // 75
-    "Path not Found",                 // 76
-};
+namespace {
+constexpr FailureGroup Locked = FailureGroup::LockedFile;
+constexpr FailureGroup File = FailureGroup::FileFailure;
+constexpr FailureGroup Other = FailureGroup::Other;
+}  // namespace
+
+// 58 and 63 are file failures that no operation of the program raises.
+const std::array<BuiltInMessage, ErrorMessageCount> BuiltInErrorMessages{{
+    {"", Other},                               // 0: the handler is never entered with 0
+    {"NEXT without FOR", Other},               // 1
+    {"Syntax error", Other},                   // 2
+    {"Return without GOSUB", Other},           // 3
+    {"Out of data", Other},                    // 4
+    {"Illegal function call ***", Other},      // 5
+    {"Overflow", Other},                       // 6
+    {"Out of memory", Other},                  // 7
+    {"Undefined line", Other},                 // 8
+    {"Subscript out of range", Other},         // 9
+    {"Duplicate definition", Other},           // 10
+    {"Division by zero", Other},               // 11
+    {"Illegal direct", Other},                 // 12
+    {"type mismatch", Other},                  // 13
+    {"Out of string space", Other},            // 14
+    {"String to long", Other},                 // 15
+    {"String formula too complex", Other},     // 16
+    {"Can't continue", Other},                 // 17
+    {"Undefined user function", Other},        // 18
+    {"No RESUME", Other},                      // 19
+    {"Resume without error", Other},           // 20
+    {"Unprintable error", Other},              // 21
+    {"Missing operand", Other},                // 22
+    {"Line buffer overflow", Other},           // 23
+    {"Device timeout", Other},                 // 24
+    {"Device fault", Other},                   // 25
+    {"FOR without NEXT2", Other},              // 26
+    {"Out of paper", Other},                   // 27
+    {"Unprintable error", Other},              // 28
+    {"WHILE without WEND", Other},             // 29
+    {"WEND without WHILE", Other},             // 30
+    {"Undefined user function", Other},        // 31
+    {"Undefined user function", Other},        // 32
+    {"Undefined user function", Other},        // 33
+    {"Undefined user function", Other},        // 34
+    {"Undefined user function", Other},        // 35
+    {"Undefined user function", Other},        // 36
+    {"Undefined user function", Other},        // 37
+    {"Undefined user function", Other},        // 38
+    {"Undefined user function", Other},        // 39
+    {"Undefined user function", Other},        // 40
+    {"Undefined user function", Other},        // 41
+    {"Undefined user function", Other},        // 42
+    {"Undefined user function", Other},        // 43
+    {"Undefined user function", Other},        // 44
+    {"Undefined user function", Other},        // 45
+    {"Undefined user function", Other},        // 46
+    {"Undefined user function", Other},        // 47
+    {"Undefined user function", Other},        // 48
+    {"Undefined user function", Other},        // 49
+    {"Field overflow", Other},                 // 50
+    {"Internal error", Other},                 // 51
+    {"Bad file number", File},                 // 52
+    {"File not found", File},                  // 53
+    {"Bad file mode", Other},                  // 54
+    {"File already open", File},               // 55
+    {"Unprintable error", Other},              // 56
+    {"Device I/O error", Other},               // 57
+    {"File already exists", File},             // 58
+    {"Undefined user function", Other},        // 59
+    {"Undefined user function", Other},        // 60
+    {"Disk full", File},                       // 61
+    {"Input past end", Other},                 // 62
+    {"Bad record number", File},               // 63
+    {"Bad file name", File},                   // 64
+    {"Unprintable error", Other},              // 65
+    {"Direct statement in file", Other},       // 66
+    {"To many files", Other},                  // 67
+    {"Device Unavailable", Other},             // 68
+    {"Communication buffer overflow", Other},  // 69
+    {"Disk write protected", Locked},          // 70
+    {"Disk not ready", File},                  // 71
+    {"Disk media error", File},                // 72
+    {"Not defined", Other},                    // 73
+    {"Rename across disks", Other},            // 74
+    {"Path/file access error", File},          // 75
+    {"Path not Found", File},                  // 76
+}};
 
 void loadErrorMessages(ErrorMessageTable& table) {
   for (int i = 0; i < ErrorMessageCount; ++i) {
-    table[static_cast<std::size_t>(i)] =
-        textio::Text(BuiltInErrorMessages[static_cast<std::size_t>(i)]);
+    const BuiltInMessage& entry = BuiltInErrorMessages[static_cast<std::size_t>(i)];
+    table[static_cast<std::size_t>(i)] = {textio::Text(entry.text), entry.group};
   }
 }
 
 const textio::Text& errorMessage(const ErrorMessageTable& table, textio::ErrorCode code) {
   static const textio::Text unprintable("Unprintable error");
   if (code < 1 || code >= ErrorMessageCount) return unprintable;
-  return table[static_cast<std::size_t>(code)];
+  return table[static_cast<std::size_t>(code)].text;
+}
+
+FailureGroup failureGroup(const ErrorMessageTable& table, textio::ErrorCode code) {
+  if (code < 1 || code >= ErrorMessageCount) return FailureGroup::Other;
+  return table[static_cast<std::size_t>(code)].group;
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
-// The converter's own failure messages (English), indexed by error number.
+// The converter's own failure messages (English), indexed by error number, each with the
+// group that decides how the recovery goes on after it.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "textio/error.h"
@@ -10,16 +12,31 @@
 namespace app {
 
 inline constexpr int ErrorMessageCount = 77;  // entries 0 to 76; 0 is never shown
-using ErrorMessageTable = std::array<textio::Text, ErrorMessageCount>;
 
-// The built-in texts, letter for letter, in index order.
-extern const std::array<std::string_view, ErrorMessageCount> BuiltInErrorMessages;
+// How the recovery goes on: a locked file is opened again at once, after a file failure the
+// names are asked again, anything else ends the program.
+enum class FailureGroup : std::uint8_t { LockedFile, FileFailure, Other };
 
-// Loads the table: a plain copy of the built-in texts in index order.
+struct ErrorMessage {
+  textio::Text text;
+  FailureGroup group = FailureGroup::Other;
+};
+using ErrorMessageTable = std::array<ErrorMessage, ErrorMessageCount>;
+
+struct BuiltInMessage {
+  std::string_view text;
+  FailureGroup group;
+};
+// The built-in texts, letter for letter, and their groups, in index order.
+extern const std::array<BuiltInMessage, ErrorMessageCount> BuiltInErrorMessages;
+
+// Loads the table: a plain copy of the built-in entries in index order.
 void loadErrorMessages(ErrorMessageTable& table);
 
 // The message for a failure number; numbers without an entry (0, negative, above 76) give
 // "Unprintable error".
 const textio::Text& errorMessage(const ErrorMessageTable& table, textio::ErrorCode code);
+// The group of a failure number; numbers without an entry are FailureGroup::Other.
+FailureGroup failureGroup(const ErrorMessageTable& table, textio::ErrorCode code);
 
 }  // namespace app

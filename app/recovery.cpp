@@ -1,7 +1,5 @@
 #include "app/recovery.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace app {
@@ -12,13 +10,6 @@ using textio::ResumePoint;
 using textio::Text;
 
 namespace {
-
-constexpr ErrorCode LockedFile = textio::errors::PermissionDenied;
-constexpr std::array<ErrorCode, 11> FileFailures{52, 53, 55, 58, 61, 63, 64, 71, 72, 75, 76};
-
-bool isFileFailure(ErrorCode code) {
-  return std::find(FileFailures.begin(), FileFailures.end(), code) != FileFailures.end();
-}
 
 // " 53 File not found BOARD.DRL": number and message in light red, the file in light grey.
 void reportFailure(Session& session, ErrorCode code) {
@@ -95,8 +86,9 @@ void handleFailure(Session& session) {
     session.trap.endProgram();
   }
   reportFailure(session, code);
-  if (code == LockedFile && !lockPersists(session)) retryLockedFile(session);
-  if (code == LockedFile || isFileFailure(code)) askAgain(session);
+  const FailureGroup group = failureGroup(session.messages, code);
+  if (group == FailureGroup::LockedFile && !lockPersists(session)) retryLockedFile(session);
+  if (group != FailureGroup::Other) askAgain(session);
   printLine(session, "Progamm End");
   session.channels.closeChannels({ReadChannel, ScriptChannel});
   session.trap.endProgram();

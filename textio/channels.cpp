@@ -1,20 +1,15 @@
 #include "textio/channels.h"
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <iterator>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "host/byte_stream.h"
 #include "host/file_system.h"
-#include "host/keys.h"
-#include "textio/byte_words.h"
-#include "textio/console.h"
+#include "textio/channel_devices.h"
+#include "textio/channel_writer.h"
 #include "textio/error.h"
 #include "textio/fields.h"
 #include "textio/file_errors.h"
@@ -30,54 +25,10 @@ using host::FileError;
 
 constexpr std::int16_t FirstChannel = 1;
 constexpr std::int16_t LastChannel = 255;
-constexpr std::size_t BlockSize = FileBlockSize;
 
 bool inRange(std::int16_t channel) {
   return channel >= FirstChannel && channel <= LastChannel;
 }
-
-enum class Kind : std::uint8_t {
-  DiskFile,
-  CharacterDevice,  // a disk name that the file system reports as a character device
-  Keyboard,
-  Screen,
-  ConsoleOutput,
-  SerialPort,
-  Printer,
-};
-
-// Keys as bytes for "KYBD:": typed bytes, Backspace and Esc; keys without a character give
-// nothing, the end of the input ends the data.
-class KeyboardReader : public ByteSource {
- public:
-  explicit KeyboardReader(host::KeySource& keys) : keys_(&keys) {}
-  std::size_t read(std::uint8_t* buffer, std::size_t size) override {
-    if (size == 0) return 0;
-    for (;;) {
-      const host::Key key = keys_->readKey();
-      switch (key.name) {
-        case host::KeyName::Byte:
-          buffer[0] = key.byte;
-          return 1;
-        case host::KeyName::Backspace:
-          buffer[0] = 8;
-          return 1;
-        case host::KeyName::Esc:
-          buffer[0] = 27;
-          return 1;
-        case host::KeyName::EndOfInput:
-          return 0;
-        case host::KeyName::Break:
-          interruptProgram();
-        default:
-          break;
-      }
-    }
-  }
-
- private:
-  host::KeySource* keys_;
-};
 
 // The blocks of a channel's source; once the channel is freed it gives no more, so that a
 // source still held by an interrupted read never touches a handle that is gone.
@@ -93,24 +44,14 @@ class ChannelFeed : public ByteSource {
   std::unique_ptr<ByteSource> reader_;
 };
 
-// What the devices of the channels write to and read from.
-struct Devices {
-  host::FileSystem& files;
-  Console& console;
-  host::KeySource& keyboard;
-  host::ByteStream& standardOutput;
-};
-
-// One open channel. As an OutputSink it is the sink of a channel opened for writing.
-class Channel final : public OutputSink {
+// One open channel: its direction, its name and file identity, its source when it reads; its
+// write side and host file are the ChannelWriter it is.
+class Channel final : public ChannelWriter {
  public:
-  Channel(Devices& devices, Kind kind, ChannelMode mode)
-      : devices_(devices), kind_(kind), mode_(mode) {}
+  Channel(Devices& devices, ChannelKind kind, ChannelMode mode)
+      : ChannelWriter(devices, kind), mode_(mode) {}
 
-  Kind kind() const { return kind_; }
   ChannelMode mode() const { return mode_; }
-  // False once the channel was freed, or lost its file after a short write.
-  bool usable() const { return !retired_ && !lost_; }
 
   void bindHostFile(host::FileHandle handle, const host::FileFacts& facts, bool truncatePending);
   void bindKeyboard();
@@ -119,281 +60,37 @@ class Channel final : public OutputSink {
   const std::optional<host::FileIdentity>& identity() const { return identity_; }
   InputSource& source() { return *source_; }
 
-  // A disk file's byte goes straight into the block while the block has room; everything
-  // else (a full block, a device, a freed channel) takes the general path.
-  void writeChar(std::uint8_t byte) override {
-    if (buffered_ && count_ < BlockSize) [[likely]] {
-      advanceColumn(byte);
-      block_[count_++] = byte;
-      return;
-    }
-    writeCharSlow(byte);
-  }
-  void writeBytes(std::string_view bytes) override;
-  int column() const override { return column_; }
-  int width() const override { return 0; }
-  void lineEnd() override;
-  void writeLine(std::string_view bytes) override;
-
-  // Writes out what waits, the pending truncation first; 0 or the failure's number. After a
-  // short write the file is closed already (`lost()`).
-  ErrorCode writeOut();
-  bool lost() const { return lost_; }
-  // Gives the handle back; 0 or the failure's number.
-  ErrorCode closeHandle();
   void retire() {
-    retired_ = true;
-    buffered_ = false;
+    free();
     if (feed_) feed_->detach();
   }
 
  private:
-  bool characterDevice() const { return kind_ != Kind::DiskFile; }
-  void writeCharSlow(std::uint8_t byte);
-  void store(std::uint8_t byte);
-  void advanceColumn(std::uint8_t byte) {
-    if (byte == 13) {
-      column_ = 0;
-    } else if (byte >= 32) {
-      ++column_;
-    }
-  }
-  void storePiece(const std::uint8_t* bytes, std::size_t size);
-  ErrorCode makeRoom();
-  void loseFile();
-
-  Devices& devices_;
-  Kind kind_;
   ChannelMode mode_;
   Text fullName_;
-  std::optional<host::FileHandle> handle_;
   std::optional<host::FileIdentity> identity_;
   std::unique_ptr<ChannelFeed> feed_;
   std::unique_ptr<InputSource> source_;
-  // The block waiting to be written: BlockSize bytes for a disk file, 1 for a device; none for
-  // a channel opened for reading.
-  std::unique_ptr<std::uint8_t[]> block_;
-  std::size_t capacity_ = 0;
-  std::size_t count_ = 0;
-  bool truncatePending_ = false;
-  std::uint8_t column_ = 0;
-  bool lost_ = false;
-  bool retired_ = false;
-  // A usable disk file opened for writing: its bytes may be stored without further checks.
-  bool buffered_ = false;
 };
 
 void Channel::bindHostFile(host::FileHandle handle, const host::FileFacts& facts,
                            bool truncatePending) {
-  handle_ = handle;
+  bindFile(handle);
   identity_ = facts.identity;
+  if (mode_ == ChannelMode::Write) return startWriting(truncatePending);
+  // A character device is read as it comes, one byte at a time; there byte 26 is data.
   const bool device = characterDevice();
-  // A character device moves one byte at a time; there byte 26 is data, not the end.
-  const std::size_t size = device ? 1 : BlockSize;
-  if (mode_ == ChannelMode::Read) {
-    auto reader = std::make_unique<FileReader>(devices_.files, handle, device);
-    reader->setBeforeRead(
-        [&devices = devices_] { checkInterruption(devices.console, devices.keyboard); });
-    feed_ = std::make_unique<ChannelFeed>(std::move(reader));
-    source_ = std::make_unique<InputSource>(*feed_, size, !device);
-  } else {
-    block_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    capacity_ = size;
-    truncatePending_ = truncatePending && !device;
-    buffered_ = kind_ == Kind::DiskFile;
-  }
+  auto reader = std::make_unique<FileReader>(devices().files, handle, device);
+  reader->setBeforeRead(
+      [&devices = devices()] { checkInterruption(devices.console, devices.keyboard); });
+  feed_ = std::make_unique<ChannelFeed>(std::move(reader));
+  source_ = std::make_unique<InputSource>(*feed_, device ? 1 : FileBlockSize, !device);
 }
 
 void Channel::bindKeyboard() {
-  feed_ = std::make_unique<ChannelFeed>(std::make_unique<KeyboardReader>(devices_.keyboard));
+  feed_ = std::make_unique<ChannelFeed>(std::make_unique<KeyboardReader>(devices().keyboard));
   source_ = std::make_unique<InputSource>(*feed_, 1, false);
   source_->refuseEndTest();
-}
-
-constexpr std::uint64_t TopBits = 0x8080808080808080u;
-
-// The bytes of `word` of 32 and more, marked by their top bits.
-constexpr std::uint64_t bytesFrom32(std::uint64_t word) {
-  const std::uint64_t high = word & 0xE0E0E0E0E0E0E0E0u;
-  return (((high & LowBits) + LowBits) | high) & TopBits;
-}
-
-// The column after the eight bytes of `word` (first byte lowest): the printable bytes after
-// its last 13, or all of them added when it has none.
-constexpr unsigned columnAfter(unsigned column, std::uint64_t word) {
-  std::uint64_t printable = bytesFrom32(word);
-  if (const std::uint64_t cr = bytesEqualTo(word, 13); cr != 0) {
-    // From the last 13 on; the 13 itself is no printable byte.
-    const int last = (63 - std::countl_zero(cr)) / 8;
-    printable &= ~std::uint64_t{0} << (8 * last);
-    column = 0;
-  }
-  return column + static_cast<unsigned>(((printable >> 7) * EveryByte) >> 56);
-}
-
-// Stores a piece that fits the block's free room, counting the column as it goes: eight bytes
-// at a time, without a library call for the short pieces that print statements hand over.
-void Channel::storePiece(const std::uint8_t* bytes, std::size_t size) {
-  std::uint8_t* out = block_.get() + count_;
-  unsigned column = column_;
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= size; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + i, sizeof word);
-      std::memcpy(out + i, &word, sizeof word);
-      column = columnAfter(column, word);
-    }
-  }
-  for (; i < size; ++i) {
-    const std::uint8_t byte = bytes[i];
-    out[i] = byte;
-    column = byte == 13 ? 0u : column + (byte >= 32 ? 1u : 0u);
-  }
-  column_ = static_cast<std::uint8_t>(column);
-  count_ += size;
-}
-
-void Channel::writeCharSlow(std::uint8_t byte) {
-  if (!usable()) raiseError(errors::BadFileNumber);
-  if (kind_ == Kind::CharacterDevice && byte == 26) return;
-  advanceColumn(byte);
-  store(byte);
-}
-
-// A run for a disk file is copied into the block in pieces up to its free room; a full block
-// is written out only when a further byte comes, as with single bytes. When that write fails,
-// the byte that asked for it counts in the column (as a single byte would) and is not stored.
-void Channel::writeBytes(std::string_view bytes) {
-  if (!buffered_) {
-    for (char c : bytes) writeCharSlow(static_cast<std::uint8_t>(c));
-    return;
-  }
-  const auto* next = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    if (count_ == BlockSize) {
-      if (const ErrorCode failure = makeRoom(); failure != 0) {
-        advanceColumn(*next);
-        raiseError(failure);
-      }
-    }
-    const std::size_t piece = std::min(left, BlockSize - count_);
-    storePiece(next, piece);
-    next += piece;
-    left -= piece;
-  }
-}
-
-void Channel::store(std::uint8_t byte) {
-  switch (kind_) {
-    case Kind::Screen:
-      return devices_.console.putChar(byte);
-    case Kind::ConsoleOutput:
-      if (!devices_.console.outputStreamMode()) return devices_.console.putChar(byte);
-      return devices_.standardOutput.write(std::string_view(reinterpret_cast<char*>(&byte), 1));
-    default:
-      break;
-  }
-  ErrorCode failure = count_ == capacity_ ? makeRoom() : 0;
-  if (failure == 0) {
-    block_[count_++] = byte;
-    // A device takes each byte at once.
-    if (capacity_ == 1) failure = writeOut();
-  }
-  if (failure != 0) raiseError(failure);
-}
-
-// The line end: 13 10 for files and devices, 13 alone on the screen and a serial port. On a
-// screen console the console's own line end stands for 13 10.
-void Channel::lineEnd() {
-  if (buffered_ && count_ + 2 <= BlockSize) {
-    block_[count_++] = 13;
-    block_[count_++] = 10;
-    column_ = 0;
-    return;
-  }
-  if (!usable()) raiseError(errors::BadFileNumber);
-  if (kind_ == Kind::ConsoleOutput && !devices_.console.outputStreamMode()) {
-    column_ = 0;
-    return devices_.console.lineEnd();
-  }
-  writeChar(13);
-  if (kind_ != Kind::Screen && kind_ != Kind::SerialPort) writeChar(10);
-}
-
-// A line that fits the block with its line end is stored whole; its column needs no counting,
-// as the line end sets it to 0. Anything else goes as its bytes and a line end.
-void Channel::writeLine(std::string_view bytes) {
-  const std::size_t size = bytes.size();
-  if (buffered_ && count_ + size + 2 <= BlockSize) {
-    std::uint8_t* out = block_.get() + count_;
-    if (size >= 16 && size <= 32) {
-      // A script line: two overlapping fixed-size moves instead of a library call.
-      std::memcpy(out, bytes.data(), 16);
-      std::memcpy(out + size - 16, bytes.data() + size - 16, 16);
-    } else {
-      std::memcpy(out, bytes.data(), size);
-    }
-    count_ += size;
-    block_[count_++] = 13;
-    block_[count_++] = 10;
-    column_ = 0;
-    return;
-  }
-  writeBytes(bytes);
-  lineEnd();
-}
-
-ErrorCode Channel::writeOut() {
-  if (!handle_ || lost_) return 0;
-  if (truncatePending_) {
-    if (const FileError error = devices_.files.truncate(*handle_); error != FileError::None) {
-      return transferFailureCode(error, characterDevice());
-    }
-    truncatePending_ = false;
-  }
-  if (count_ == 0) return 0;
-  std::size_t written = 0;
-  const FileError error = devices_.files.write(*handle_, block_.get(), count_, written);
-  if (error == FileError::None) {
-    count_ = 0;
-    return 0;
-  }
-  if (error == FileError::DiskFull) {
-    loseFile();
-    return characterDevice() ? errors::DeviceIoError : errors::DiskFull;
-  }
-  // Bytes that did reach the file are not written a second time.
-  written = std::min(written, count_);
-  std::memmove(block_.get(), block_.get() + written, count_ - written);
-  count_ -= written;
-  endIfInterrupted(error);
-  return transferFailureCode(error, characterDevice());
-}
-
-// Writes out the full block; a channel without its file has no room to give.
-ErrorCode Channel::makeRoom() {
-  const ErrorCode failure = writeOut();
-  if (failure == 0 && count_ == capacity_) return errors::BadFileNumber;
-  return failure;
-}
-
-// What was stored stays in the file; the file is closed at once and the channel is lost.
-void Channel::loseFile() {
-  devices_.files.close(*handle_);
-  handle_.reset();
-  lost_ = true;
-  buffered_ = false;
-}
-
-ErrorCode Channel::closeHandle() {
-  if (kind_ == Kind::ConsoleOutput) devices_.standardOutput.flush();
-  if (!handle_) return 0;
-  const FileError error = devices_.files.close(*handle_);
-  handle_.reset();
-  buffered_ = false;
-  return error == FileError::None ? 0 : transferFailureCode(error, characterDevice());
 }
 
 }  // namespace
@@ -428,53 +125,12 @@ struct ChannelTable::Impl {
 
   std::unique_ptr<Channel> openDisk(const Text& fullName, ChannelMode mode);
   std::unique_ptr<Channel> openDevice(DeviceWord word, ChannelMode mode);
-  std::unique_ptr<Channel> adoptHostFile(Kind kind, ChannelMode mode, host::FileHandle handle,
-                                         bool truncatePending);
+  std::unique_ptr<Channel> adoptHostFile(ChannelKind kind, ChannelMode mode,
+                                         host::FileHandle handle, bool truncatePending);
   void refuseIdentityInUse(host::FileHandle handle);
   void refuseNameInUse(const Text& fullName);
   void closeOne(std::int16_t channel);
 };
-
-namespace {
-
-// The directions the device words support.
-void checkDirection(DeviceWord word, ChannelMode mode) {
-  const bool reading = mode == ChannelMode::Read;
-  switch (word) {
-    case DeviceWord::Pipe:
-      raiseError(errors::DeviceUnavailable);
-    case DeviceWord::Keyboard:
-      if (!reading) raiseError(errors::BadFileMode);
-      return;
-    case DeviceWord::Screen:
-    case DeviceWord::Console:
-    case DeviceWord::Lpt1:
-    case DeviceWord::Lpt2:
-    case DeviceWord::Lpt3:
-      if (reading) raiseError(errors::BadFileMode);
-      return;
-    case DeviceWord::Com1:
-    case DeviceWord::Com2:
-      return;
-  }
-}
-
-host::DevicePort portOf(DeviceWord word) {
-  switch (word) {
-    case DeviceWord::Com2:
-      return host::DevicePort::Com2;
-    case DeviceWord::Lpt1:
-      return host::DevicePort::Lpt1;
-    case DeviceWord::Lpt2:
-      return host::DevicePort::Lpt2;
-    case DeviceWord::Lpt3:
-      return host::DevicePort::Lpt3;
-    default:
-      return host::DevicePort::Com1;
-  }
-}
-
-}  // namespace
 
 // One file is never opened for writing while any channel holds it, by whatever name.
 void ChannelTable::Impl::refuseNameInUse(const Text& fullName) {
@@ -497,12 +153,12 @@ void ChannelTable::Impl::refuseIdentityInUse(host::FileHandle handle) {
 }
 
 // The channel for an opened host file; the handle is closed again when that fails.
-std::unique_ptr<Channel> ChannelTable::Impl::adoptHostFile(Kind kind, ChannelMode mode,
+std::unique_ptr<Channel> ChannelTable::Impl::adoptHostFile(ChannelKind kind, ChannelMode mode,
                                                            host::FileHandle handle,
                                                            bool truncatePending) {
   if (mode == ChannelMode::Write) refuseIdentityInUse(handle);
   const host::FileFacts facts = devices.files.facts(handle);
-  if (kind == Kind::DiskFile && facts.characterDevice) kind = Kind::CharacterDevice;
+  if (kind == ChannelKind::DiskFile && facts.characterDevice) kind = ChannelKind::CharacterDevice;
   std::unique_ptr<Channel> channel;
   try {
     channel = std::make_unique<Channel>(devices, kind, mode);
@@ -539,34 +195,25 @@ std::unique_ptr<Channel> ChannelTable::Impl::openDisk(const Text& fullName, Chan
                                                   : openFailureCode(error, true));
     }
   }
-  auto channel = adoptHostFile(Kind::DiskFile, mode, handle, existed);
+  auto channel = adoptHostFile(ChannelKind::DiskFile, mode, handle, existed);
   channel->setFullName(fullName);
   return channel;
 }
 
 std::unique_ptr<Channel> ChannelTable::Impl::openDevice(DeviceWord word, ChannelMode mode) {
-  switch (word) {
-    case DeviceWord::Keyboard: {
-      auto channel = std::make_unique<Channel>(devices, Kind::Keyboard, mode);
+  const ChannelKind kind = kindOf(word);
+  switch (kind) {
+    case ChannelKind::Keyboard: {
+      auto channel = std::make_unique<Channel>(devices, kind, mode);
       channel->bindKeyboard();
       return channel;
     }
-    case DeviceWord::Screen:
-      return std::make_unique<Channel>(devices, Kind::Screen, mode);
-    case DeviceWord::Console:
-      return std::make_unique<Channel>(devices, Kind::ConsoleOutput, mode);
+    case ChannelKind::Screen:
+    case ChannelKind::ConsoleOutput:
+      return std::make_unique<Channel>(devices, kind, mode);
     default:
-      break;
+      return adoptHostFile(kind, mode, openPort(devices, word, mode), false);
   }
-  const bool serial = word == DeviceWord::Com1 || word == DeviceWord::Com2;
-  host::FileHandle handle = -1;
-  const FileError error =
-      devices.files.openDevice(portOf(word), mode == ChannelMode::Write, handle);
-  if (error != FileError::None) {
-    const ErrorCode code = deviceLevelCode(error);
-    raiseError(code != 0 ? code : errors::DeviceUnavailable);
-  }
-  return adoptHostFile(serial ? Kind::SerialPort : Kind::Printer, mode, handle, false);
 }
 
 // A written channel is flushed, a pending truncation included; the file is closed and the
@@ -659,20 +306,10 @@ InputSource& ChannelTable::selectInputChannel(std::int16_t channel) {
   return found.source();
 }
 
-// The end test: 5 on the keyboard, the screen and the printers, 54 on the console output and on
-// a channel opened for writing.
+// The end test: the devices without one refuse it, as does a channel opened for writing.
 bool ChannelTable::atEnd(std::int16_t channel) {
   Channel& found = impl_->lookUp(channel);
-  switch (found.kind()) {
-    case Kind::Keyboard:
-    case Kind::Screen:
-    case Kind::Printer:
-      raiseError(errors::IllegalFunctionCall);
-    case Kind::ConsoleOutput:
-      raiseError(errors::BadFileMode);
-    default:
-      break;
-  }
+  if (const ErrorCode failure = endTestFailure(found.kind()); failure != 0) raiseError(failure);
   if (found.mode() == ChannelMode::Write) raiseError(errors::BadFileMode);
   return textio::atEnd(found.source());
 }

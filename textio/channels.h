@@ -1,5 +1,8 @@
-// Files by channel number 1 to 255: opening with the name normalization, the sink of a channel
-// opened for writing, the source of one opened for reading, and closing.
+// Files and devices by channel number 1 to 255: the table that opens them (with the name
+// normalization and the checks of files in use), hands out the sink of a channel opened for
+// writing and the source of one opened for reading, answers the end test, and closes them.
+// The write side of a channel (its block and column) lives in channel_writer.h, the read side
+// of a file in file_reader.h, what the device words open and how in channel_devices.h.
 #pragma once
 
 #include <cstdint>

@@ -14,13 +14,13 @@ ErrorCode deviceLevelCode(FileError error) {
     case FileError::UnitNotRecognised:
       return errors::DeviceUnavailable;
     case FileError::OutOfPaper:
-      return 27;
+      return errors::OutOfPaper;
     case FileError::DeviceNotReady:
-      return 24;
+      return errors::DeviceTimeout;
     case FileError::DriveNotReady:
-      return 71;
+      return errors::DiskNotReady;
     case FileError::MediumNotRecognised:
-      return 72;
+      return errors::DiskMediaError;
     case FileError::DeviceFailure:
       return errors::DeviceIoError;
     default:

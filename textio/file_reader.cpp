@@ -27,7 +27,6 @@ std::size_t FileReader::read(std::uint8_t* buffer, std::size_t size) {
   return deliver(buffer, size);
 }
 
-// Reads the next block; false at the end of the file.
 // One read of the file, a safe point before it; a read whose wait a resize cut short is asked
 // again after the next safe point, an interrupted one ends the program.
 host::FileError FileReader::readFile(std::uint8_t* buffer, std::size_t size, std::size_t& count) {
@@ -40,6 +39,7 @@ host::FileError FileReader::readFile(std::uint8_t* buffer, std::size_t size, std
   return error;
 }
 
+// Reads the next block; false at the end of the file.
 bool FileReader::fetchBlock() {
   std::size_t count = 0;
   const host::FileError error = readFile(block_.data(), block_.size(), count);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/ascii.h"
+
 namespace textio {
 
 inline constexpr std::int16_t MaxTextLength = 32767;
@@ -58,8 +60,6 @@ Text middlePart(const Text& t, std::int16_t start, std::int16_t n);
 void releaseText(Text& variable);
 
 // a to z become A to Z; every other byte, the letters above 127 included, stays as it is.
-inline std::uint8_t upperAscii(std::uint8_t byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
-}
+using host::upperAscii;
 
 }  // namespace textio

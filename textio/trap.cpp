@@ -22,35 +22,35 @@ struct FatalText {
 
 // The German texts of the fatal report, by failure number.
 constexpr std::array<FatalText, 27> FatalTexts{{
-    {5, "Unzul\x84ssiger Funktionsaufruf"},
-    {6,
+    {errors::IllegalFunctionCall, "Unzul\x84ssiger Funktionsaufruf"},
+    {errors::Overflow,
      "\x9A"
      "berlauf"},
-    {7, "Speicherkapazit\x84t reicht nicht aus"},
-    {13, "Unvertr\x84gliche Datentypen"},
-    {14, "Platz f\x81r Zeichenkette nicht ausreichend"},
-    {19, "RESUME fehlt"},
-    {20, "RESUME ohne Fehler"},
-    {24, "Laufzeitfehler am Ger\x84t"},
-    {25, "Ger\x84tefehler"},
-    {27, "Papier zu Ende"},
-    {52, "Falscher Dateiname oder Dateinummer"},
-    {53, "Datei nicht gefunden"},
-    {54, "Falscher Dateimodus"},
-    {55,
+    {errors::OutOfMemory, "Speicherkapazit\x84t reicht nicht aus"},
+    {errors::TypeMismatch, "Unvertr\x84gliche Datentypen"},
+    {errors::OutOfStringSpace, "Platz f\x81r Zeichenkette nicht ausreichend"},
+    {errors::NoResume, "RESUME fehlt"},
+    {errors::ResumeWithoutError, "RESUME ohne Fehler"},
+    {errors::DeviceTimeout, "Laufzeitfehler am Ger\x84t"},
+    {errors::DeviceFault, "Ger\x84tefehler"},
+    {errors::OutOfPaper, "Papier zu Ende"},
+    {errors::BadFileNumber, "Falscher Dateiname oder Dateinummer"},
+    {errors::FileNotFound, "Datei nicht gefunden"},
+    {errors::BadFileMode, "Falscher Dateimodus"},
+    {errors::FileAlreadyOpen,
      "Datei bereits ge\x94"
      "ffnet"},
-    {57, "Ger\x84te-E/A-Fehler"},
-    {61, "Diskette/Festplatte voll"},
-    {62, "Eingabe nach Dateiende"},
-    {64, "Unzul\x84ssiger Dateiname"},
-    {67, "Zu viele Dateien"},
-    {68, "Ger\x84t nicht verf\x81gbar"},
-    {70, "Zugriff nicht gestattet"},
-    {71, "Diskette nicht bereit"},
-    {72, "Datentr\x84gerfehler"},
-    {75, "Pfad-/Datei-Zugriffsfehler"},
-    {76, "Pfad nicht gefunden"},
+    {errors::DeviceIoError, "Ger\x84te-E/A-Fehler"},
+    {errors::DiskFull, "Diskette/Festplatte voll"},
+    {errors::InputPastEnd, "Eingabe nach Dateiende"},
+    {errors::BadFileName, "Unzul\x84ssiger Dateiname"},
+    {errors::TooManyFiles, "Zu viele Dateien"},
+    {errors::DeviceUnavailable, "Ger\x84t nicht verf\x81gbar"},
+    {errors::PermissionDenied, "Zugriff nicht gestattet"},
+    {errors::DiskNotReady, "Diskette nicht bereit"},
+    {errors::DiskMediaError, "Datentr\x84gerfehler"},
+    {errors::PathFileAccessError, "Pfad-/Datei-Zugriffsfehler"},
+    {errors::PathNotFound, "Pfad nicht gefunden"},
     {errors::TextStorageDamaged,
      "Zeichenkettenbereich besch\x84"
      "digt"},
@@ -141,27 +141,6 @@ void writeFatalReport(Console& console, const Failure& failure) {
   }
 }
 
-// Closes every channel; a failure while closing is reported and closing goes on. A channel
-// that cannot be closed after all is freed without writing.
-bool closeAllChannelsReporting(ErrorTrap& trap, const ProgramServices& services) {
-  bool failed = false;
-  for (int attempt = 0; attempt <= 255; ++attempt) {
-    StepResult result = protectedStep([&] {
-      if (services.closeAllChannels) services.closeAllChannels();
-    });
-    // An interruption while a channel was written out freed that channel: the others follow.
-    if (result.kind == StepResult::Ended) continue;
-    if (result.kind != StepResult::Failed) return failed;
-    failed = true;
-    trap.failureArrived(result.failure.code);
-    writeFatalReport(services.console, result.failure);
-  }
-  protectedStep([&] {
-    if (services.releaseAllChannels) services.releaseAllChannels();
-  });
-  return failed;
-}
-
 // "Press any key": only when a user sits at the console, after a short pause and with the
 // keys typed ahead dropped, so that a key still held does not answer it.
 void keyPrompt(const ProgramServices& services) {
@@ -194,35 +173,6 @@ void showInterruption(Console& console) {
   }
 }
 
-// The end of the program on every path: channels closed, the key prompt after a failure or
-// after a Ctrl+C typed at the console (whoever sends a signal from outside wants the program
-// gone), the console given back. A failure on the way makes the status a failure's.
-int endTheProgram(ErrorTrap& trap, const ProgramServices& services, const StepResult& ended) {
-  int exitStatus = ended.exitStatus;
-  const bool interrupted = exitStatus == ExitInterrupted;
-  trap.beginEnding();
-  endStatementQuietly(services.printer);
-  if (interrupted && !ended.interruptionShown) showInterruption(services.console);
-  if (closeAllChannelsReporting(trap, services) && exitStatus == ExitFinished) {
-    exitStatus = ExitFailed;
-  }
-  const bool typed = interrupted && (ended.typed || services.keys.interruptTyped());
-  if (trap.currentErrorCode() != 0 || typed) keyPrompt(services);
-  try {
-    services.console.giveBack();
-  } catch (...) {
-  }
-  return exitStatus;
-}
-
-int fatalEnd(ErrorTrap& trap, const ProgramServices& services, const Failure& failure) {
-  trap.failureArrived(failure.code);
-  writeFatalReport(services.console, failure);
-  StepResult failed;
-  failed.exitStatus = ExitFailed;
-  return endTheProgram(trap, services, failed);
-}
-
 }  // namespace
 
 ProgramServices servicesFor(Console& console, Printer& printer, ChannelTable& channels,
@@ -240,7 +190,7 @@ void ErrorTrap::installErrorTrap(ErrorHandler handler) {
 }
 
 bool ErrorTrap::trappable(ErrorCode code) const {
-  return handler_ && !handling_ && code >= 1 && code <= 255;
+  return handler_ && !handling_ && code >= 1 && code <= errors::LastTrappable;
 }
 
 void ErrorTrap::resumeAt(ResumePoint point) {
@@ -264,36 +214,107 @@ void ErrorTrap::endProgram(int finishedStatus) {
   throw EndSignal{status};
 }
 
-int runProtected(ErrorTrap& trap, const ProgramServices& services, const ProgramSection& section) {
+// The run of the program's sections under the trap: it alone records failures and enters the
+// handling (the trap's inside stays here).
+class ProtectedRun {
+ public:
+  ProtectedRun(ErrorTrap& trap, const ProgramServices& services)
+      : trap_(trap), services_(services) {}
+  int run(const ProgramSection& section);
+
+ private:
+  bool closeAllChannelsReporting();
+  int endTheProgram(const StepResult& ended);
+  int fatalEnd(const Failure& failure);
+
+  ErrorTrap& trap_;
+  const ProgramServices& services_;
+};
+
+// Closes every channel; a failure while closing is reported and closing goes on. A channel
+// that cannot be closed after all is freed without writing.
+bool ProtectedRun::closeAllChannelsReporting() {
+  bool failed = false;
+  for (int attempt = 0; attempt <= 255; ++attempt) {
+    StepResult result = protectedStep([&] {
+      if (services_.closeAllChannels) services_.closeAllChannels();
+    });
+    // An interruption while a channel was written out freed that channel: the others follow.
+    if (result.kind == StepResult::Ended) continue;
+    if (result.kind != StepResult::Failed) return failed;
+    failed = true;
+    trap_.failureArrived(result.failure.code);
+    writeFatalReport(services_.console, result.failure);
+  }
+  protectedStep([&] {
+    if (services_.releaseAllChannels) services_.releaseAllChannels();
+  });
+  return failed;
+}
+
+// The end of the program on every path: channels closed, the key prompt after a failure or
+// after a Ctrl+C typed at the console (whoever sends a signal from outside wants the program
+// gone), the console given back. A failure on the way makes the status a failure's.
+int ProtectedRun::endTheProgram(const StepResult& ended) {
+  int exitStatus = ended.exitStatus;
+  const bool interrupted = exitStatus == ExitInterrupted;
+  trap_.beginHandling();
+  endStatementQuietly(services_.printer);
+  if (interrupted && !ended.interruptionShown) showInterruption(services_.console);
+  if (closeAllChannelsReporting() && exitStatus == ExitFinished) {
+    exitStatus = ExitFailed;
+  }
+  const bool typed = interrupted && (ended.typed || services_.keys.interruptTyped());
+  if (trap_.currentErrorCode() != 0 || typed) keyPrompt(services_);
+  try {
+    services_.console.giveBack();
+  } catch (...) {
+  }
+  return exitStatus;
+}
+
+int ProtectedRun::fatalEnd(const Failure& failure) {
+  trap_.failureArrived(failure.code);
+  writeFatalReport(services_.console, failure);
+  StepResult failed;
+  failed.exitStatus = ExitFailed;
+  return endTheProgram(failed);
+}
+
+int ProtectedRun::run(const ProgramSection& section) {
   std::optional<ResumePoint> point;
   for (;;) {
     StepResult run = protectedStep([&] {
       section(point);
-      trap.endProgram();
+      trap_.endProgram();
     });
-    endStatementQuietly(services.printer);
+    endStatementQuietly(services_.printer);
     if (run.kind == StepResult::Resumed) {
       point = run.point;
       continue;
     }
-    if (run.kind == StepResult::Ended) return endTheProgram(trap, services, run);
+    if (run.kind == StepResult::Ended) return endTheProgram(run);
 
-    trap.failureArrived(run.failure.code);
-    if (!trap.trappable(run.failure.code)) return fatalEnd(trap, services, run.failure);
-    trap.enterHandler();
+    trap_.failureArrived(run.failure.code);
+    if (!trap_.trappable(run.failure.code)) return fatalEnd(run.failure);
+    trap_.beginHandling();
     StepResult handled = protectedStep([&] {
-      trap.handler()();
+      trap_.handler_();
       raiseError(errors::NoResume);
     });
-    endStatementQuietly(services.printer);
+    endStatementQuietly(services_.printer);
     if (handled.kind == StepResult::Resumed) {
       point = handled.point;
     } else if (handled.kind == StepResult::Ended) {
-      return endTheProgram(trap, services, handled);
+      return endTheProgram(handled);
     } else {
-      return fatalEnd(trap, services, handled.failure);
+      return fatalEnd(handled.failure);
     }
   }
+}
+
+int runProtected(ErrorTrap& trap, const ProgramServices& services, const ProgramSection& section) {
+  return ProtectedRun(trap, services).run(section);
 }
 
 std::string_view fatalFailureText(ErrorCode code) {

@@ -1,6 +1,8 @@
 // The error trap and the end of the program. Failures (RuntimeError) unwind to the main routine,
 // which hands them to the one installed handler; resuming and ending unwind as well, with the
-// two flow signals below, so that every abandoned call and its locals are gone.
+// two flow signals below, so that every abandoned call and its locals are gone. Here: the trap
+// state, the protected run of the program's sections, the fatal report and the program's end.
+// The failure numbers and the failure type are in error.h.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@ namespace textio {
 class Console;
 class ChannelTable;
 class Printer;
+class ProtectedRun;  // trap.cpp: the inside of runProtected
 
 enum class ResumePoint { Banner, AskNames };
 
@@ -55,14 +58,6 @@ inline constexpr std::string_view InterruptedText = "*Unterbrochen*";
   throw EndSignal{ExitInterrupted, shown, typed};
 }
 
-// Failures that are never trappable: their numbers lie above 255.
-namespace errors {
-inline constexpr ErrorCode TextStorageDamaged = 256;
-inline constexpr ErrorCode CallStackExhausted = 257;
-// Anything thrown that is no RuntimeError (a fault of the program itself).
-inline constexpr ErrorCode UnexpectedFailure = 258;
-}  // namespace errors
-
 using ErrorHandler = std::function<void()>;
 
 // The trap state, one for the whole program. The handler runs with handling() true and must
@@ -83,13 +78,13 @@ class ErrorTrap {
   // As endProgram, with `finishedStatus` in place of ExitFinished (a finish with a reservation).
   [[noreturn]] void endProgram(int finishedStatus);
 
-  // The main routine's side: a failure arrives, the handler is entered, the ending begins.
-  void failureArrived(ErrorCode code) { currentError_ = code; }
-  void enterHandler() { handling_ = true; }
-  void beginEnding() { handling_ = true; }
-  const ErrorHandler& handler() const { return handler_; }
-
  private:
+  // The protected run (runProtected) alone records a failure and enters the handling.
+  friend class ProtectedRun;
+  void failureArrived(ErrorCode code) { currentError_ = code; }
+  // The handler is entered or the program is ending: no failure is trapped from here on.
+  void beginHandling() { handling_ = true; }
+
   ErrorHandler handler_;
   ErrorCode currentError_ = 0;
   bool handling_ = false;

@@ -4,6 +4,7 @@
 
 #include <clocale>
 
+#include "host/ascii.h"
 #include "host/cp437.h"
 
 namespace host {
@@ -13,8 +14,7 @@ namespace {
 bool sameLetters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
   }
   return true;
 }
@@ -84,7 +84,7 @@ Codeset localeCodeset() {
 }
 
 std::uint8_t cp437::foldLetter(std::uint8_t byte) {
-  if (byte >= 'a' && byte <= 'z') return static_cast<std::uint8_t>(byte - 'a' + 'A');
+  if (const std::uint8_t upper = upperAscii(byte); upper != byte) return upper;
   switch (byte) {
     case 0x84:
       return 0x8E;  // ä
@@ -172,9 +172,7 @@ ArgumentSpellings::ArgumentSpellings(int argc, const char* const* argv, Codeset 
   for (int i = 1; i < argc; ++i) {
     Argument argument;
     argument.decoded = decodeHostText(argv[i], codeset, &argument.originals);
-    for (char& c : argument.decoded) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : argument.decoded) c = upperAscii(c);
     arguments_.push_back(std::move(argument));
   }
 }

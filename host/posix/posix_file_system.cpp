@@ -7,16 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "host/ascii.h"
 #include "host/posix/eintr.h"
 #include "host/posix/fd_wait.h"
 
 namespace host {
 
 namespace {
-
-char upperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 std::string folded(std::string_view name) {
   std::string out(name);

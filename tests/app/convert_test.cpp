@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/messages.h"
 
 namespace {
@@ -68,7 +70,21 @@ TEST(ErrorMessages, TableKeepsItsWording) {
     EXPECT_EQ(app::errorMessage(table, row.code).str(), row.text) << row.code;
   }
   for (int code = 1; code < app::ErrorMessageCount; ++code) {
-    EXPECT_FALSE(table[static_cast<std::size_t>(code)].empty()) << code;
+    EXPECT_FALSE(table[static_cast<std::size_t>(code)].text.empty()) << code;
+  }
+}
+
+// The group decides how the recovery goes on: 70 alone is a locked file, eleven numbers are file
+// failures, everything else (numbers without an entry too) ends the program.
+TEST(ErrorMessages, EachNumberHasItsFailureGroup) {
+  app::ErrorMessageTable table;
+  app::loadErrorMessages(table);
+  const std::set<int> fileFailures{52, 53, 55, 58, 61, 63, 64, 71, 72, 75, 76};
+  for (int code = -1; code <= 300; ++code) {
+    app::FailureGroup expected = app::FailureGroup::Other;
+    if (code == 70) expected = app::FailureGroup::LockedFile;
+    if (fileFailures.count(code) != 0) expected = app::FailureGroup::FileFailure;
+    EXPECT_EQ(app::failureGroup(table, static_cast<textio::ErrorCode>(code)), expected) << code;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/support/channel_bytes.h"
+#include "tests/support/channel_rig.h"
 #include "tests/support/console_rig.h"
 #include "tests/support/errors.h"
 #include "tests/support/faulty_syscalls.h"
@@ -44,10 +45,13 @@ constexpr auto Read = ChannelMode::Read;
 constexpr auto Write = ChannelMode::Write;
 
 // A fresh temporary directory as the working directory, so that relative names land in it.
-struct HostFiles : ::testing::Test {
-  int open(const std::string& name, int channel, ChannelMode mode) {
-    return support::openError(table, name, channel, mode);
-  }
+struct InTempDirectory {
+  support::TempDir directory{"traxfs."};
+  support::WorkingDirectory inside{directory.path()};
+  support::FaultySyscalls calls;
+};
+struct HostFiles : ::testing::Test, InTempDirectory, support::ChannelRig<host::PosixFileSystem> {
+  HostFiles() : ChannelRig({}, calls) {}
   // The results of the calls of one kind, in order.
   std::vector<long> results(SyscallKind kind) const {
     std::vector<long> found;
@@ -56,15 +60,6 @@ struct HostFiles : ::testing::Test {
     }
     return found;
   }
-
-  support::TempDir directory{"traxfs."};
-  support::WorkingDirectory inside{directory.path()};
-  support::FaultySyscalls calls;
-  host::PosixFileSystem files{calls};
-  support::ConsoleRig rig;
-  support::ScriptedKeys keys;
-  support::RecordingStream standardOutput;
-  textio::ChannelTable table{files, rig.console, keys, standardOutput};
 };
 
 // ---- names on the host ----

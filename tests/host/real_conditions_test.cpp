@@ -26,6 +26,7 @@
 
 #include "host/posix/posix_file_system.h"
 #include "tests/support/channel_bytes.h"
+#include "tests/support/channel_rig.h"
 #include "tests/support/console_rig.h"
 #include "tests/support/errors.h"
 #include "tests/support/faulty_syscalls.h"
@@ -70,17 +71,11 @@ class Report {
 };
 
 // The channels on the real file system, recording their calls.
-struct Channels {
+struct RecordedCalls {
   support::FaultySyscalls calls;
-  host::PosixFileSystem files{calls};
-  support::ConsoleRig rig;
-  support::ScriptedKeys keys;
-  support::RecordingStream standardOutput;
-  textio::ChannelTable table{files, rig.console, keys, standardOutput};
-
-  int open(const std::string& name, int channel, ChannelMode mode) {
-    return support::openError(table, name, channel, mode);
-  }
+};
+struct Channels : RecordedCalls, support::ChannelRig<host::PosixFileSystem> {
+  Channels() : ChannelRig({}, calls) {}
 };
 
 // Leaves the parent's mounts: what the child mounts from here on is its own.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/channel_bytes.h"
+#include "tests/support/channel_rig.h"
 #include "tests/support/console_rig.h"
 #include "tests/support/errors.h"
 #include "tests/support/memory_file_system.h"
@@ -39,18 +40,9 @@ std::string transfer(const char* call, std::size_t asked, std::size_t done) {
   return std::string(call) + " 3 " + std::to_string(asked) + " -> " + std::to_string(done);
 }
 
-struct ChannelsFixture : ::testing::Test {
-  explicit ChannelsFixture(textio::ConsoleSetup setup = {}) : rig(setup) {}
+struct ChannelsFixture : ::testing::Test, support::ChannelRig<support::MemoryFileSystem> {
+  explicit ChannelsFixture(textio::ConsoleSetup setup = {}) : ChannelRig(setup) {}
 
-  support::ConsoleRig rig;
-  support::MemoryFileSystem files;
-  support::ScriptedKeys keys;
-  support::RecordingStream standardOutput;
-  textio::ChannelTable table{files, rig.console, keys, standardOutput};
-
-  int open(const std::string& name, int channel, ChannelMode mode) {
-    return support::openError(table, name, channel, mode);
-  }
   std::vector<std::string> callsStartingWith(const std::string& prefix) const {
     std::vector<std::string> found;
     for (const auto& line : files.log()) {
