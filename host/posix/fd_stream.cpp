@@ -53,13 +53,12 @@ void FdStream::writeOut(std::string_view bytes) {
       failed_ = true;
       return;
     }
-    // No more than a pipe takes at once when it is ready, so that the write does not block.
-    const ssize_t written = ::write(fd_, bytes.data(), std::min(bytes.size(), PieceSize));
+    const long written = writeWithoutBlocking(fd_, bytes.data(), std::min(bytes.size(), PieceSize));
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Not retried at once: an interrupted write had blocked, and the wait in ready() is the
-      // one that gives up once the program is interrupted.
+      // No room after all: the wait in ready() is the one that gives up once the program is
+      // interrupted.
       continue;
     } else {
       failed_ = true;

@@ -1,5 +1,6 @@
 #include "host/posix/fd_wait.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -95,6 +96,17 @@ WaitOutcome waitUntilReady(int fd, short events, bool flushFirst, bool stopOnRes
     }
     timeoutMs = -1;
   }
+}
+
+long writeWithoutBlocking(int fd, const char* bytes, std::size_t size) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t written = ::write(fd, bytes, size);
+  const int saved = errno;
+  if (blocking) ::fcntl(fd, F_SETFL, flags);
+  errno = saved;
+  return written;
 }
 
 }  // namespace host

@@ -19,6 +19,13 @@ Readiness waitForInput(int fd, int wakeFd, int timeoutMs);
 // read() retried on EINTR; 0 at the end, -1 (errno set) on failure.
 long readSome(int fd, char* bytes, std::size_t size);
 
+// write() that never blocks, also on a descriptor that blocks (a terminal or pipe shared with
+// the calling shell): a blocking write of more bytes than the output has room for would wait for
+// a reader that may never come, after every signal had already arrived. The descriptor's flags
+// are as before when it returns. Async-signal-safe; the count written, or -1 (errno set, EAGAIN
+// when there is no room).
+long writeWithoutBlocking(int fd, const char* bytes, std::size_t size);
+
 // The keyboard that the waits watch: when `fd` has bytes, `look` reads them (keeping them for
 // the next prompt) and tells whether a Ctrl+C was among them or the terminal has gone; it
 // records the interruption itself. An empty `look` stops the watch.

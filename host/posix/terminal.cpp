@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/posix/eintr.h"
+#include "host/posix/fd_wait.h"
 
 namespace host::terminal {
 namespace {
@@ -65,9 +66,9 @@ bool writeFully(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     pollfd ready{fd, POLLOUT, 0};
     if (retryOnEintr([&] { return ::poll(&ready, 1, StalledMs); }) <= 0) return false;
-    const ssize_t written = ::write(fd, bytes, size);
-    // An interrupted write had blocked: the terminal stalls, so the bounded wait comes first.
-    if (written < 0 && errno == EINTR) continue;
+    const long written = writeWithoutBlocking(fd, bytes, size);
+    // No room after all, or a signal: the bounded wait comes first.
+    if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (written <= 0) return false;  // a terminal that is gone takes nothing more
     bytes += written;
     size -= static_cast<std::size_t>(written);
