@@ -10,6 +10,7 @@
 #include "app/drill.h"
 #include "app/rack.h"
 #include "app/run_state.h"
+#include "fuzz/rack_and_drill.h"
 #include "tests/support/quiet_console.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
@@ -61,24 +62,20 @@ class CheckingSink : public textio::OutputSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::size_t split = input.find('\0');
-  const std::string_view rackBytes = input.substr(0, split);
-  const std::string_view drillBytes =
-      split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+  const fuzz::RackAndDrill input = fuzz::splitInput(data, size);
 
   support::QuietConsole quiet({.inputStream = true});
   // Every key is Enter: a trace pause never waits.
   support::SameKey keys({host::KeyName::Byte, 13});
   CheckingSink script;
   app::RunState runState;
-  runState.traceMode = (data[0] & 1) ? 1 : 0;
+  runState.traceMode = (input.options & 1) ? 1 : 0;
   app::ToolTable tools{};
   try {
-    textio::MemorySource rackFile(rackBytes);
+    textio::MemorySource rackFile(input.rack);
     textio::InputSource rack(rackFile);
     app::readRack(rack, quiet.printer, runState, tools);
-    textio::MemorySource drillFile(drillBytes);
+    textio::MemorySource drillFile(input.drill);
     textio::InputSource drill(drillFile);
     app::translateDrill(drill, script, quiet.console, quiet.printer, keys, runState, tools);
   } catch (const textio::RuntimeError&) {
