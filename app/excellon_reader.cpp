@@ -57,6 +57,14 @@ class LineReader {
   }
   const std::string& recorded() const { return recorded_; }
 
+  // The bytes waiting in the source's buffer, and a line of them taken with its line end, for
+  // a reading in place; only after recording stopped.
+  std::string_view waiting() const { return source_.buffered(); }
+  void skipLine(std::size_t length) {
+    source_.skipBuffered(length);
+    ++number_;
+  }
+
  private:
   static bool endsRun(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
   bool nextSlowly(std::string& line);
@@ -390,7 +398,15 @@ class ExcellonReader {
   void line(std::string_view text, const LineReader& lines);
   void comment(std::string_view text);
   void unitsStatement(std::string_view squeezed, std::string_view shown);
+  bool plainPoint(const char*& p, const char* end, Point& to);
   bool plainHole(std::string_view line);
+  bool plainHoleInPlace(LineReader& lines);
+  // Every so many lines, an interruption from outside ends the program.
+  void pollInterruption() {
+    if (lineNumber_ % interruptPollLines == 0 && keys_.interruptPending()) {
+      textio::interruptProgram();
+    }
+  }
   void bodyLine(std::string_view squeezed, std::string_view shown);
   LinePlan plan(std::string_view squeezed) const;
   void planWord(const Word& word, LinePlan& plan, bool& inSecond) const;
@@ -403,6 +419,7 @@ class ExcellonReader {
   double diameterOf(int n);
   void hole(const Point& at);
   void slot(const Point& from, const Point& to);
+  void printWire(const float* values);
 
   void start();
   const SettledFormat& format();
@@ -449,6 +466,10 @@ class ExcellonReader {
   const Text toolChangeMask_{"Change Dril ##.####;"};
   const Text holeMask_{"Hole (####.#### ####.####);"};
   const Text wireMask_{"Wire ##.#### (####.#### ####.####) (####.#### ####.####);"};
+  // The hole and wire masks split once: their script lines go out as one run each, the same
+  // bytes as the print statement of the mask.
+  const textio::MaskedLine holeLine_{holeMask_};
+  const textio::MaskedLine wireLine_{wireMask_};
   std::string squeezed_;
 };
 
@@ -457,10 +478,11 @@ ReadingCounts ExcellonReader::run(LineReader& lines, std::string_view first) {
   bool have = true;
   while (have && !ended_) {
     lineNumber_ = lines.number();
-    if (lineNumber_ % interruptPollLines == 0 && keys_.interruptPending()) {
-      textio::interruptProgram();
-    }
+    pollInterruption();
     line(text, lines);
+    // The lines of most files are read where they stand, as long as they come.
+    while (!ended_ && plainHoleInPlace(lines)) {
+    }
     have = lines.next(text);
   }
   if (!started_ && sawContent_) start();
@@ -571,24 +593,25 @@ void ExcellonReader::unitsStatement(std::string_view words, std::string_view sho
   settled_.reset();
 }
 
-// The line of most files, «X012345Y023456» while drilling, read in one pass without building
-// its plan. False for anything else, which the general way reads (and reports where it must).
-bool ExcellonReader::plainHole(std::string_view line) {
+// The X and Y words of the line of most files, «X012345Y023456» while drilling, from `p` on
+// up to the first character that is neither: the point they name. False where the general way
+// must read the line (a word twice, a number it cannot read, a point out of range, no word at
+// all, a routed path); nothing is changed then but the start of the body.
+bool ExcellonReader::plainPoint(const char*& p, const char* end, Point& to) {
   if (routing_) return false;
   const SettledFormat& settled = format();
   double values[2] = {0, 0};
   bool given[2] = {false, false};
-  const char* p = line.data();
-  const char* const end = p + line.size();
   while (p != end) {
     const int axis = *p == 'X' ? 0 : *p == 'Y' ? 1 : -1;
-    if (axis < 0 || given[axis]) return false;
-    if (!scanCoordinate(++p, end, settled, values[axis])) return false;
+    if (axis < 0) break;
+    if (given[axis] || !scanCoordinate(++p, end, settled, values[axis])) return false;
     given[axis] = true;
   }
+  if (!given[0] && !given[1]) return false;
   if (!started_) start();
   const double factor = unitFactor(settled.units);
-  Point to = position_;
+  to = position_;
   double* const coordinates[2] = {&to.x, &to.y};
   for (int axis = 0; axis < 2; ++axis) {
     if (!given[axis]) continue;
@@ -597,6 +620,34 @@ bool ExcellonReader::plainHole(std::string_view line) {
     coordinate = incremental_ ? coordinate + value : value;
     if (!(std::abs(coordinate) <= maxMagnitude)) return false;
   }
+  return true;
+}
+
+// A whole line of plain X and Y words: the hole. False for anything else, which the general
+// way reads (and reports where it must).
+bool ExcellonReader::plainHole(std::string_view line) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  Point to;
+  if (!plainPoint(p, end, to) || p != end) return false;
+  position_ = to;
+  hole(to);
+  return true;
+}
+
+// The next line read in place when it is a plain hole line lying whole in the buffer with its
+// line end (CR LF, LF or CR): it is counted, polled for an interruption and drilled as the
+// general way would. Anything else consumes nothing and returns false.
+bool ExcellonReader::plainHoleInPlace(LineReader& lines) {
+  const std::string_view waiting = lines.waiting();
+  const char* p = waiting.data();
+  const char* const end = p + waiting.size();
+  Point to;
+  if (!plainPoint(p, end, to) || end - p < 2 || (*p != '\r' && *p != '\n')) return false;
+  const std::size_t ending = p[0] == '\r' && p[1] == '\n' ? 2 : 1;
+  lines.skipLine(static_cast<std::size_t>(p - waiting.data()) + ending);
+  lineNumber_ = lines.number();
+  pollInterruption();
   position_ = to;
   hole(to);
   return true;
@@ -867,13 +918,26 @@ void ExcellonReader::selectTool(int n) {
   printer_.printSingle(width, ItemSeparator::LineEnd);
 }
 
+// The five numbers of a wire as one print statement, to the sink selected.
+void ExcellonReader::printWire(const float* values) {
+  printer_.setNumberMask(wireMask_);
+  for (int i = 0; i < 5; ++i) {
+    printer_.printSingle(values[i], i < 4 ? ItemSeparator::Adjacent : ItemSeparator::LineEnd);
+  }
+}
+
 void ExcellonReader::hole(const Point& at) {
   const float x = static_cast<float>(at.x + offset_.x);
   const float y = static_cast<float>(at.y + offset_.y);
-  printer_.select(script_);
-  printer_.setNumberMask(holeMask_);
-  printer_.printSingle(x, ItemSeparator::Adjacent);
-  printer_.printSingle(y, ItemSeparator::LineEnd);
+  if (holeLine_.usable()) {
+    const float values[] = {x, y};
+    holeLine_.write(script_, values);
+  } else {
+    printer_.select(script_);
+    printer_.setNumberMask(holeMask_);
+    printer_.printSingle(x, ItemSeparator::Adjacent);
+    printer_.printSingle(y, ItemSeparator::LineEnd);
+  }
   ++counts_.holes;
   if (trace_) {
     printer_.setNumberMask(holeMask_);
@@ -893,13 +957,13 @@ void ExcellonReader::slot(const Point& from, const Point& to) {
                           static_cast<float>(from.y + offset_.y),
                           static_cast<float>(to.x + offset_.x),
                           static_cast<float>(to.y + offset_.y)};
-  for (int pass = 0; pass < (trace_ ? 2 : 1); ++pass) {
-    if (pass == 0) printer_.select(script_);
-    printer_.setNumberMask(wireMask_);
-    for (int i = 0; i < 5; ++i) {
-      printer_.printSingle(values[i], i < 4 ? ItemSeparator::Adjacent : ItemSeparator::LineEnd);
-    }
+  if (wireLine_.usable()) {
+    wireLine_.write(script_, values);
+  } else {
+    printer_.select(script_);
+    printWire(values);
   }
+  if (trace_) printWire(values);
   ++counts_.slots;
   traceWait();
 }
