@@ -1,7 +1,9 @@
 #include "app/excellon_reader.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -227,6 +229,35 @@ double scaled(std::uint64_t digits, int exponent) {
   return exponent >= 0 ? value * power : value / power;
 }
 
+// The value of eight digit values 0 to 9, the first (most significant) in the lowest byte.
+std::uint64_t eightDigitsValue(std::uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);  // pairs of digits
+  constexpr std::uint64_t Mask = 0x000000FF000000FFu;
+  constexpr std::uint64_t Multiplier1 = 100 + (1000000ull << 32);
+  constexpr std::uint64_t Multiplier2 = 1 + (10000ull << 32);
+  return ((digits & Mask) * Multiplier1 + ((digits >> 16) & Mask) * Multiplier2) >> 32;
+}
+
+// The 1 to 7 digits that lead the eight bytes at `p`: their value and how many; a count of 0
+// when there is no digit there or all eight are digits (a number that may go on).
+struct DigitWord {
+  std::uint64_t value;
+  int count;
+};
+
+DigitWord leadingDigitsOfWord(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint64_t values = word ^ 0x3030303030303030u;  // '0'..'9' become 0..9
+  // A byte is no digit when its value is 10 or more: bit 7 of value + 0x76, or of the byte.
+  const std::uint64_t other =
+      (((values & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | values) & 0x8080808080808080u;
+  const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
+  if (count == 0 || count == 8) return {0, 0};
+  // The digits moved to the high bytes, so that the low ones are leading zeros.
+  return {eightDigitsValue(values << (64 - 8 * count)), count};
+}
+
 // The digits from `p` on into `digits`, counting them; stops at the first other character.
 // More than 19 digits wrap around, which the caller refuses by their count.
 void scanDigits(const char*& p, const char* end, std::uint64_t& digits, int& count) {
@@ -262,6 +293,13 @@ bool scanCoordinate(const char*& p, const char* end, const SettledFormat& format
   if (!(magnitude <= maxMagnitude)) return false;
   value = negative ? -magnitude : magnitude;
   return true;
+}
+
+// Digits without sign or point, as scanCoordinate takes them.
+double unsignedCoordinate(const DigitWord& digits, const SettledFormat& format) {
+  const int exponent = format.zeros == Zeros::Leading ? format.digits.integer - digits.count
+                                                      : -format.digits.decimal;
+  return scaled(digits.value, exponent);
 }
 
 // A whole text as a coordinate; false when it holds anything else.
@@ -399,6 +437,8 @@ class ExcellonReader {
   void comment(std::string_view text);
   void unitsStatement(std::string_view squeezed, std::string_view shown);
   bool plainPoint(const char*& p, const char* end, Point& to);
+  bool placePoint(const double* values, const bool* given, Point& to);
+  std::size_t quickPoint(const char* start, const char* end, Point& to);
   bool plainHole(std::string_view line);
   bool plainHoleInPlace(LineReader& lines);
   // Every so many lines, an interruption from outside ends the program.
@@ -609,8 +649,14 @@ bool ExcellonReader::plainPoint(const char*& p, const char* end, Point& to) {
     given[axis] = true;
   }
   if (!given[0] && !given[1]) return false;
+  return placePoint(values, given, to);
+}
+
+// Where the values of a plain line put the drill: in the grid's unit, absolute or added to
+// where it stands, each axis not given kept. False when the point is out of range.
+bool ExcellonReader::placePoint(const double* values, const bool* given, Point& to) {
   if (!started_) start();
-  const double factor = unitFactor(settled.units);
+  const double factor = unitFactor(format().units);
   to = position_;
   double* const coordinates[2] = {&to.x, &to.y};
   for (int axis = 0; axis < 2; ++axis) {
@@ -621,6 +667,28 @@ bool ExcellonReader::plainPoint(const char*& p, const char* end, Point& to) {
     if (!(std::abs(coordinate) <= maxMagnitude)) return false;
   }
   return true;
+}
+
+// The commonest line of all, «X012345Y023456» and its line end with 18 bytes or more waiting:
+// both numbers of 1 to 7 digits, each looked at a word at a time and taken as scanCoordinate
+// takes it. The point and the length of the line with its line end; 0 for any other line.
+std::size_t ExcellonReader::quickPoint(const char* start, const char* end, Point& to) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (routing_ || end - start < 18 || start[0] != 'X') return 0;
+    const DigitWord x = leadingDigitsOfWord(start + 1);
+    if (x.count == 0 || start[1 + x.count] != 'Y') return 0;
+    const char* const second = start + 2 + x.count;
+    const DigitWord y = leadingDigitsOfWord(second);
+    const char* const ending = second + y.count;
+    if (y.count == 0 || (*ending != '\r' && *ending != '\n')) return 0;
+    const SettledFormat& settled = format();
+    const double values[2] = {unsignedCoordinate(x, settled), unsignedCoordinate(y, settled)};
+    const bool given[2] = {true, true};
+    if (!placePoint(values, given, to)) return 0;
+    return static_cast<std::size_t>(ending - start) +
+           (ending[0] == '\r' && ending[1] == '\n' ? 2 : 1);
+  }
+  return 0;
 }
 
 // A whole line of plain X and Y words: the hole. False for anything else, which the general
@@ -640,12 +708,16 @@ bool ExcellonReader::plainHole(std::string_view line) {
 // general way would. Anything else consumes nothing and returns false.
 bool ExcellonReader::plainHoleInPlace(LineReader& lines) {
   const std::string_view waiting = lines.waiting();
-  const char* p = waiting.data();
-  const char* const end = p + waiting.size();
+  const char* const start = waiting.data();
+  const char* const end = start + waiting.size();
   Point to;
-  if (!plainPoint(p, end, to) || end - p < 2 || (*p != '\r' && *p != '\n')) return false;
-  const std::size_t ending = p[0] == '\r' && p[1] == '\n' ? 2 : 1;
-  lines.skipLine(static_cast<std::size_t>(p - waiting.data()) + ending);
+  std::size_t length = quickPoint(start, end, to);
+  if (length == 0) {
+    const char* p = start;
+    if (!plainPoint(p, end, to) || end - p < 2 || (*p != '\r' && *p != '\n')) return false;
+    length = static_cast<std::size_t>(p - start) + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
+  }
+  lines.skipLine(length);
   lineNumber_ = lines.number();
   pollInterruption();
   position_ = to;
