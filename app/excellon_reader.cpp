@@ -295,12 +295,28 @@ bool scanCoordinate(const char*& p, const char* end, const SettledFormat& format
   return true;
 }
 
-// Digits without sign or point, as scanCoordinate takes them.
-double unsignedCoordinate(const DigitWord& digits, const SettledFormat& format) {
-  const int exponent = format.zeros == Zeros::Leading ? format.digits.integer - digits.count
-                                                      : -format.digits.decimal;
-  return scaled(digits.value, exponent);
-}
+// How a run of 1 to 7 digits without sign or point is scaled in a format, by its count: the
+// power of ten it is multiplied or divided by, as scanCoordinate scales it.
+class DigitScale {
+ public:
+  explicit DigitScale(const SettledFormat& format) {
+    for (int count = 1; count < 8; ++count) {
+      const int exponent =
+          format.zeros == Zeros::Leading ? format.digits.integer - count : -format.digits.decimal;
+      power_[count] = powersOfTen[static_cast<std::size_t>(std::abs(exponent))];
+      divides_[count] = exponent < 0;
+    }
+  }
+  double operator()(const DigitWord& digits) const {
+    const double value = static_cast<double>(digits.value);
+    const double power = power_[digits.count];
+    return divides_[digits.count] ? value / power : value * power;
+  }
+
+ private:
+  double power_[8] = {};
+  bool divides_[8] = {};
+};
 
 // A whole text as a coordinate; false when it holds anything else.
 bool coordinateValue(std::string_view text, const SettledFormat& format, double& value) {
@@ -439,6 +455,9 @@ class ExcellonReader {
   bool plainPoint(const char*& p, const char* end, Point& to);
   bool placePoint(const double* values, const bool* given, Point& to);
   std::size_t quickPoint(const char* start, const char* end, Point& to);
+  // Whether quickPoint may take the next line: drilling, the body started and the format
+  // settled in the grid's unit.
+  bool quickLines() const { return !routing_ && started_ && settled_ && settled_->units == grid_; }
   bool plainHole(std::string_view line);
   bool plainHoleInPlace(LineReader& lines);
   // Every so many lines, an interruption from outside ends the program.
@@ -484,6 +503,7 @@ class ExcellonReader {
 
   ExcellonFormat file_;
   std::optional<SettledFormat> settled_;  // absent after the file's format changed
+  std::optional<DigitScale> digitScale_;  // that of settled_ while it is there
   std::uint64_t lineNumber_ = 0;
   bool header_ = false;
   bool started_ = false;  // the format line and the grid are written
@@ -674,17 +694,20 @@ bool ExcellonReader::placePoint(const double* values, const bool* given, Point& 
 // takes it. The point and the length of the line with its line end; 0 for any other line.
 std::size_t ExcellonReader::quickPoint(const char* start, const char* end, Point& to) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (routing_ || end - start < 18 || start[0] != 'X') return 0;
+    if (end - start < 18 || start[0] != 'X' || !quickLines()) return 0;
     const DigitWord x = leadingDigitsOfWord(start + 1);
     if (x.count == 0 || start[1 + x.count] != 'Y') return 0;
     const char* const second = start + 2 + x.count;
     const DigitWord y = leadingDigitsOfWord(second);
     const char* const ending = second + y.count;
     if (y.count == 0 || (*ending != '\r' && *ending != '\n')) return 0;
-    const SettledFormat& settled = format();
-    const double values[2] = {unsignedCoordinate(x, settled), unsignedCoordinate(y, settled)};
-    const bool given[2] = {true, true};
-    if (!placePoint(values, given, to)) return 0;
+    const DigitScale& scale = *digitScale_;
+    to = {scale(x), scale(y)};
+    // Seven digits stay far within range; added up they may not.
+    if (incremental_) {
+      to = {position_.x + to.x, position_.y + to.y};
+      if (!(std::abs(to.x) <= maxMagnitude) || !(std::abs(to.y) <= maxMagnitude)) return 0;
+    }
     return static_cast<std::size_t>(ending - start) +
            (ending[0] == '\r' && ending[1] == '\n' ? 2 : 1);
   }
@@ -1053,7 +1076,10 @@ void ExcellonReader::start() {
 }
 
 const SettledFormat& ExcellonReader::format() {
-  if (!settled_) settled_ = settle(option_, file_);
+  if (!settled_) {
+    settled_ = settle(option_, file_);
+    digitScale_.emplace(*settled_);
+  }
   return *settled_;
 }
 
