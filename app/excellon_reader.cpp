@@ -297,14 +297,22 @@ bool scanCoordinate(const char*& p, const char* end, const SettledFormat& format
 
 // How a run of 1 to 7 digits without sign or point is scaled in a format, by its count: the
 // power of ten it is multiplied or divided by, as scanCoordinate scales it.
+//
+// The binary32 of that value can be had in single precision: the digits (below 2^24) and
+// the power (up to 10^10) are exact there, a product is exact in binary64 (below 10^15) and
+// rounded once either way, and for a quotient the two roundings through binary64 give what
+// one rounding gives (checked for every number of up to seven digits over 10^1 to 10^10).
 class DigitScale {
  public:
   explicit DigitScale(const SettledFormat& format) {
     for (int count = 1; count < 8; ++count) {
       const int exponent =
           format.zeros == Zeros::Leading ? format.digits.integer - count : -format.digits.decimal;
-      power_[count] = powersOfTen[static_cast<std::size_t>(std::abs(exponent))];
+      const int magnitude = std::abs(exponent);
+      power_[count] = powersOfTen[static_cast<std::size_t>(magnitude)];
+      singlePower_[count] = static_cast<float>(power_[count]);
       divides_[count] = exponent < 0;
+      singleExact_ = singleExact_ && magnitude <= 10;
     }
   }
   double operator()(const DigitWord& digits) const {
@@ -312,10 +320,19 @@ class DigitScale {
     const double power = power_[digits.count];
     return divides_[digits.count] ? value / power : value * power;
   }
+  // The same value rounded to binary32; only where singleExact().
+  float single(const DigitWord& digits) const {
+    const float value = static_cast<float>(digits.value);
+    const float power = singlePower_[digits.count];
+    return divides_[digits.count] ? value / power : value * power;
+  }
+  bool singleExact() const { return singleExact_; }
 
  private:
   double power_[8] = {};
+  float singlePower_[8] = {};
   bool divides_[8] = {};
+  bool singleExact_ = true;
 };
 
 // A whole text as a coordinate; false when it holds anything else.
@@ -454,7 +471,7 @@ class ExcellonReader {
   void unitsStatement(std::string_view squeezed, std::string_view shown);
   bool plainPoint(const char*& p, const char* end, Point& to);
   bool placePoint(const double* values, const bool* given, Point& to);
-  std::size_t quickPoint(const char* start, const char* end, Point& to);
+  std::size_t quickPoint(const char* start, const char* end, Point& to, float* written);
   // Whether quickPoint may take the next line: drilling, the body started and the format
   // settled in the grid's unit.
   bool quickLines() const { return !routing_ && started_ && settled_ && settled_->units == grid_; }
@@ -477,6 +494,8 @@ class ExcellonReader {
   void selectTool(int n);
   double diameterOf(int n);
   void hole(const Point& at);
+  void holeNumbers(const Point& at, float* written) const;
+  void holeLine(const float* written);
   void slot(const Point& from, const Point& to);
   void printWire(const float* values);
 
@@ -691,8 +710,10 @@ bool ExcellonReader::placePoint(const double* values, const bool* given, Point& 
 
 // The commonest line of all, «X012345Y023456» and its line end with 18 bytes or more waiting:
 // both numbers of 1 to 7 digits, each looked at a word at a time and taken as scanCoordinate
-// takes it. The point and the length of the line with its line end; 0 for any other line.
-std::size_t ExcellonReader::quickPoint(const char* start, const char* end, Point& to) {
+// takes it. The point, the numbers of its hole line and the length of the line with its line
+// end; 0 for any other line.
+std::size_t ExcellonReader::quickPoint(const char* start, const char* end, Point& to,
+                                       float* written) {
   if constexpr (std::endian::native == std::endian::little) {
     if (end - start < 18 || start[0] != 'X' || !quickLines()) return 0;
     const DigitWord x = leadingDigitsOfWord(start + 1);
@@ -703,10 +724,17 @@ std::size_t ExcellonReader::quickPoint(const char* start, const char* end, Point
     if (y.count == 0 || (*ending != '\r' && *ending != '\n')) return 0;
     const DigitScale& scale = *digitScale_;
     to = {scale(x), scale(y)};
-    // Seven digits stay far within range; added up they may not.
     if (incremental_) {
+      // Seven digits stay far within range; added up they may not.
       to = {position_.x + to.x, position_.y + to.y};
       if (!(std::abs(to.x) <= maxMagnitude) || !(std::abs(to.y) <= maxMagnitude)) return 0;
+    }
+    if (!incremental_ && offset_.x == 0 && offset_.y == 0 && scale.singleExact()) {
+      // The hole line does not wait for the binary64 values (an offset of zero adds nothing).
+      written[0] = scale.single(x);
+      written[1] = scale.single(y);
+    } else {
+      holeNumbers(to, written);
     }
     return static_cast<std::size_t>(ending - start) +
            (ending[0] == '\r' && ending[1] == '\n' ? 2 : 1);
@@ -734,17 +762,19 @@ bool ExcellonReader::plainHoleInPlace(LineReader& lines) {
   const char* const start = waiting.data();
   const char* const end = start + waiting.size();
   Point to;
-  std::size_t length = quickPoint(start, end, to);
+  float written[2];
+  std::size_t length = quickPoint(start, end, to, written);
   if (length == 0) {
     const char* p = start;
     if (!plainPoint(p, end, to) || end - p < 2 || (*p != '\r' && *p != '\n')) return false;
     length = static_cast<std::size_t>(p - start) + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
+    holeNumbers(to, written);
   }
   lines.skipLine(length);
   lineNumber_ = lines.number();
   pollInterruption();
   position_ = to;
-  hole(to);
+  holeLine(written);
   return true;
 }
 
@@ -1022,22 +1052,32 @@ void ExcellonReader::printWire(const float* values) {
 }
 
 void ExcellonReader::hole(const Point& at) {
-  const float x = static_cast<float>(at.x + offset_.x);
-  const float y = static_cast<float>(at.y + offset_.y);
+  float written[2];
+  holeNumbers(at, written);
+  holeLine(written);
+}
+
+// The numbers of the hole line of a point: with the offset, in binary32.
+void ExcellonReader::holeNumbers(const Point& at, float* written) const {
+  written[0] = static_cast<float>(at.x + offset_.x);
+  written[1] = static_cast<float>(at.y + offset_.y);
+}
+
+// «Hole (  12.3450   23.4560);», counted; in trace mode shown as well, and waited on.
+void ExcellonReader::holeLine(const float* written) {
   if (holeLine_.usable()) {
-    const float values[] = {x, y};
-    holeLine_.write(script_, values);
+    holeLine_.write(script_, written);
   } else {
     printer_.select(script_);
     printer_.setNumberMask(holeMask_);
-    printer_.printSingle(x, ItemSeparator::Adjacent);
-    printer_.printSingle(y, ItemSeparator::LineEnd);
+    printer_.printSingle(written[0], ItemSeparator::Adjacent);
+    printer_.printSingle(written[1], ItemSeparator::LineEnd);
   }
   ++counts_.holes;
   if (trace_) {
     printer_.setNumberMask(holeMask_);
-    printer_.printSingle(x, ItemSeparator::Adjacent);
-    printer_.printSingle(y, ItemSeparator::LineEnd);
+    printer_.printSingle(written[0], ItemSeparator::Adjacent);
+    printer_.printSingle(written[1], ItemSeparator::LineEnd);
     traceWait();
   }
 }
