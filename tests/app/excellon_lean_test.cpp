@@ -10,6 +10,8 @@
 #include "app/excellon_reader.h"
 #include "tests/support/memory_sink.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/scripted_keys.h"
+#include "textio/trap.h"
 
 namespace {
 
@@ -99,6 +101,29 @@ TEST(ModernReadingLean, PlainLinesGiveWhatTheGeneralWayGives) {
       ASSERT_EQ(fast.script, reference.script) << c.header << " " << c.option;
     }
   }
+}
+
+// The lines read where they stand still look for an interruption from outside.
+TEST(ModernReadingLean, AnInterruptionEndsALongRunOfPlainLines) {
+  std::string drill = "M48\r\nINCH,TZ\r\n%\r\nT1\r\n";
+  for (int i = 0; i < 5000; ++i) drill += "X1000Y2000\r\n";
+  drill += "M30\r\n";
+  support::QuietConsole quiet({.inputStream = true});
+  support::ScriptedKeys keys;
+  keys.setInterruptPending(true);
+  app::RunState runState;
+  runState.excellonFormat = app::parseFormatOption("AUTO");
+  const app::ToolTable tools{};
+  textio::MemorySource source(drill);
+  textio::InputSource input(source);
+  support::MemorySink script;
+  try {
+    app::readExcellon(input, script, quiet.console, quiet.printer, keys, runState, tools);
+    FAIL() << "the reading ran to its end";
+  } catch (const textio::EndSignal& end) {
+    EXPECT_EQ(end.exitStatus, textio::ExitInterrupted);
+  }
+  EXPECT_LT(script.bytes().size(), 5000 * std::string("Hole (   0.1000    0.2000);\r\n").size());
 }
 
 }  // namespace
