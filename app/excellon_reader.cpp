@@ -309,12 +309,22 @@ class DigitScale {
       const int exponent =
           format.zeros == Zeros::Leading ? format.digits.integer - count : -format.digits.decimal;
       const int magnitude = std::abs(exponent);
+      if (magnitude > maxNumberDigits) {
+        usable_ = false;
+        return;
+      }
       power_[count] = powersOfTen[static_cast<std::size_t>(magnitude)];
       singlePower_[count] = static_cast<float>(power_[count]);
       divides_[count] = exponent < 0;
       singleExact_ = singleExact_ && magnitude <= 10;
+      // The largest number of `count` digits must stay within range.
+      usable_ = usable_ && (divides_[count] ||
+                            (powersOfTen[static_cast<std::size_t>(count)] - 1) * power_[count] <=
+                                maxMagnitude);
     }
   }
+  // Whether every run of 1 to 7 digits is scaled here; scanCoordinate takes them otherwise.
+  bool usable() const { return usable_; }
   double operator()(const DigitWord& digits) const {
     const double value = static_cast<double>(digits.value);
     const double power = power_[digits.count];
@@ -333,6 +343,7 @@ class DigitScale {
   float singlePower_[8] = {};
   bool divides_[8] = {};
   bool singleExact_ = true;
+  bool usable_ = true;
 };
 
 // A whole text as a coordinate; false when it holds anything else.
@@ -473,8 +484,10 @@ class ExcellonReader {
   bool placePoint(const double* values, const bool* given, Point& to);
   std::size_t quickPoint(const char* start, const char* end, Point& to, float* written);
   // Whether quickPoint may take the next line: drilling, the body started and the format
-  // settled in the grid's unit.
-  bool quickLines() const { return !routing_ && started_ && settled_ && settled_->units == grid_; }
+  // settled in the grid's unit, with a digit scale for it.
+  bool quickLines() const {
+    return !routing_ && started_ && settled_ && settled_->units == grid_ && digitScale_->usable();
+  }
   bool plainHole(std::string_view line);
   bool plainHoleInPlace(LineReader& lines);
   // Every so many lines, an interruption from outside ends the program.

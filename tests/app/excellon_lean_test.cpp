@@ -3,6 +3,7 @@
 // paths, and the script must be the same byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -100,6 +101,27 @@ TEST(ModernReadingLean, PlainLinesGiveWhatTheGeneralWayGives) {
       EXPECT_GT(fast.counts.holes, 5000u) << c.header << " " << c.option;
       ASSERT_EQ(fast.script, reference.script) << c.header << " " << c.option;
     }
+  }
+}
+
+// The lean path writes the hole line of a plain line from single-precision values: for every
+// number of up to seven digits and every power of ten it may divide by, the quotient rounded
+// once to binary32 is the quotient rounded to binary64 and then to binary32.
+TEST(ModernReadingLean, SingleQuotientsAreThoseThroughBinary64) {
+  double power = 1;
+  for (int exponent = 1; exponent <= 10; ++exponent) {
+    power *= 10;
+    // Through volatile, so that neither quotient is worked out at compile time.
+    const volatile double wide = power;
+    const volatile float narrow = static_cast<float>(power);
+    ASSERT_EQ(static_cast<double>(narrow), power);
+    std::uint32_t differing = 0;
+    for (std::uint32_t digits = 0; digits < 10'000'000; ++digits) {
+      const float throughWide = static_cast<float>(static_cast<double>(digits) / wide);
+      const float once = static_cast<float>(digits) / narrow;
+      differing += throughWide != once ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "10^" << exponent;
   }
 }
 
