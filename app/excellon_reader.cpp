@@ -1,7 +1,9 @@
 #include "app/excellon_reader.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +58,14 @@ class LineReader {
     recorded_.shrink_to_fit();
   }
   const std::string& recorded() const { return recorded_; }
+
+  // The bytes waiting in the source's buffer, and a line of them taken with its line end, for
+  // a reading in place; only after recording stopped.
+  std::string_view waiting() const { return source_.buffered(); }
+  void skipLine(std::size_t length) {
+    source_.skipBuffered(length);
+    ++number_;
+  }
 
  private:
   static bool endsRun(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
@@ -219,6 +229,35 @@ double scaled(std::uint64_t digits, int exponent) {
   return exponent >= 0 ? value * power : value / power;
 }
 
+// The value of eight digit values 0 to 9, the first (most significant) in the lowest byte.
+std::uint64_t eightDigitsValue(std::uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);  // pairs of digits
+  constexpr std::uint64_t Mask = 0x000000FF000000FFu;
+  constexpr std::uint64_t Multiplier1 = 100 + (1000000ull << 32);
+  constexpr std::uint64_t Multiplier2 = 1 + (10000ull << 32);
+  return ((digits & Mask) * Multiplier1 + ((digits >> 16) & Mask) * Multiplier2) >> 32;
+}
+
+// The 1 to 7 digits that lead the eight bytes at `p`: their value and how many; a count of 0
+// when there is no digit there or all eight are digits (a number that may go on).
+struct DigitWord {
+  std::uint64_t value;
+  int count;
+};
+
+DigitWord leadingDigitsOfWord(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint64_t values = word ^ 0x3030303030303030u;  // '0'..'9' become 0..9
+  // A byte is no digit when its value is 10 or more: bit 7 of value + 0x76, or of the byte.
+  const std::uint64_t other =
+      (((values & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | values) & 0x8080808080808080u;
+  const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
+  if (count == 0 || count == 8) return {0, 0};
+  // The digits moved to the high bytes, so that the low ones are leading zeros.
+  return {eightDigitsValue(values << (64 - 8 * count)), count};
+}
+
 // The digits from `p` on into `digits`, counting them; stops at the first other character.
 // More than 19 digits wrap around, which the caller refuses by their count.
 void scanDigits(const char*& p, const char* end, std::uint64_t& digits, int& count) {
@@ -255,6 +294,57 @@ bool scanCoordinate(const char*& p, const char* end, const SettledFormat& format
   value = negative ? -magnitude : magnitude;
   return true;
 }
+
+// How a run of 1 to 7 digits without sign or point is scaled in a format, by its count: the
+// power of ten it is multiplied or divided by, as scanCoordinate scales it.
+//
+// The binary32 of that value can be had in single precision: the digits (below 2^24) and
+// the power (up to 10^10) are exact there, a product is exact in binary64 (below 10^15) and
+// rounded once either way, and for a quotient the two roundings through binary64 give what
+// one rounding gives (checked for every number of up to seven digits over 10^1 to 10^10).
+class DigitScale {
+ public:
+  explicit DigitScale(const SettledFormat& format) {
+    for (int count = 1; count < 8; ++count) {
+      const int exponent =
+          format.zeros == Zeros::Leading ? format.digits.integer - count : -format.digits.decimal;
+      const int magnitude = std::abs(exponent);
+      if (magnitude > maxNumberDigits) {
+        usable_ = false;
+        return;
+      }
+      power_[count] = powersOfTen[static_cast<std::size_t>(magnitude)];
+      singlePower_[count] = static_cast<float>(power_[count]);
+      divides_[count] = exponent < 0;
+      singleExact_ = singleExact_ && magnitude <= 10;
+      // The largest number of `count` digits must stay within range.
+      usable_ = usable_ && (divides_[count] ||
+                            (powersOfTen[static_cast<std::size_t>(count)] - 1) * power_[count] <=
+                                maxMagnitude);
+    }
+  }
+  // Whether every run of 1 to 7 digits is scaled here; scanCoordinate takes them otherwise.
+  bool usable() const { return usable_; }
+  double operator()(const DigitWord& digits) const {
+    const double value = static_cast<double>(digits.value);
+    const double power = power_[digits.count];
+    return divides_[digits.count] ? value / power : value * power;
+  }
+  // The same value rounded to binary32; only where singleExact().
+  float single(const DigitWord& digits) const {
+    const float value = static_cast<float>(digits.value);
+    const float power = singlePower_[digits.count];
+    return divides_[digits.count] ? value / power : value * power;
+  }
+  bool singleExact() const { return singleExact_; }
+
+ private:
+  double power_[8] = {};
+  float singlePower_[8] = {};
+  bool divides_[8] = {};
+  bool singleExact_ = true;
+  bool usable_ = true;
+};
 
 // A whole text as a coordinate; false when it holds anything else.
 bool coordinateValue(std::string_view text, const SettledFormat& format, double& value) {
@@ -390,7 +480,22 @@ class ExcellonReader {
   void line(std::string_view text, const LineReader& lines);
   void comment(std::string_view text);
   void unitsStatement(std::string_view squeezed, std::string_view shown);
+  bool plainPoint(const char*& p, const char* end, Point& to);
+  bool placePoint(const double* values, const bool* given, Point& to);
+  std::size_t quickPoint(const char* start, const char* end, Point& to, float* written);
+  // Whether quickPoint may take the next line: drilling, the body started and the format
+  // settled in the grid's unit, with a digit scale for it.
+  bool quickLines() const {
+    return !routing_ && started_ && settled_ && settled_->units == grid_ && digitScale_->usable();
+  }
   bool plainHole(std::string_view line);
+  bool plainHoleInPlace(LineReader& lines);
+  // Every so many lines, an interruption from outside ends the program.
+  void pollInterruption() {
+    if (lineNumber_ % interruptPollLines == 0 && keys_.interruptPending()) {
+      textio::interruptProgram();
+    }
+  }
   void bodyLine(std::string_view squeezed, std::string_view shown);
   LinePlan plan(std::string_view squeezed) const;
   void planWord(const Word& word, LinePlan& plan, bool& inSecond) const;
@@ -402,7 +507,10 @@ class ExcellonReader {
   void selectTool(int n);
   double diameterOf(int n);
   void hole(const Point& at);
+  void holeNumbers(const Point& at, float* written) const;
+  void holeLine(const float* written);
   void slot(const Point& from, const Point& to);
+  void printWire(const float* values);
 
   void start();
   const SettledFormat& format();
@@ -427,6 +535,7 @@ class ExcellonReader {
 
   ExcellonFormat file_;
   std::optional<SettledFormat> settled_;  // absent after the file's format changed
+  std::optional<DigitScale> digitScale_;  // that of settled_ while it is there
   std::uint64_t lineNumber_ = 0;
   bool header_ = false;
   bool started_ = false;  // the format line and the grid are written
@@ -449,6 +558,10 @@ class ExcellonReader {
   const Text toolChangeMask_{"Change Dril ##.####;"};
   const Text holeMask_{"Hole (####.#### ####.####);"};
   const Text wireMask_{"Wire ##.#### (####.#### ####.####) (####.#### ####.####);"};
+  // The hole and wire masks split once: their script lines go out as one run each, the same
+  // bytes as the print statement of the mask.
+  const textio::MaskedLine holeLine_{holeMask_};
+  const textio::MaskedLine wireLine_{wireMask_};
   std::string squeezed_;
 };
 
@@ -457,10 +570,11 @@ ReadingCounts ExcellonReader::run(LineReader& lines, std::string_view first) {
   bool have = true;
   while (have && !ended_) {
     lineNumber_ = lines.number();
-    if (lineNumber_ % interruptPollLines == 0 && keys_.interruptPending()) {
-      textio::interruptProgram();
-    }
+    pollInterruption();
     line(text, lines);
+    // The lines of most files are read where they stand, as long as they come.
+    while (!ended_ && plainHoleInPlace(lines)) {
+    }
     have = lines.next(text);
   }
   if (!started_ && sawContent_) start();
@@ -571,24 +685,31 @@ void ExcellonReader::unitsStatement(std::string_view words, std::string_view sho
   settled_.reset();
 }
 
-// The line of most files, «X012345Y023456» while drilling, read in one pass without building
-// its plan. False for anything else, which the general way reads (and reports where it must).
-bool ExcellonReader::plainHole(std::string_view line) {
+// The X and Y words of the line of most files, «X012345Y023456» while drilling, from `p` on
+// up to the first character that is neither: the point they name. False where the general way
+// must read the line (a word twice, a number it cannot read, a point out of range, no word at
+// all, a routed path); nothing is changed then but the start of the body.
+bool ExcellonReader::plainPoint(const char*& p, const char* end, Point& to) {
   if (routing_) return false;
   const SettledFormat& settled = format();
   double values[2] = {0, 0};
   bool given[2] = {false, false};
-  const char* p = line.data();
-  const char* const end = p + line.size();
   while (p != end) {
     const int axis = *p == 'X' ? 0 : *p == 'Y' ? 1 : -1;
-    if (axis < 0 || given[axis]) return false;
-    if (!scanCoordinate(++p, end, settled, values[axis])) return false;
+    if (axis < 0) break;
+    if (given[axis] || !scanCoordinate(++p, end, settled, values[axis])) return false;
     given[axis] = true;
   }
+  if (!given[0] && !given[1]) return false;
+  return placePoint(values, given, to);
+}
+
+// Where the values of a plain line put the drill: in the grid's unit, absolute or added to
+// where it stands, each axis not given kept. False when the point is out of range.
+bool ExcellonReader::placePoint(const double* values, const bool* given, Point& to) {
   if (!started_) start();
-  const double factor = unitFactor(settled.units);
-  Point to = position_;
+  const double factor = unitFactor(format().units);
+  to = position_;
   double* const coordinates[2] = {&to.x, &to.y};
   for (int axis = 0; axis < 2; ++axis) {
     if (!given[axis]) continue;
@@ -597,8 +718,76 @@ bool ExcellonReader::plainHole(std::string_view line) {
     coordinate = incremental_ ? coordinate + value : value;
     if (!(std::abs(coordinate) <= maxMagnitude)) return false;
   }
+  return true;
+}
+
+// The commonest line of all, «X012345Y023456» and its line end with 18 bytes or more waiting:
+// both numbers of 1 to 7 digits, each looked at a word at a time and taken as scanCoordinate
+// takes it. The point, the numbers of its hole line and the length of the line with its line
+// end; 0 for any other line.
+std::size_t ExcellonReader::quickPoint(const char* start, const char* end, Point& to,
+                                       float* written) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - start < 18 || start[0] != 'X' || !quickLines()) return 0;
+    const DigitWord x = leadingDigitsOfWord(start + 1);
+    if (x.count == 0 || start[1 + x.count] != 'Y') return 0;
+    const char* const second = start + 2 + x.count;
+    const DigitWord y = leadingDigitsOfWord(second);
+    const char* const ending = second + y.count;
+    if (y.count == 0 || (*ending != '\r' && *ending != '\n')) return 0;
+    const DigitScale& scale = *digitScale_;
+    to = {scale(x), scale(y)};
+    if (incremental_) {
+      // Seven digits stay far within range; added up they may not.
+      to = {position_.x + to.x, position_.y + to.y};
+      if (!(std::abs(to.x) <= maxMagnitude) || !(std::abs(to.y) <= maxMagnitude)) return 0;
+    }
+    if (!incremental_ && offset_.x == 0 && offset_.y == 0 && scale.singleExact()) {
+      // The hole line does not wait for the binary64 values (an offset of zero adds nothing).
+      written[0] = scale.single(x);
+      written[1] = scale.single(y);
+    } else {
+      holeNumbers(to, written);
+    }
+    return static_cast<std::size_t>(ending - start) +
+           (ending[0] == '\r' && ending[1] == '\n' ? 2 : 1);
+  }
+  return 0;
+}
+
+// A whole line of plain X and Y words: the hole. False for anything else, which the general
+// way reads (and reports where it must).
+bool ExcellonReader::plainHole(std::string_view line) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  Point to;
+  if (!plainPoint(p, end, to) || p != end) return false;
   position_ = to;
   hole(to);
+  return true;
+}
+
+// The next line read in place when it is a plain hole line lying whole in the buffer with its
+// line end (CR LF, LF or CR): it is counted, polled for an interruption and drilled as the
+// general way would. Anything else consumes nothing and returns false.
+bool ExcellonReader::plainHoleInPlace(LineReader& lines) {
+  const std::string_view waiting = lines.waiting();
+  const char* const start = waiting.data();
+  const char* const end = start + waiting.size();
+  Point to;
+  float written[2];
+  std::size_t length = quickPoint(start, end, to, written);
+  if (length == 0) {
+    const char* p = start;
+    if (!plainPoint(p, end, to) || end - p < 2 || (*p != '\r' && *p != '\n')) return false;
+    length = static_cast<std::size_t>(p - start) + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
+    holeNumbers(to, written);
+  }
+  lines.skipLine(length);
+  lineNumber_ = lines.number();
+  pollInterruption();
+  position_ = to;
+  holeLine(written);
   return true;
 }
 
@@ -867,18 +1056,41 @@ void ExcellonReader::selectTool(int n) {
   printer_.printSingle(width, ItemSeparator::LineEnd);
 }
 
+// The five numbers of a wire as one print statement, to the sink selected.
+void ExcellonReader::printWire(const float* values) {
+  printer_.setNumberMask(wireMask_);
+  for (int i = 0; i < 5; ++i) {
+    printer_.printSingle(values[i], i < 4 ? ItemSeparator::Adjacent : ItemSeparator::LineEnd);
+  }
+}
+
 void ExcellonReader::hole(const Point& at) {
-  const float x = static_cast<float>(at.x + offset_.x);
-  const float y = static_cast<float>(at.y + offset_.y);
-  printer_.select(script_);
-  printer_.setNumberMask(holeMask_);
-  printer_.printSingle(x, ItemSeparator::Adjacent);
-  printer_.printSingle(y, ItemSeparator::LineEnd);
+  float written[2];
+  holeNumbers(at, written);
+  holeLine(written);
+}
+
+// The numbers of the hole line of a point: with the offset, in binary32.
+void ExcellonReader::holeNumbers(const Point& at, float* written) const {
+  written[0] = static_cast<float>(at.x + offset_.x);
+  written[1] = static_cast<float>(at.y + offset_.y);
+}
+
+// «Hole (  12.3450   23.4560);», counted; in trace mode shown as well, and waited on.
+void ExcellonReader::holeLine(const float* written) {
+  if (holeLine_.usable()) {
+    holeLine_.write(script_, written);
+  } else {
+    printer_.select(script_);
+    printer_.setNumberMask(holeMask_);
+    printer_.printSingle(written[0], ItemSeparator::Adjacent);
+    printer_.printSingle(written[1], ItemSeparator::LineEnd);
+  }
   ++counts_.holes;
   if (trace_) {
     printer_.setNumberMask(holeMask_);
-    printer_.printSingle(x, ItemSeparator::Adjacent);
-    printer_.printSingle(y, ItemSeparator::LineEnd);
+    printer_.printSingle(written[0], ItemSeparator::Adjacent);
+    printer_.printSingle(written[1], ItemSeparator::LineEnd);
     traceWait();
   }
 }
@@ -893,13 +1105,13 @@ void ExcellonReader::slot(const Point& from, const Point& to) {
                           static_cast<float>(from.y + offset_.y),
                           static_cast<float>(to.x + offset_.x),
                           static_cast<float>(to.y + offset_.y)};
-  for (int pass = 0; pass < (trace_ ? 2 : 1); ++pass) {
-    if (pass == 0) printer_.select(script_);
-    printer_.setNumberMask(wireMask_);
-    for (int i = 0; i < 5; ++i) {
-      printer_.printSingle(values[i], i < 4 ? ItemSeparator::Adjacent : ItemSeparator::LineEnd);
-    }
+  if (wireLine_.usable()) {
+    wireLine_.write(script_, values);
+  } else {
+    printer_.select(script_);
+    printWire(values);
   }
+  if (trace_) printWire(values);
   ++counts_.slots;
   traceWait();
 }
@@ -917,7 +1129,10 @@ void ExcellonReader::start() {
 }
 
 const SettledFormat& ExcellonReader::format() {
-  if (!settled_) settled_ = settle(option_, file_);
+  if (!settled_) {
+    settled_ = settle(option_, file_);
+    digitScale_.emplace(*settled_);
+  }
   return *settled_;
 }
 
