@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/digit_words.h"
 #include "app/rack.h"
 #include "textio/error.h"
 #include "textio/field_views.h"
@@ -46,38 +47,8 @@ struct PlainCoordinates {
   float y;
 };
 
-// The value of eight digit values 0 to 9, the first (most significant) in the lowest byte.
-std::uint32_t eightDigitsValue(std::uint64_t digits) {
-  digits = digits * 10 + (digits >> 8);  // pairs of digits
-  constexpr std::uint64_t Mask = 0x000000FF000000FFu;
-  constexpr std::uint64_t Multiplier1 = 100 + (1000000ull << 32);
-  constexpr std::uint64_t Multiplier2 = 1 + (10000ull << 32);
-  return static_cast<std::uint32_t>(
-      ((digits & Mask) * Multiplier1 + ((digits >> 16) & Mask) * Multiplier2) >> 32);
-}
-
-// Digits read in place: their value and how many they are (0: none that the lean path takes).
-struct DigitRun {
-  std::uint32_t value;
-  int count;
-};
-
-// The 1 to 7 digits that lead the eight bytes at `p`; none when there is no digit there or all
-// eight are digits (a number that may go on).
-DigitRun leadingDigitsOfWord(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  const std::uint64_t values = word ^ 0x3030303030303030u;  // '0'..'9' become 0..9
-  // A byte is no digit when its value is 10 or more: bit 7 of value + 0x76, or of the byte.
-  const std::uint64_t other =
-      (((values & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | values) & 0x8080808080808080u;
-  const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
-  if (count == 0 || count == 8) return {0, 0};
-  return {eightDigitsValue(values << (64 - 8 * count)), count};  // leading zeros in low bytes
-}
-
 // 1 to 9 digits at `p`, one at a time (near the end of the buffer, or eight digits and more).
-DigitRun digitsOneByOne(const char* p, const char* end) {
+DigitWord digitsOneByOne(const char* p, const char* end) {
   std::uint32_t value = 0;
   int count = 0;
   while (p + count < end && count < 10 && static_cast<unsigned char>(p[count] - '0') < 10) {
@@ -100,7 +71,7 @@ PlainNumber plainNumber(const char* p, const char* end) {
   const bool hasSign = p < end && (*p == '-' || *p == '+');
   const bool negative = hasSign && *p == '-';
   const char* const digits = p + (hasSign ? 1 : 0);
-  DigitRun run{0, 0};
+  DigitWord run{0, 0};
   if constexpr (std::endian::native == std::endian::little) {
     if (end - digits >= 8) run = leadingDigitsOfWord(digits);
   }
@@ -115,10 +86,10 @@ PlainNumber plainNumber(const char* p, const char* end) {
 std::size_t readUnsignedCoordinates(const char* start, const char* end, PlainCoordinates& numbers) {
   if constexpr (std::endian::native == std::endian::little) {
     if (end - start < 17) return 0;
-    const DigitRun x = leadingDigitsOfWord(start);
+    const DigitWord x = leadingDigitsOfWord(start);
     if (x.count == 0 || start[x.count] != 'Y') return 0;
     const char* const second = start + x.count + 1;
-    const DigitRun y = leadingDigitsOfWord(second);
+    const DigitWord y = leadingDigitsOfWord(second);
     if (y.count == 0 || second[y.count] != '\r' || second[y.count + 1] != '\n') return 0;
     numbers = {static_cast<float>(x.value), static_cast<float>(y.value)};
     return static_cast<std::size_t>(second + y.count + 2 - start);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/digit_words.h"
 #include "app/drill.h"
 #include "textio/line_editor.h"
 #include "textio/text.h"
@@ -227,35 +228,6 @@ double scaled(std::uint64_t digits, int exponent) {
   const double value = static_cast<double>(digits);
   const double power = powersOfTen[static_cast<std::size_t>(std::abs(exponent))];
   return exponent >= 0 ? value * power : value / power;
-}
-
-// The value of eight digit values 0 to 9, the first (most significant) in the lowest byte.
-std::uint64_t eightDigitsValue(std::uint64_t digits) {
-  digits = digits * 10 + (digits >> 8);  // pairs of digits
-  constexpr std::uint64_t Mask = 0x000000FF000000FFu;
-  constexpr std::uint64_t Multiplier1 = 100 + (1000000ull << 32);
-  constexpr std::uint64_t Multiplier2 = 1 + (10000ull << 32);
-  return ((digits & Mask) * Multiplier1 + ((digits >> 16) & Mask) * Multiplier2) >> 32;
-}
-
-// The 1 to 7 digits that lead the eight bytes at `p`: their value and how many; a count of 0
-// when there is no digit there or all eight are digits (a number that may go on).
-struct DigitWord {
-  std::uint64_t value;
-  int count;
-};
-
-DigitWord leadingDigitsOfWord(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  const std::uint64_t values = word ^ 0x3030303030303030u;  // '0'..'9' become 0..9
-  // A byte is no digit when its value is 10 or more: bit 7 of value + 0x76, or of the byte.
-  const std::uint64_t other =
-      (((values & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | values) & 0x8080808080808080u;
-  const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
-  if (count == 0 || count == 8) return {0, 0};
-  // The digits moved to the high bytes, so that the low ones are leading zeros.
-  return {eightDigitsValue(values << (64 - 8 * count)), count};
 }
 
 // The digits from `p` on into `digits`, counting them; stops at the first other character.
