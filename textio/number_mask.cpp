@@ -258,6 +258,20 @@ std::size_t detail::layoutFourPlaces(const MaskField& field, std::uint32_t scale
   return static_cast<std::size_t>(width);
 }
 
+namespace {
+
+// The rest of the binary32 numbers: through the decimal form; one that is not finite shows as
+// "%" and its word in place of the field ("%INF").
+[[gnu::noinline]] std::size_t formatByForm(const MaskField& field, float value, char* out) {
+  if (std::isfinite(value)) return formatField(field, decimalOf(value), out);
+  const std::string_view word = nonFiniteWord(value);
+  out[0] = '%';
+  std::memcpy(out + 1, word.data(), word.size());
+  return 1 + word.size();
+}
+
+}  // namespace
+
 // The quick way for a binary32 covers the numbers that fit their field; "%" and the exponent
 // form take the decimal form.
 std::size_t formatField(const MaskField& field, float value, char* out) {
@@ -272,14 +286,7 @@ std::size_t formatField(const MaskField& field, float value, char* out) {
     const int excess = excessOf(field, fixed, negative);
     if (excess <= 0) return layoutFixed(field, fixed, negative, excess, out);
   }
-  if (!std::isfinite(value)) {
-    // "%INF": the overflow mark and the word in place of the field.
-    const std::string_view word = nonFiniteWord(value);
-    out[0] = '%';
-    std::memcpy(out + 1, word.data(), word.size());
-    return 1 + word.size();
-  }
-  return formatField(field, decimalOf(value), out);
+  return formatByForm(field, value, out);
 }
 
 }  // namespace textio

@@ -112,11 +112,10 @@ inline std::size_t formatField(const MaskField& field, std::int16_t value, char*
 
 template <typename Number>
 std::size_t NumberMask::render(int index, bool leading, Number value, char* out) const {
-  char* end = out;
-  if (leading) end = putLiteral(end, leadingLiteral());
+  const std::string_view after = literalAfter(index);  // read once, before the field is laid out
+  char* end = leading ? putLiteral(out, leadingLiteral()) : out;
   end += formatField(field(index), value, end);
-  end = putLiteral(end, literalAfter(index));
-  return static_cast<std::size_t>(end - out);
+  return static_cast<std::size_t>(putLiteral(end, after) - out);
 }
 
 template <typename Number>
