@@ -261,7 +261,8 @@ std::size_t detail::layoutFourPlaces(const MaskField& field, std::uint32_t scale
 namespace {
 
 // The rest of the binary32 numbers: through the decimal form; one that is not finite shows as
-// "%" and its word in place of the field ("%INF").
+// "%" and its word in place of the field ("%INF"). Kept out of line, so that the quick way
+// saves no registers for it.
 [[gnu::noinline]] std::size_t formatByForm(const MaskField& field, float value, char* out) {
   if (std::isfinite(value)) return formatField(field, decimalOf(value), out);
   const std::string_view word = nonFiniteWord(value);

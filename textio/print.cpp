@@ -139,8 +139,6 @@ void Printer::writeFree(std::string_view text, ItemSeparator separator) {
   }
 }
 
-// Literal text up to the pending field, the number through the field, the literal text behind
-// it, as one run for the sink where the literals are short.
 // A number goes through the statement's mask when one is set, else in free format.
 template <typename Number>
 void Printer::printNumber(Number value, ItemSeparator separator) {
@@ -162,6 +160,8 @@ void Printer::printNumber(Number value, ItemSeparator separator) {
   writeFree(std::string_view(text, length), separator);
 }
 
+// Literal text up to the pending field, the number through the field, the literal text behind
+// it: the mask renders them.
 template <typename Number>
 void Printer::printMasked(Number value, ItemSeparator separator) {
   try {
