@@ -31,6 +31,12 @@ DecimalForm decimalOf(std::int16_t value);
 // The form of significand * 10^exponent (significand below 10^16), trailing zeros dropped.
 DecimalForm decimalOf(bool negative, std::uint64_t significand, int exponent);
 
+// The word of a binary32 that has no decimal form: "INF", "-INF", "NAN".
+inline std::string_view nonFiniteWord(float value) {
+  if (std::isnan(value)) return "NAN";
+  return std::signbit(value) ? "-INF" : "INF";
+}
+
 // Rounds the magnitude to k significant digits, half away from zero; a number below half a unit
 // of the k-th digit, or any number for k < 0, becomes zero (the sign stays as it was).
 DecimalForm roundedTo(const DecimalForm& form, int k);

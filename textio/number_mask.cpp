@@ -16,15 +16,26 @@ std::size_t runOf(std::string_view text, std::size_t from, char c) {
   return end - from;
 }
 
-// A number rounded to d places: the count of its integer digits (none below 1), and either the
-// integer |value| * 10^d or, where that needs more than 64 bits, its digits as characters (the
-// integer digits, then the d decimals).
+// A number rounded to d places: the count of its integer digits (none below 1), and either its
+// integer part and its d decimals as whole numbers or, where |value| * 10^d needs more than 64
+// bits, its digits as characters (the integer digits, then the d decimals).
 struct FixedNumber {
   int integers = 0;
   bool scaledFits = true;
-  std::uint64_t scaled = 0;
+  std::uint64_t whole = 0;
+  std::uint64_t fraction = 0;
   char text[MaxFieldText];
 };
+
+// |value| * 10^d (at most 20 digits) split into the integer part and the d decimals.
+void splitScaled(std::uint64_t scaled, int decimals, FixedNumber& fixed) {
+  fixed.whole = 0;
+  fixed.fraction = scaled;
+  if (decimals >= 20) return;  // below 1
+  const bool quick = decimals <= 16 && scaled < (std::uint64_t{1} << 54);
+  fixed.whole = quick ? quotientByPowerOfTen(scaled, decimals) : scaled / PowersOfTen[decimals];
+  fixed.fraction = scaled - fixed.whole * PowersOfTen[decimals];
+}
 
 // The usual case, up to 19 significant digits: |value| * 10^d rounded half away from zero.
 bool fixByScaling(const DecimalForm& value, int decimals, FixedNumber& fixed) {
@@ -45,7 +56,7 @@ bool fixByScaling(const DecimalForm& value, int decimals, FixedNumber& fixed) {
   }
   const int digits = scaled == 0 ? 0 : k + (scaled == PowersOfTen[k] ? 1 : 0);
   fixed.integers = digits > decimals ? digits - decimals : 0;
-  fixed.scaled = scaled;
+  splitScaled(scaled, decimals, fixed);
   return true;
 }
 
@@ -63,14 +74,17 @@ void fixByDigits(const DecimalForm& value, int decimals, FixedNumber& fixed) {
 
 // "12.3456" written so that it ends at `end`; returns where it starts. The digits go straight
 // to their places, written backward from the last decimal.
-char* putNumberBackward(char* end, const FixedNumber& fixed, bool point, int decimals) {
+inline char* putNumberBackward(char* end, const FixedNumber& fixed, bool point, int decimals) {
   if (fixed.scaledFits) {
-    std::uint64_t rest = fixed.scaled;
     if (point) {
-      end = writeDigitsBackward(end, rest, decimals);
+      std::uint64_t fraction = fixed.fraction;
+      end = writeDigitsBackward(end, fraction, decimals);
       *--end = '.';
     }
-    return writeDigitsBackward(end, rest, fixed.integers);
+    std::uint64_t whole = fixed.whole;
+    if (whole == 0) return end;
+    while (whole >= 100) end = writeDigitsBackward(end, whole, 2);
+    return writeDigitsBackward(end, whole, whole >= 10 ? 2 : 1);
   }
   if (point) {
     end -= decimals;
@@ -143,7 +157,7 @@ NumberMask::NumberMask(std::string_view text) {
   }
   leadingEnd_ = static_cast<std::uint16_t>(fields.empty() ? scanEnd : fields.front().begin);
   text_.assign(text);
-  text_.append(LiteralPadding, '\0');
+  text_.append(ShortLiteral, '\0');
   length_ = text.size();
   fields_ = std::move(fields);
 }
@@ -168,31 +182,6 @@ bool NumberMask::isMaskOf(std::string_view text) const {
 
 namespace {
 
-// The fitting and the "%" layout of a number rounded to d places; the exponent form is the
-// caller's.
-std::size_t layoutFixed(const MaskField& field, const FixedNumber& fixed, bool negative, int excess,
-                        char* out) {
-  const int decimals = field.point ? field.decimals : 0;
-  const int number = fixed.integers + (field.point ? 1 + decimals : 0);
-  if (excess > 0) {
-    // "%123.4000": the whole number behind the overflow mark.
-    const int length = 1 + (negative ? 1 : 0) + number;
-    char* start = putNumberBackward(out + length, fixed, field.point, decimals);
-    if (negative) *--start = '-';
-    *--start = '%';
-    return static_cast<std::size_t>(length);
-  }
-  // "  -0.5000", " 12.3456": blanks, the sign, the digits (or a "0" when a place is free); the
-  // result is as wide as the field.
-  const bool leadingZero = fixed.integers == 0 && excess < 0;
-  const int length = field.end - field.begin;
-  std::memset(out, ' ', 24);  // a field has at most 24 positions
-  char* start = putNumberBackward(out + length, fixed, field.point, decimals);
-  if (leadingZero) *--start = '0';
-  if (negative) *--start = '-';
-  return static_cast<std::size_t>(length);
-}
-
 // The sign takes one of the integer positions.
 int excessOf(const MaskField& field, const FixedNumber& fixed, bool negative) {
   return fixed.integers + (negative ? 1 : 0) - field.integerPositions;
@@ -200,6 +189,29 @@ int excessOf(const MaskField& field, const FixedNumber& fixed, bool negative) {
 
 bool takesExponentForm(const MaskField& field, int excess) {
   return excess >= 5 && field.integerPositions >= 2;
+}
+
+// The one layout of a number rounded to d places: in the field, or where it needs more
+// positions behind the overflow mark; the exponent form is the caller's. `excess` is the
+// positions the number needs beyond the field. Inlined into both callers, so that the quick
+// way of a binary32 keeps its number in registers.
+[[gnu::always_inline]] inline std::size_t layoutFixed(const MaskField& field,
+                                                      const FixedNumber& fixed, bool negative,
+                                                      int excess, char* out) {
+  const int decimals = field.point ? field.decimals : 0;
+  // "  -0.5000", " 12.3456": as wide as the field, blanks in front of the sign and the digits;
+  // "%123.4000", "%-12.5": the overflow mark and the whole number.
+  int length = field.end - field.begin;
+  if (excess > 0) {
+    length = 1 + (negative ? 1 : 0) + fixed.integers + (field.point ? 1 + decimals : 0);
+  } else {
+    std::memset(out, ' ', 24);  // a field has at most 24 positions
+  }
+  char* start = putNumberBackward(out + length, fixed, field.point, decimals);
+  if (fixed.integers == 0 && excess < 0) *--start = '0';  // below 1, where a position is free
+  if (negative) *--start = '-';
+  if (excess > 0) *--start = '%';
+  return static_cast<std::size_t>(length);
 }
 
 }  // namespace
@@ -213,36 +225,6 @@ std::size_t formatField(const MaskField& field, const DecimalForm& value, char* 
   if (takesExponentForm(field, excess)) return formatExponent(field, value, negative, out);
   return layoutFixed(field, fixed, negative, excess, out);
 }
-
-namespace {
-
-// The digits of `value` (above 0) so that they end at `end`; returns where they start.
-char* writeWholeBackward(char* end, std::uint64_t value) {
-  while (value >= 100) end = writeDigitsBackward(end, value, 2);
-  return writeDigitsBackward(end, value, value >= 10 ? 2 : 1);
-}
-
-// " 12.3456" for a number that fits its field, written backward from the last decimal into
-// blanks, so that no digit count is needed beforehand.
-std::size_t layoutFitting(const MaskField& field, std::uint64_t whole, std::uint64_t fraction,
-                          bool negative, char* out) {
-  const int width = field.end - field.begin;
-  std::memset(out, ' ', 24);  // a field has at most 24 positions
-  char* start = out + width;
-  if (field.point) {
-    start = writeDigitsBackward(start, fraction, field.decimals);
-    *--start = '.';
-  }
-  if (whole != 0) {
-    start = writeWholeBackward(start, whole);
-  } else if (field.integerPositions > (negative ? 1 : 0)) {
-    *--start = '0';  // a number below 1 gets its "0" where a position is free
-  }
-  if (negative) *--start = '-';
-  return static_cast<std::size_t>(width);
-}
-
-}  // namespace
 
 // "  12.3456": four decimals and up to four integer digits, written backward into exactly the
 // field's width of blanks.
@@ -276,6 +258,21 @@ std::size_t detail::layoutFourPlaces(const MaskField& field, std::uint32_t scale
   return static_cast<std::size_t>(width);
 }
 
+namespace {
+
+// The rest of the binary32 numbers: through the decimal form; one that is not finite shows as
+// "%" and its word in place of the field ("%INF"). Kept out of line, so that the quick way
+// saves no registers for it.
+[[gnu::noinline]] std::size_t formatByForm(const MaskField& field, float value, char* out) {
+  if (std::isfinite(value)) return formatField(field, decimalOf(value), out);
+  const std::string_view word = nonFiniteWord(value);
+  out[0] = '%';
+  std::memcpy(out + 1, word.data(), word.size());
+  return 1 + word.size();
+}
+
+}  // namespace
+
 // The quick way for a binary32 covers the numbers that fit their field; "%" and the exponent
 // form take the decimal form.
 std::size_t formatField(const MaskField& field, float value, char* out) {
@@ -283,14 +280,14 @@ std::size_t formatField(const MaskField& field, float value, char* out) {
   std::uint64_t scaled = 0;
   if (scaledToPlaces(value, decimals, scaled)) {
     const bool negative = std::signbit(value) && value != 0.0f;
-    const std::uint64_t whole = quotientByPowerOfTen(scaled, decimals);  // scaled < 10^8
-    // The sign takes one of the integer positions.
-    const int room = field.integerPositions - (negative ? 1 : 0);
-    if (room >= 8 || whole < PowersOfTen[room]) {
-      return layoutFitting(field, whole, scaled - whole * PowersOfTen[decimals], negative, out);
-    }
+    FixedNumber fixed;
+    fixed.whole = quotientByPowerOfTen(scaled, decimals);  // scaled < 10^8
+    fixed.fraction = scaled - fixed.whole * PowersOfTen[decimals];
+    fixed.integers = fixed.whole == 0 ? 0 : decimalDigitCount(fixed.whole);
+    const int excess = excessOf(field, fixed, negative);
+    if (excess <= 0) return layoutFixed(field, fixed, negative, excess, out);
   }
-  return formatField(field, decimalOf(value), out);
+  return formatByForm(field, value, out);
 }
 
 }  // namespace textio

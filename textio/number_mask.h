@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "textio/decimal.h"
+#include "textio/output_sink.h"
 
 namespace textio {
 
@@ -29,10 +30,6 @@ struct MaskField {
 // fixed-size copies.
 inline constexpr std::size_t MaxFieldText = 96;
 
-// Readable bytes behind the start of every literal of a mask, so that short literals can be
-// copied in one fixed-size move.
-inline constexpr std::size_t LiteralPadding = 32;
-
 // A mask is scanned as its numbers are printed, so a bad mask fails only when the scan meets the
 // fault: a mask without any field once its literal text is written, a field of 25 positions or
 // more once the literal text in front of it is written. The fields before such a field serve.
@@ -48,8 +45,7 @@ class NumberMask {
   int fieldCount() const { return static_cast<int>(fields_.size()); }
   const MaskField& field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
   // The literal text in front of the first field (the whole mask when it has no field, the text
-  // up to a first field that is too long). Literals are views into the mask, with
-  // LiteralPadding readable bytes from their start.
+  // up to a first field that is too long).
   std::string_view leadingLiteral() const { return std::string_view(text_.data(), leadingEnd_); }
   // The literal text behind field `index`, up to the next field or the end of the mask.
   std::string_view literalAfter(int index) const {
@@ -62,8 +58,40 @@ class NumberMask {
   // Whether the scan fails somewhere: no field at all, or a field that is too long.
   bool scanFails() const { return tooLongField_ || fields_.empty(); }
 
+  // "Hole (" "  12.3450" " ": the number through field `index` and the literal behind it, with
+  // `leading` the leading literal in front. Written to `out`, which has room for renderRoom()
+  // bytes (bytes behind the result may be overwritten); returns the length.
+  // Number: std::int16_t or float.
+  template <typename Number>
+  std::size_t render(int index, bool leading, Number value, char* out) const;
+  // The same to a sink: one run where the literals are short, else the leading literal, the
+  // field and the literal behind it one after the other.
+  template <typename Number>
+  void render(OutputSink& sink, int index, bool leading, Number value) const;
+  // The bytes render() may touch for field `index`.
+  std::size_t renderRoom(int index, bool leading) const {
+    return (leading ? leadingEnd_ : 0) + literalAfter(index).size() + MaxFieldText + ShortLiteral;
+  }
+  // The bytes that rendering every field in turn, the first with the leading literal, may
+  // touch in one buffer.
+  std::size_t lineRoom() const { return length_ + fields_.size() * MaxFieldText + ShortLiteral; }
+
  private:
-  std::string text_;  // the mask and LiteralPadding NUL bytes; empty until a mask is made
+  // A literal up to this length is copied in one fixed-size move: the mask keeps as many
+  // readable bytes behind its text.
+  static constexpr std::size_t ShortLiteral = 32;
+
+  // A literal is a view into text_, which has ShortLiteral readable bytes behind the mask.
+  static char* putLiteral(char* out, std::string_view literal) {
+    if (literal.size() <= ShortLiteral) {
+      std::memcpy(out, literal.data(), ShortLiteral);  // one fixed-size move
+    } else {
+      std::memcpy(out, literal.data(), literal.size());
+    }
+    return out + literal.size();
+  }
+
+  std::string text_;  // the mask and ShortLiteral NUL bytes; empty until a mask is made
   std::size_t length_ = 0;
   std::uint16_t leadingEnd_ = 0;
   bool tooLongField_ = false;
@@ -75,8 +103,35 @@ class NumberMask {
 // width when it fits, "%" and the whole number when it needs one to four positions more, the
 // exponent form from five on.
 std::size_t formatField(const MaskField& field, const DecimalForm& value, char* out);
-// The same for a finite binary32, by the quick rounding where it is sure, else by its form.
+// The same for a binary32, by the quick rounding where it is sure, else by its form; one that is
+// not finite shows as "%" and its word ("%INF", "%-INF", "%NAN").
 std::size_t formatField(const MaskField& field, float value, char* out);
+inline std::size_t formatField(const MaskField& field, std::int16_t value, char* out) {
+  return formatField(field, decimalOf(value), out);
+}
+
+template <typename Number>
+std::size_t NumberMask::render(int index, bool leading, Number value, char* out) const {
+  const std::string_view after = literalAfter(index);  // read once, before the field is laid out
+  char* end = leading ? putLiteral(out, leadingLiteral()) : out;
+  end += formatField(field(index), value, end);
+  return static_cast<std::size_t>(putLiteral(end, after) - out);
+}
+
+template <typename Number>
+void NumberMask::render(OutputSink& sink, int index, bool leading, Number value) const {
+  const std::string_view before = leading ? leadingLiteral() : std::string_view();
+  const std::string_view after = literalAfter(index);
+  if (before.size() <= ShortLiteral && after.size() <= ShortLiteral) {
+    char run[3 * ShortLiteral + MaxFieldText];  // renderRoom() for two short literals
+    sink.writeBytes(std::string_view(run, render(index, leading, value, run)));
+    return;
+  }
+  char text[MaxFieldText];
+  sink.writeBytes(before);
+  sink.writeBytes(std::string_view(text, formatField(field(index), value, text)));
+  sink.writeBytes(after);
+}
 
 // --- the lean four-decimal field of hole lines ------------------------------------------
 

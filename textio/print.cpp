@@ -15,12 +15,6 @@ namespace {
 constexpr int ZoneWidth = 14;
 constexpr int FixedDigits = 7;  // free format shows 7 significant digits
 
-// The text of a value that is not a number or is infinite: "INF", "-INF", "NAN".
-std::string_view nonFiniteWord(float value) {
-  if (std::isnan(value)) return "NAN";
-  return std::signbit(value) ? "-INF" : "INF";
-}
-
 char* putExponent(char* out, int power) {
   *out++ = power < 0 ? '-' : '+';
   const int magnitude = power < 0 ? -power : power;
@@ -145,25 +139,6 @@ void Printer::writeFree(std::string_view text, ItemSeparator separator) {
   }
 }
 
-namespace {
-
-std::size_t formatNumber(const MaskField& field, std::int16_t value, char* out) {
-  return formatField(field, decimalOf(value), out);
-}
-
-// A binary32 that is not finite shows as "%" and its word in place of the field.
-std::size_t formatNumber(const MaskField& field, float value, char* out) {
-  if (std::isfinite(value)) return formatField(field, value, out);
-  const std::string_view word = nonFiniteWord(value);
-  out[0] = '%';
-  std::memcpy(out + 1, word.data(), word.size());
-  return 1 + word.size();
-}
-
-}  // namespace
-
-// Literal text up to the pending field, the number through the field, the literal text behind
-// it, as one run for the sink where the literals are short.
 // A number goes through the statement's mask when one is set, else in free format.
 template <typename Number>
 void Printer::printNumber(Number value, ItemSeparator separator) {
@@ -185,28 +160,14 @@ void Printer::printNumber(Number value, ItemSeparator separator) {
   writeFree(std::string_view(text, length), separator);
 }
 
+// Literal text up to the pending field, the number through the field, the literal text behind
+// it: the mask renders them.
 template <typename Number>
 void Printer::printMasked(Number value, ItemSeparator separator) {
   try {
     const bool first = pendingField_ < 0;
     const int index = first ? 0 : pendingField_;
-    const std::string_view before = first ? mask_.leadingLiteral() : std::string_view();
-    const std::string_view after = mask_.literalAfter(index);
-    char run[2 * LiteralPadding + MaxFieldText];
-    if (before.size() <= LiteralPadding && after.size() <= LiteralPadding) {
-      // A mask's literals have LiteralPadding readable bytes: each is one fixed-size move.
-      char* out = run;
-      if (first) std::memcpy(out, before.data(), LiteralPadding);
-      out += before.size();
-      out += formatNumber(mask_.field(index), value, out);
-      std::memcpy(out, after.data(), LiteralPadding);
-      out += after.size();
-      sink_->writeBytes(std::string_view(run, static_cast<std::size_t>(out - run)));
-    } else {
-      sink_->writeBytes(before);
-      sink_->writeBytes(std::string_view(run, formatNumber(mask_.field(index), value, run)));
-      sink_->writeBytes(after);
-    }
+    mask_.render(*sink_, index, first, value);
     pendingField_ = index + 1 < mask_.fieldCount() ? index + 1 : -1;
     applySeparator(separator);
   } catch (...) {
@@ -226,11 +187,10 @@ void Printer::printThroughBadMask(Number value, ItemSeparator separator) {
     return;
   }
   try {
-    if (first) sink_->writeBytes(mask_.leadingLiteral());
     if (mask_.fieldCount() > 0) {
-      char run[MaxFieldText];
-      sink_->writeBytes(std::string_view(run, formatNumber(mask_.field(index), value, run)));
-      sink_->writeBytes(mask_.literalAfter(index));
+      mask_.render(*sink_, index, first, value);
+    } else {
+      sink_->writeBytes(mask_.leadingLiteral());
     }
     raiseError(errors::IllegalFunctionCall);
   } catch (...) {
@@ -239,22 +199,19 @@ void Printer::printThroughBadMask(Number value, ItemSeparator separator) {
   }
 }
 
-MaskedLine::MaskedLine(const Text& mask)
-    : mask_(mask.bytes()), fields_(mask_.fieldCount()), pieces_() {
+MaskedLine::MaskedLine(const Text& mask) : mask_(mask.bytes()), fields_(mask_.fieldCount()) {
   const int fields = fields_;
-  const std::size_t longest = mask_.text().size() + fields * MaxFieldText;
-  usable_ = !mask_.scanFails() && fields <= MaxFields && longest + LiteralPadding <= MaxLine;
+  usable_ = !mask_.scanFails() && fields <= MaxFields && mask_.lineRoom() <= MaxLine;
   if (!usable_) return;
-  leading_ = mask_.leadingLiteral();
   bool fixed = true;
-  std::string layout(leading_);
+  std::string layout(mask_.leadingLiteral());
   for (int index = 0; index < fields; ++index) {
     const MaskField& field = mask_.field(index);
-    pieces_[index] = {field, field.point && field.decimals == 4, mask_.literalAfter(index)};
-    fixed = fixed && pieces_[index].fourPlaces;
+    fixed = fixed && field.point && field.decimals == 4;
+    fieldOf_[index] = field;
     fieldAt_[index] = static_cast<std::uint8_t>(layout.size());
     layout.append(static_cast<std::size_t>(field.end - field.begin), ' ');
-    layout.append(pieces_[index].after);
+    layout.append(mask_.literalAfter(index));
   }
   if (fixed && layout.size() <= LayoutRoom) {
     layout.copy(layout_, layout.size());
@@ -262,9 +219,7 @@ MaskedLine::MaskedLine(const Text& mask)
   }
 }
 
-// "Hole (" + "  12.3450" + " " + "  23.4560" + ");": the literals are views into the mask,
-// which gives LiteralPadding readable bytes behind the start of each, so a short one is one
-// fixed-size move.
+// "Hole (" + "  12.3450" + " " + "  23.4560" + ");"
 void MaskedLine::write(OutputSink& sink, const float* values) const {
   const int fields = fields_;
   if (layoutLength_ != 0) {
@@ -273,34 +228,21 @@ void MaskedLine::write(OutputSink& sink, const float* values) const {
     std::memcpy(line, layout_, LayoutRoom);
     int index = 0;
     while (index < fields &&
-           formatFourPlaces(pieces_[index].field, values[index], line + fieldAt_[index]) != 0) {
+           formatFourPlaces(fieldOf_[index], values[index], line + fieldAt_[index]) != 0) {
       ++index;
     }
     if (index == fields) {
       sink.writeLine(std::string_view(line, layoutLength_));
       return;
     }
-    // A number that needs more than its field: the line is put together piece by piece.
+    // A number that needs more than its field: the mask renders the line field by field.
   }
-  char line[MaxLine];
-  char* out = line;
-  auto putLiteral = [&out](std::string_view literal) {
-    if (literal.size() <= LiteralPadding) {
-      std::memcpy(out, literal.data(), LiteralPadding);
-    } else {
-      std::memcpy(out, literal.data(), literal.size());
-    }
-    out += literal.size();
-  };
-  putLiteral(leading_);
+  char line[MaxLine];  // room for the mask's lineRoom()
+  std::size_t length = 0;
   for (int index = 0; index < fields; ++index) {
-    const Piece& piece = pieces_[index];
-    std::size_t length = piece.fourPlaces ? formatFourPlaces(piece.field, values[index], out) : 0;
-    if (length == 0) length = formatNumber(piece.field, values[index], out);
-    out += length;
-    putLiteral(piece.after);
+    length += mask_.render(index, index == 0, values[index], line + length);
   }
-  sink.writeLine(std::string_view(line, static_cast<std::size_t>(out - line)));
+  sink.writeLine(std::string_view(line, length));
 }
 
 void Printer::applySeparator(ItemSeparator separator) {

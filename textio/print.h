@@ -38,7 +38,6 @@ class Printer {
   void endStatement();
 
  private:
-  // Implementation members are the implementer's (see print.cpp).
   Console& console_;
   OutputSink* sink_;
   NumberMask mask_;  // kept after the statement, so that setting the same mask again is free
@@ -64,9 +63,6 @@ class Printer {
 class MaskedLine {
  public:
   explicit MaskedLine(const Text& mask);
-  // Its literals are views into its own copy of the mask.
-  MaskedLine(const MaskedLine&) = delete;
-  MaskedLine& operator=(const MaskedLine&) = delete;
 
   // Whether write() serves this mask: it has fields, its scan never fails and it is short
   // enough for one run. A print statement is the way for any other mask.
@@ -79,13 +75,6 @@ class MaskedLine {
   static constexpr std::size_t MaxLine = 512;
   static constexpr int MaxFields = 8;
 
-  // A field and the literal behind it.
-  struct Piece {
-    MaskField field;
-    bool fourPlaces;
-    std::string_view after;
-  };
-
   // A line whose fields all take four decimals has a fixed layout while every number fits
   // its field: the literals stand in `layout_`, and the numbers are written into their places.
   static constexpr std::size_t LayoutRoom = 64;
@@ -93,9 +82,8 @@ class MaskedLine {
   NumberMask mask_;
   int fields_ = 0;
   bool usable_ = false;
-  std::string_view leading_;
-  Piece pieces_[MaxFields];
   std::size_t layoutLength_ = 0;  // 0: no fixed layout
+  MaskField fieldOf_[MaxFields] = {};
   std::uint8_t fieldAt_[MaxFields] = {};
   char layout_[LayoutRoom] = {};
 };

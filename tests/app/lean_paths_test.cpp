@@ -92,13 +92,13 @@ class DrillFiles {
     text += digits(count);
     switch (pick(60)) {
       case 0:
-        text += "." + digits(pick(4));
+        text.append(".").append(digits(pick(4)));
         break;
       case 1:
-        text += "E" + digits(pick(2));
+        text.append("E").append(digits(pick(2)));
         break;
       case 2:
-        text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1)), " ");
+        text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1)), 1, ' ');
         break;
       case 3:
         text = "&H" + digits(2);
@@ -130,21 +130,22 @@ class DrillFiles {
       case 0:
         return "T0" + digits(1) + "\r\n";
       case 1:
-        return "X" + number() + "Y" + number() + "T0" + digits(1) + lineEnd();
+        return std::string("X").append(number()) + "Y" + number() + "T0" + digits(1) + lineEnd();
       case 2:
-        return pick(4) == 0 ? "X" + number() + lineEnd() : "T" + digits(2) + "\r\n";  // 5
+        return pick(4) == 0 ? std::string("X").append(number()) + lineEnd()
+                            : std::string("T").append(digits(2)) + "\r\n";  // 5
       case 3:
-        return "Y" + number() + "\r\n";
+        return std::string("Y").append(number()) + "\r\n";
       case 4:
-        return "x" + number() + "Y" + number() + "\r\n";
+        return std::string("x").append(number()) + "Y" + number() + "\r\n";
       case 5:
         return "\r\n";
       case 6:
-        return "X" + number() + "y" + number() + "Y" + number() + lineEnd();
+        return std::string("X").append(number()) + "y" + number() + "Y" + number() + lineEnd();
       case 7:
-        return "X" + number() + "Y" + number() + "\x1A" + "X1Y2\r\n";
+        return std::string("X").append(number()) + "Y" + number() + "\x1A" + "X1Y2\r\n";
       default:
-        return "X" + number() + "Y" + number() + lineEnd();
+        return std::string("X").append(number()) + "Y" + number() + lineEnd();
     }
   }
 

@@ -34,7 +34,8 @@ std::string nameOf(Key key) {
       "CtrlHome",   "CtrlEnd",   "CtrlPgDn",   "ShiftTab", "Esc",  "Alt",      "Function",
       "Unmappable", "Break",     "EndOfInput", "Resize"};
   std::string name = names[static_cast<int>(key.name)];
-  if (key.name == KeyName::Byte || key.name == KeyName::Alt) name += " " + std::to_string(key.byte);
+  if (key.name == KeyName::Byte || key.name == KeyName::Alt)
+    name.append(" ").append(std::to_string(key.byte));
   return name;
 }
 
@@ -57,7 +58,7 @@ int echoKeys() {
   say(host, "READY");
   for (;;) {
     const Key key = host.keys().readKey();
-    say(host, "<" + nameOf(key) + ">");
+    say(host, std::string("<").append(nameOf(key)) + ">");
     if (key == Key{KeyName::Byte, 'q'}) return 0;
     if (key.name == KeyName::Break) host.endByInterruption();
     if (key.name == KeyName::EndOfInput) return 3;

@@ -60,7 +60,7 @@ std::string RecordingDisplay::rowText(int row) const {
 void RecordingDisplay::putCell(int row, int column, host::Cell cell) {
   std::string glyph = cell.glyph >= 32 && cell.glyph < 127
                           ? std::string(1, static_cast<char>(cell.glyph))
-                          : "\\" + std::to_string(cell.glyph);
+                          : std::string("\\").append(std::to_string(cell.glyph));
   calls.push_back("putCell " + std::to_string(row) + " " + std::to_string(column) + " '" + glyph +
                   "' " + std::to_string(cell.attribute));
   at(row, column) = cell;

@@ -14,8 +14,10 @@ namespace {
 
 // "-8000000119209290e-16": sign, digits, exponent.
 std::string show(const DecimalForm& form) {
-  return (form.negative ? "-" : "") + std::string(DigitString(form).view()) + "e" +
-         std::to_string(form.exponent);
+  return std::string(form.negative ? "-" : "")
+      .append(DigitString(form).view())
+      .append("e")
+      .append(std::to_string(form.exponent));
 }
 
 DecimalForm formOf(bool negative, const std::string& digits, int exponent) {

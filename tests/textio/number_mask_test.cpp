@@ -296,12 +296,13 @@ TEST(MaskErrors, ABadMaskFailsWhereTheScanMeetsTheFault) {
       {"", 1, "", 5},
       {".", 1, ".", 5},
       {tooLong, 1, "", 5},
-      {"a" + std::string(21, '#') + "." + std::string(3, '#') + "b", 1, "a", 5},  // 25 with "."
+      {std::string("a").append(21, '#') + "." + std::string(3, '#') + "b", 1, "a",
+       5},                                   // 25 with "."
       {"(#)" + tooLong + ";", 1, "(1)", 5},  // the field before it serves
       {"(#) " + tooLong, 3, "(1) ", 5},
       {std::string(24, '#'), 1, std::string(23, ' ') + "1", 0},
       {std::string(20, '#') + "." + std::string(3, '#'), 1, std::string(19, ' ') + "1.000", 0},
-      {"#" + std::string(30, '.') + "#", 2, "1" + std::string(30, '.') + "2", 0},
+      {std::string("#").append(30, '.') + "#", 2, std::string("1").append(30, '.') + "2", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mask);
@@ -365,7 +366,8 @@ std::string referenceFour(float value) {
   }
   std::string fraction = std::to_string(scaled % 10000);
   fraction.insert(0, 4 - fraction.size(), '0');
-  const std::string body = (negative ? "-" : "") + std::to_string(scaled / 10000) + "." + fraction;
+  const std::string body =
+      std::string(negative ? "-" : "").append(std::to_string(scaled / 10000)) + "." + fraction;
   if (body.size() > 9) return "%" + body;
   return std::string(9 - body.size(), ' ') + body;
 }

@@ -177,10 +177,11 @@ TEST(LeadingNumber, RandomNumeralsComeOutCorrectlyRounded) {
       case 0:
         break;
       case 1:
-        text += "e" + std::to_string(below(61) - 30);  // around the range of exact powers
+        text.append("e").append(
+            std::to_string(below(61) - 30));  // around the range of exact powers
         break;
       default:
-        text += "e" + std::to_string(below(560) - 290);
+        text.append("e").append(std::to_string(below(560) - 290));
         break;
     }
     expectCorrectlyRounded(text);
