@@ -43,7 +43,6 @@ textio::ConsoleSetup consoleOn(host::PosixHost& posixHost) {
   setup.rows = posixHost.rows();
   setup.outputStream = !posixHost.screenMode();
   setup.inputStream = !posixHost.keyboardInput();
-  setup.commandLine = posixHost.commandLine();
   setup.display = posixHost.display();
   setup.output = &posixHost.shownOutput();
   setup.clock = &posixHost.clock();
@@ -58,8 +57,8 @@ int main(int argc, char** argv) {
   host::PosixHost posixHost(argc, argv);
   host::PosixFileSystem files;
   files.useHostText(posixHost.codeset(), posixHost.argumentSpellings());
-  const int status =
-      app::runProgram(consoleOn(posixHost), posixHost.keys(), files, posixHost.output());
+  const int status = app::runProgram(posixHost.commandLine(), consoleOn(posixHost),
+                                     posixHost.keys(), files, posixHost.output());
   posixHost.restore();
   // An interruption ends the process by its signal, so that a calling shell sees it; so does a
   // signal that came while the program was ending (a terminal that nobody read held it up).

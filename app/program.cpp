@@ -27,14 +27,14 @@ void runSection(Session& session, std::optional<textio::ResumePoint> point) {
 
 }  // namespace
 
-int runProgram(const textio::ConsoleSetup& setup, host::KeySource& keys, host::FileSystem& files,
-               host::ByteStream& standardOutput,
+int runProgram(std::string_view commandLine, const textio::ConsoleSetup& setup,
+               host::KeySource& keys, host::FileSystem& files, host::ByteStream& standardOutput,
                const std::function<void(const textio::Console&)>& atEnd) {
   textio::Console console(setup);
   textio::Printer printer(console);
   textio::ChannelTable channels(files, console, keys, standardOutput);
   textio::ErrorTrap trap;
-  Session session{console, printer, channels, keys, trap, setup.commandLine};
+  Session session{console, printer, channels, keys, trap, commandLine};
   const textio::ProgramServices services =
       textio::servicesFor(console, printer, channels, keys, setup.clock);
   const int status = textio::runProtected(

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "textio/console.h"
 
@@ -14,10 +15,12 @@ class KeySource;
 namespace app {
 
 // Runs the program on the given host and returns its exit status (0 finished, 1 after a
-// failure, 130 after an interruption). `atEnd`, when set, sees the console once the program
+// failure, 2 after a modern reading that skipped lines, 130 after an interruption).
+// `commandLine` is the text after the program name (the arguments joined by blanks), which the
+// start-up turns into the command tail. `atEnd`, when set, sees the console once the program
 // has ended (tests read the screen from it).
-int runProgram(const textio::ConsoleSetup& setup, host::KeySource& keys, host::FileSystem& files,
-               host::ByteStream& standardOutput,
+int runProgram(std::string_view commandLine, const textio::ConsoleSetup& setup,
+               host::KeySource& keys, host::FileSystem& files, host::ByteStream& standardOutput,
                const std::function<void(const textio::Console&)>& atEnd = {});
 
 }  // namespace app

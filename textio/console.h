@@ -29,9 +29,6 @@ struct ConsoleSetup {
   int cursorColumn = 1;
   bool outputStream = false;  // standard output is not the screen
   bool inputStream = false;   // standard input is not the keyboard
-  // The text after the program name (the arguments joined by blanks), for the start-up's
-  // command tail; the console itself does not read it.
-  std::string commandLine{};
   // The host's side. Where one is missing the console works on a stand-in that does nothing:
   // no display repeats the model (tests, stream mode), no output takes the bytes, and without a
   // clock a tone takes no time and the speaker stays silent.

@@ -117,7 +117,6 @@ ProgramRun ProgramHarness::run(const ProgramInput& input) const {
   setup.rows = input.rows;
   setup.outputStream = !input.screen;
   setup.inputStream = !input.screen;
-  setup.commandLine = input.commandLine;
   setup.output = &standardOutput;
   setup.clock = &clock;
   setup.speaker = &speaker;
@@ -127,7 +126,7 @@ ProgramRun ProgramHarness::run(const ProgramInput& input) const {
     WorkingDirectory here(directory_.path());
     TrackingSyscalls calls(input.syscalls != nullptr ? *input.syscalls : host::realSyscalls());
     host::PosixFileSystem files(calls);
-    run.exitStatus = app::runProgram(setup, keys, files, standardOutput,
+    run.exitStatus = app::runProgram(input.commandLine, setup, keys, files, standardOutput,
                                      [&run, &calls](const textio::Console& console) {
                                        keepScreen(console, run);
                                        for (const auto& [fd, path] : calls.openHandles()) {
