@@ -3,6 +3,13 @@
 // two flow signals below, so that every abandoned call and its locals are gone. Here: the trap
 // state, the protected run of the program's sections, the fatal report and the program's end.
 // The failure numbers and the failure type are in error.h.
+//
+// ProgramServices below bundles the text and console services, which live by file: error and
+// text (failures, texts, control_bytes), console (the screen model; stream_output, tone and
+// command_tail beside it), print, decimal, number_mask and number_text (print statements and
+// numbers), input_source, file_reader, fields and field_views (sequential input), channels,
+// channel_writer, channel_devices, file_names and file_errors (files by channel number),
+// line_editor (keyboard line input) and this trap. None of them calls the host directly.
 #pragma once
 
 #include <cstdint>
