@@ -179,15 +179,11 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-char upper(char c) {
-  return static_cast<char>(textio::upperAscii(static_cast<std::uint8_t>(c)));
-}
-
 // The words of a line without its blanks, in upper case.
 void squeeze(std::string_view line, std::string& out) {
   out.clear();
   for (char c : line) {
-    if (!isBlank(c)) out.push_back(upper(c));
+    if (!isBlank(c)) out.push_back(textio::upperAscii(c));
   }
 }
 
@@ -595,7 +591,7 @@ void ExcellonReader::line(std::string_view text, const LineReader& lines) {
 // «; Format  : 2.4 / Absolute / Inch / …» state the format; other comments say nothing.
 void ExcellonReader::comment(std::string_view text) {
   std::string words;
-  for (char c : text) words.push_back(upper(c));
+  for (char c : text) words.push_back(textio::upperAscii(c));
   std::string_view rest;
   if (const std::size_t at = words.find("FILE_FORMAT="); at != std::string::npos) {
     rest = std::string_view(words).substr(at + 12);

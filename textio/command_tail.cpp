@@ -15,7 +15,7 @@ Text commandTail(std::string_view commandLine) {
   line = line.substr(0, std::min(line.find(static_cast<char>(control::CarriageReturn)),
                                  line.find(static_cast<char>(control::Nul))));
   std::string tail(line);
-  for (char& c : tail) c = static_cast<char>(upperAscii(static_cast<std::uint8_t>(c)));
+  for (char& c : tail) c = upperAscii(c);
   return Text(std::move(tail));
 }
 
