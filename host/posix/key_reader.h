@@ -10,7 +10,7 @@
 
 #include "host/key_decoder.h"
 #include "host/keys.h"
-#include "host/posix/locale_text.h"
+#include "host/locale_text.h"
 
 namespace host {
 

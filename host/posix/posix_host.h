@@ -35,7 +35,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "host/posix/locale_text.h"
+#include "host/locale_text.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/posix/locale_text.h"
+#include "host/locale_text.h"
 
 #include <langinfo.h>
 
