@@ -78,6 +78,9 @@ class PosixHost {
   Codeset codeset() const { return codeset_; }
   const ArgumentSpellings& argumentSpellings() const { return spellings_; }
 
+  // Standard output refused bytes: the console was not shown in full.
+  bool outputFailed() const;
+
   // Flushes the screen and the output, then gives the terminal back: colours, scroll region,
   // cursor shape and visibility, auto-wrap, and the saved modes. Idempotent.
   void restore();

@@ -22,7 +22,9 @@ ProgramHarness& withBoard(ProgramHarness& h, std::string_view drill = fx::Board)
   return h;
 }
 
+// A script, or the temporary it is written under (".BOARD.SCR.<pid>.<n>.tmp").
 bool endsWithScr(std::string_view path) {
+  if (path.ends_with(".tmp")) path = path.substr(0, path.rfind(".SCR.") + 4);
   return path.ends_with(".SCR");
 }
 

@@ -133,24 +133,29 @@ TEST(FailureEnd, MissingRackOptionThenEndOfInput) {
   expectPlainStream(run);
 }
 
-// An X line without Y (also when a comma cuts the line short) ends the program; the script
-// keeps every line written before the failure.
-TEST(FailureEnd, XLineWithoutYEndsTheProgramAndKeepsTheScriptSoFar) {
-  for (const char* badLine : {"X2000", "X1,Y2"}) {
-    SCOPED_TRACE(badLine);
-    TempDir dir;
-    dir.copyExamples();
-    writeFile(dir / "NOY.DRL",
-              crlf({"%", "T01", "X001000Y001000", badLine, "X003000Y003000", "M30"}));
-    RunResult run = runTraxomat(dir.path(), {"r-rack.drl", "d-noy.drl"});
-    EXPECT_EQ(run.describe(), "exit 1");
-    EXPECT_EQ(run.out, startLines("R-RACK.DRL D-NOY.DRL") +
-                           crlf({"EXCELLON Format", "", " 5 Illegal function call *** NOY.SCR",
-                                 "Progamm End"}));
-    EXPECT_EQ(readFile(dir / "NOY.SCR"),
-              crlf({ScriptHeader, "Text 'from NOY.DRL", "Text 'EXCELLON format", "", "Grid inch;",
-                    "Change Dril  0.0315;", "Hole (   1.0000    1.0000);"}));
-    expectPlainStream(run);
+// An X line without Y (also when a comma cuts the line short) ends the program; the script is
+// not written: an older one stays byte for byte, and no temporary is left.
+TEST(FailureEnd, XLineWithoutYEndsTheProgramAndKeepsTheOldScript) {
+  for (const bool old : {false, true}) {
+    for (const char* badLine : {"X2000", "X1,Y2"}) {
+      SCOPED_TRACE(badLine);
+      TempDir dir;
+      dir.copyExamples();
+      writeFile(dir / "NOY.DRL",
+                crlf({"%", "T01", "X001000Y001000", badLine, "X003000Y003000", "M30"}));
+      if (old) writeFile(dir / "NOY.SCR", OldScript);
+      RunResult run = runTraxomat(dir.path(), {"r-rack.drl", "d-noy.drl"});
+      EXPECT_EQ(run.describe(), "exit 1");
+      EXPECT_EQ(run.out, startLines("R-RACK.DRL D-NOY.DRL") +
+                             crlf({"EXCELLON Format", "", " 5 Illegal function call *** NOY.SCR",
+                                   "Progamm End"}));
+      EXPECT_EQ(fs::exists(dir / "NOY.SCR"), old);
+      if (old) {
+        EXPECT_EQ(readFile(dir / "NOY.SCR"), OldScript);
+      }
+      EXPECT_EQ(hiddenFilesIn(dir.path()), std::vector<std::string>{});
+      expectPlainStream(run);
+    }
   }
 }
 

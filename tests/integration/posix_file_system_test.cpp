@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -361,16 +362,28 @@ TEST_F(HostFiles, EachHostAnswerWhileMovingBytesGivesItsNumber) {
   }
 }
 
+// Written in place (a file with a second name), the bytes are in the file whatever the close
+// answers; written whole, a failed close leaves the old file.
 TEST_F(HostFiles, AFailedCloseFreesTheChannel) {
   const std::pair<int, int> answers[] = {{EIO, 57}, {ENOSPC, 61}, {EINTR, 0}};
-  for (const auto& [error, expected] : answers) {
-    ASSERT_EQ(open("board.scr", 2, Write), 0);
-    writeAll(table.selectOutputChannel(2), "script");
-    calls.failNth(SyscallKind::Close, 1, error);
-    EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), expected) << strerrorname_np(error);
-    EXPECT_FALSE(table.isOpen(2));
-    EXPECT_EQ(readFile("BOARD.SCR"), "script");
+  for (const bool inPlace : {true, false}) {
+    writeFile("BOARD.SCR", "old");
+    if (inPlace) fs::create_hard_link("BOARD.SCR", "LINK.SCR");
+    for (const auto& [error, expected] : answers) {
+      ASSERT_EQ(open("board.scr", 2, Write), 0);
+      writeAll(table.selectOutputChannel(2), "script");
+      calls.failNth(SyscallKind::Close, 1, error);
+      EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), expected) << strerrorname_np(error);
+      EXPECT_FALSE(table.isOpen(2));
+      const bool kept = inPlace || expected == 0;
+      EXPECT_EQ(readFile("BOARD.SCR"), kept ? "script" : "old") << strerrorname_np(error);
+      if (!kept) continue;
+      writeFile("BOARD.SCR", "old");
+    }
+    fs::remove("LINK.SCR");
   }
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+      << "a temporary was left";
 }
 
 TEST_F(HostFiles, AShortWriteIsCompletedAndAnInterruptedCallRepeated) {
@@ -385,17 +398,26 @@ TEST_F(HostFiles, AShortWriteIsCompletedAndAnInterruptedCallRepeated) {
 
 // The disk stops taking bytes in the middle of the last block: 61, the channel is freed, and
 // every byte stored before stays in the file, once.
+// Written in place (a file with a second name) the bytes that reached it stay; written whole the
+// old file does.
 TEST_F(HostFiles, AWriteThatStopsMakingProgressIsADiskFull) {
-  ASSERT_EQ(open("board.scr", 2, Write), 0);
-  writeAll(table.selectOutputChannel(2), pattern(Block + 88));
-  calls.clearLog();
-  calls.shortWrite(1, 40);
-  calls.shortWrite(2, 0);
-  EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 61);
-  EXPECT_FALSE(table.isOpen(2));
-  EXPECT_EQ(readFile("BOARD.SCR"), pattern(Block + 40));
-  EXPECT_EQ(calls.count(SyscallKind::Close), 1);
-  EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 0);
+  for (const bool inPlace : {true, false}) {
+    writeFile("BOARD.SCR", "old");
+    if (inPlace) fs::create_hard_link("BOARD.SCR", "LINK.SCR");
+    ASSERT_EQ(open("board.scr", 2, Write), 0);
+    writeAll(table.selectOutputChannel(2), pattern(Block + 88));
+    calls.clearLog();
+    calls.shortWrite(1, 40);
+    calls.shortWrite(2, 0);
+    EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 61);
+    EXPECT_FALSE(table.isOpen(2));
+    EXPECT_EQ(readFile("BOARD.SCR"), inPlace ? pattern(Block + 40) : "old");
+    EXPECT_EQ(calls.count(SyscallKind::Close), 1);
+    EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 0);
+    fs::remove("LINK.SCR");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+      << "a temporary was left";
 }
 
 TEST_F(HostFiles, BytesStoredBeforeAFailedWriteAreNotWrittenTwice) {

@@ -150,27 +150,42 @@ void runInChild(const char* rootNeededFor,
   EXPECT_NE(output.find("checked: "), std::string::npos) << "nothing was checked";
 }
 
+// Written in place (a script with a second name) the bytes before the full disk stay; a script
+// written whole keeps its old contents, and no temporary is left.
 TEST(RealConditions, AFullTmpfsGives61AndKeepsWhatWasWritten) {
   runInChild("a mount namespace", [](Report& report, const fs::path& root) {
     isolate(report);
     mountTmpfs(report, root / "full", "size=64k");
     fs::current_path(root / "full");
-    Channels channels;
-    report.checked(channels.open("script.scr", 2, ChannelMode::Write) == 0,
-                   "a script opens on a 64 KiB tmpfs");
-    const std::string bytes = pattern(256 * 1024);
-    const int failure = errorOf([&] {
-      textio::OutputSink& sink = channels.table.selectOutputChannel(2);
-      for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
-    });
-    report.checked(failure == 61,
-                   "writing 256 KiB into it gives 61 (got " + std::to_string(failure) + ")");
-    report.checked(!channels.table.isOpen(2), "after 61 the channel is not open");
-    const std::string kept = readFile("SCRIPT.SCR");
-    report.checked(!kept.empty() && bytes.compare(0, kept.size(), kept) == 0,
-                   "the " + std::to_string(kept.size()) + " bytes written before stay, in order");
-    report.checked(errorOf([&] { channels.table.closeChannels({2}); }) == 0,
-                   "a later close of the channel does nothing");
+    for (const bool inPlace : {true, false}) {
+      const std::string how = inPlace ? " (in place)" : " (whole)";
+      std::ofstream("SCRIPT.SCR") << "old";
+      if (inPlace) fs::create_hard_link("SCRIPT.SCR", "LINK.SCR");
+      Channels channels;
+      report.checked(channels.open("script.scr", 2, ChannelMode::Write) == 0,
+                     "a script opens on a 64 KiB tmpfs" + how);
+      const std::string bytes = pattern(256 * 1024);
+      const int failure = errorOf([&] {
+        textio::OutputSink& sink = channels.table.selectOutputChannel(2);
+        for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
+      });
+      report.checked(failure == 61, "writing 256 KiB into it gives 61 (got " +
+                                        std::to_string(failure) + ")" + how);
+      report.checked(!channels.table.isOpen(2), "after 61 the channel is not open" + how);
+      const std::string kept = readFile("SCRIPT.SCR");
+      if (inPlace) {
+        report.checked(
+            !kept.empty() && bytes.compare(0, kept.size(), kept) == 0,
+            "the " + std::to_string(kept.size()) + " bytes written before stay, in order");
+      } else {
+        report.checked(kept == "old", "the old script stays as it was");
+      }
+      report.checked(errorOf([&] { channels.table.closeChannels({2}); }) == 0,
+                     "a later close of the channel does nothing" + how);
+      fs::remove("LINK.SCR");
+      fs::remove("SCRIPT.SCR");
+      report.checked(fs::is_empty("."), "no temporary is left" + how);
+    }
   });
 }
 
