@@ -2,7 +2,8 @@
 // transiently, once for good, and with a short write at every write. Whatever fails, the
 // program must not crash, must report the failure with its number and message, must leave
 // the rack and drill files as they were, must close every file, and must not report success
-// unless the script is complete.
+// unless the script is complete. The script on disk is never a fragment: it is the complete
+// one, or the old one (none when there was none), and no temporary is left beside it.
 #include <errno.h>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,9 @@ bool hasReport(const std::string& output) {
   return false;
 }
 
+// What an earlier run left, for the sweeps that replace a script.
+const std::string OldScript = "Text 'an older script\r\n";
+
 struct Tally {
   int points = 0;
   int fired = 0;
@@ -74,16 +78,39 @@ struct Tally {
   int filesChanged = 0;
   int unreported = 0;
   int leftOpen = 0;
+  int fragments = 0;  // a script neither whole nor the old one, or a temporary left
   int recovered = 0;  // the conversion finished after a reported failure, or took the fault
 };
 
 // Runs the conversion with the faults `arm` sets and checks what it left.
+// The script is whole, or what was there before; no temporary is left, unless the fault struck
+// the removal of one.
+void checkScriptLeft(const std::string& what, const support::ProgramHarness& h,
+                     const support::FaultySyscalls& calls, bool oldScript, Tally& tally) {
+  const std::string script = h.exists("BOARD.SCR") ? h.readFile("BOARD.SCR") : "";
+  const bool before = oldScript ? script == OldScript : !h.exists("BOARD.SCR");
+  const bool whole = script.starts_with("Text 'This Script file") &&
+                     script.ends_with(";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n");
+  bool temporaryLeft = false;
+  for (const std::string& name : h.files()) temporaryLeft = temporaryLeft || name.starts_with('.');
+  for (const auto& call : calls.calls()) {
+    if (call.kind == SyscallKind::Unlink && call.injected) temporaryLeft = false;
+  }
+  if ((before || whole) && !temporaryLeft) return;
+  ++tally.fragments;
+  ADD_FAILURE() << what << ": "
+                << (temporaryLeft ? "a temporary was left" : "a fragment of a script") << "\n"
+                << script.substr(0, 200) << "\n"
+                << calls.log();
+}
+
 void runPoint(const std::string& what, const std::function<void(support::FaultySyscalls&)>& arm,
-              Tally& tally) {
+              bool oldScript, Tally& tally) {
   const std::string drill = sweepDrill();
   support::ProgramHarness h;
   h.writeFile("RACK.DRL", fx::Rack);
   h.writeFile("BOARD.DRL", drill);
+  if (oldScript) h.writeFile("BOARD.SCR", OldScript);
   support::FaultySyscalls calls;
   arm(calls);
   ++tally.points;
@@ -115,6 +142,7 @@ void runPoint(const std::string& what, const std::function<void(support::FaultyS
     ++tally.leftOpen;
     ADD_FAILURE() << what << ": still open at the end: " << run.openAtEnd.front();
   }
+  checkScriptLeft(what, h, calls, oldScript, tally);
   const bool finished = run.output.ends_with(fx::closingLines("BOARD.SCR"));
   bool sound = true;
   if (run.exitStatus == 0) {
@@ -132,7 +160,7 @@ void runPoint(const std::string& what, const std::function<void(support::FaultyS
   }
 }
 
-TEST(FaultSweep, EveryFileSystemCallFailingLeavesNothingBroken) {
+void sweep(bool oldScript) {
   // The calls of an undisturbed conversion.
   std::vector<SyscallKind> kinds;
   int writes = 0;
@@ -140,6 +168,7 @@ TEST(FaultSweep, EveryFileSystemCallFailingLeavesNothingBroken) {
     support::ProgramHarness h;
     h.writeFile("RACK.DRL", fx::Rack);
     h.writeFile("BOARD.DRL", sweepDrill());
+    if (oldScript) h.writeFile("BOARD.SCR", OldScript);
     support::FaultySyscalls calls;
     const support::ProgramRun run =
         h.run({.commandLine = "r-rack.drl d-board.drl", .syscalls = &calls});
@@ -160,13 +189,13 @@ TEST(FaultSweep, EveryFileSystemCallFailingLeavesNothingBroken) {
       runPoint(
           what,
           [&](support::FaultySyscalls& calls) { calls.failNthOfAny(nth, errorFor(kind), mode); },
-          tally);
+          oldScript, tally);
     }
   }
   for (int nth = 1; nth <= writes; ++nth) {
     runPoint(
         "short write at write " + std::to_string(nth),
-        [&](support::FaultySyscalls& calls) { calls.shortWrite(nth, 7); }, tally);
+        [&](support::FaultySyscalls& calls) { calls.shortWrite(nth, 7); }, oldScript, tally);
   }
 
   std::printf("%d points x 3 modes: %d crashes, %d files changed, %d unreported\n",
@@ -175,7 +204,16 @@ TEST(FaultSweep, EveryFileSystemCallFailingLeavesNothingBroken) {
       "(%d runs, %d with the fault struck, %d finished the conversion, %d left a file open)\n",
       tally.points, tally.fired, tally.recovered, tally.leftOpen);
   EXPECT_GT(tally.fired, 0) << "no fault ever struck: the sweep checked nothing";
-  EXPECT_EQ(tally.crashes + tally.filesChanged + tally.unreported + tally.leftOpen, 0);
+  EXPECT_EQ(
+      tally.crashes + tally.filesChanged + tally.unreported + tally.leftOpen + tally.fragments, 0);
+}
+
+TEST(FaultSweep, EveryFileSystemCallFailingLeavesNothingBroken) {
+  sweep(false);
+}
+
+TEST(FaultSweep, EveryFileSystemCallFailingWhileAScriptIsReplacedKeepsTheOldOne) {
+  sweep(true);
 }
 
 }  // namespace

@@ -386,6 +386,59 @@ TEST_F(HostFiles, AFailedCloseFreesTheChannel) {
       << "a temporary was left";
 }
 
+// A script that is a symbolic link: its target is written whole (made, when the link dangles),
+// the link stays a link, and an unfinished write leaves the target as it was.
+TEST_F(HostFiles, AScriptThatIsASymbolicLinkWritesItsTarget) {
+  struct Case {
+    const char* edge;
+    bool targetExists;
+    textio::Closing closing;
+    const char* expected;  // the target afterwards; null: not there
+  };
+  const Case cases[] = {
+      {"a link to a script", true, textio::Closing::Keep, "new"},
+      {"a dangling link", false, textio::Closing::Keep, "new"},
+      {"a link, unfinished", true, textio::Closing::Abandon, "old"},
+      {"a dangling link, unfinished", false, textio::Closing::Abandon, nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::create_directory("real");
+    if (c.targetExists) writeFile("real/TARGET.SCR", "old");
+    fs::create_symlink("real/TARGET.SCR", "BOARD.SCR");
+    ASSERT_EQ(open("board.scr", 2, Write), 0) << c.edge;
+    writeAll(table.selectOutputChannel(2), "new");
+    EXPECT_EQ(errorOf([&] { table.closeChannels({2}, c.closing); }), 0) << c.edge;
+    EXPECT_TRUE(fs::is_symlink("BOARD.SCR")) << c.edge;
+    EXPECT_EQ(fs::exists("real/TARGET.SCR"), c.expected != nullptr) << c.edge;
+    if (c.expected != nullptr) {
+      EXPECT_EQ(readFile("real/TARGET.SCR"), c.expected) << c.edge;
+    }
+    const auto inReal = std::distance(fs::directory_iterator("real"), fs::directory_iterator());
+    EXPECT_EQ(inReal, c.expected != nullptr ? 1 : 0) << c.edge << ": a temporary was left";
+    fs::remove_all("real");
+    fs::remove("BOARD.SCR");
+  }
+}
+
+// A script replaced keeps the permissions of the old one; a new one gets those of the umask.
+TEST_F(HostFiles, AReplacedScriptKeepsItsPermissions) {
+  writeFile("BOARD.SCR", "old");
+  fs::permissions("BOARD.SCR",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  writeAll(table.selectOutputChannel(2), "new");
+  table.closeChannels({2});
+  EXPECT_EQ(readFile("BOARD.SCR"), "new");
+  EXPECT_EQ(fs::status("BOARD.SCR").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const mode_t mask = ::umask(022);
+  ASSERT_EQ(open("new.scr", 2, Write), 0);
+  table.closeChannels({2});
+  ::umask(mask);
+  EXPECT_EQ(fs::status("NEW.SCR").permissions(), static_cast<fs::perms>(0644));
+}
+
 TEST_F(HostFiles, AShortWriteIsCompletedAndAnInterruptedCallRepeated) {
   calls.shortWrite(1, 100);
   calls.failNth(SyscallKind::Write, 3, EINTR);
