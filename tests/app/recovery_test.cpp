@@ -289,6 +289,45 @@ TEST(Recovery, AbandonedTranslationLeavesNothingBehind) {
                                          ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n");
 }
 
+// Whichever way a failed conversion is left, the script it was writing never replaces the old
+// one, and no temporary stays beside it: the end after a failure, a full disk, the resume at
+// the names (ended here by the end of the input), the fatal report from the handler's close.
+TEST(Recovery, EveryWayOutOfAFailedConversionKeepsTheOldScript) {
+  struct Row {
+    const char* edge;
+    std::string drill;
+    int writeErrno;
+    int writeFailures;
+    std::string shown;  // in the output
+  };
+  std::string longDrill = "%\r\nT01\r\n";
+  for (int i = 0; i < 2000; ++i) longDrill += "X012345Y023456\r\n";
+  longDrill += "M30\r\n";
+  const Row rows[] = {
+      {"Progamm End", "%\r\nX1,Y2\r\n", 0, 0, " 5 Illegal function call *** BOARD.SCR"},
+      {"a full disk", longDrill, ENOSPC, -1, " 61 Disk full BOARD.SCR"},
+      {"the resume at the names", longDrill, EACCES, 1, " 75 Path/file access error BOARD.SCR"},
+      {"the fatal report", "%\r\nX1,Y2\r\n", EACCES, -1, "Pfad-/Datei-Zugriffsfehler in Zeile"},
+  };
+  const std::string old = "Text 'an older script\r\n";
+  for (const Row& row : rows) {
+    ProgramHarness h;
+    withBoard(h, row.drill);
+    h.writeFile("BOARD.SCR", old);
+    ScriptFaults calls;
+    calls.writeErrno = row.writeErrno;
+    calls.writeFailures = row.writeFailures;
+    const support::ProgramRun run =
+        h.run({.commandLine = "r-rack.drl d-board.drl", .syscalls = &calls});
+    EXPECT_EQ(run.exitStatus, 1) << row.edge << "\n" << run.output;
+    EXPECT_NE(run.output.find(row.shown), std::string::npos) << row.edge << "\n" << run.output;
+    EXPECT_EQ(h.readFile("BOARD.SCR"), old) << row.edge;
+    EXPECT_EQ(h.files(), (std::vector<std::string>{"BOARD.DRL", "BOARD.SCR", "RACK.DRL"}))
+        << row.edge;
+    EXPECT_TRUE(run.openAtEnd.empty()) << row.edge;
+  }
+}
+
 // However often the program resumes, the conversion that finally runs is the same as a first
 // one: nothing of the abandoned attempts is left behind.
 TEST(Recovery, ResumingManyTimesLeavesNoStateBehind) {

@@ -377,5 +377,25 @@ TEST(Interruption, ASignalDuringTheConversionKeepsTheOldScript) {
   }
 }
 
+// A crash while the script is written (the test hook crashes at the first wait for a key, here
+// trace mode's pause after the first hole): the process dies of the signal, and the crash path
+// removes the temporary, so that the old script stays and nothing is left beside it.
+TEST(Crash, ACrashWhileTheScriptIsWrittenKeepsTheOldScript) {
+  for (const auto& [name, signal] : {std::pair{"SEGV", SIGSEGV}, std::pair{"ABRT", SIGABRT}}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    dir.copyExamples();
+    writeFile(dir / "BOARD.SCR", OldScript);
+    ChildProcess child(dir.path(), {TRAX_BINARY, "t-#", "r-rack.drl", "d-board.drl"},
+                       {"LC_ALL=C", std::string("TRAX_TEST_CRASH=") + name});
+    child.closeInput();
+    const RunResult run = child.finish(RunLimit);
+    EXPECT_EQ(run.describe(), "signal " + std::to_string(signal)) << run.out;
+    EXPECT_NE(run.out.find("EXCELLON Format"), std::string::npos) << run.out;
+    EXPECT_EQ(readFile(dir / "BOARD.SCR"), OldScript);
+    EXPECT_EQ(hiddenFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace e2e
