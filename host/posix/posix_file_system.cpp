@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -363,6 +364,7 @@ int PosixFileSystem::makeTemporary(const std::string& final, mode_t mode, Aside&
 void PosixFileSystem::writeAside(FileHandle& handle, const Opened& opened) {
   std::string final;
   if (followLinks(opened.path, final) != FileError::None) return;
+  if (!replaceable(final, opened.status)) return;
   Aside aside;
   const int fd = makeTemporary(final, 0600, aside);
   if (fd < 0) return;
@@ -377,6 +379,17 @@ void PosixFileSystem::writeAside(FileHandle& handle, const Opened& opened) {
   closeQuietly(handle);
   open_[fd] = file;
   handle = fd;
+}
+
+// In a directory with the sticky bit (/tmp) only the owner of a file or of the directory may
+// replace it; anyone else who may write the file writes it in place.
+bool PosixFileSystem::replaceable(const std::string& final, const struct stat& file) {
+  const uid_t user = ::geteuid();
+  if (user == 0 || file.st_uid == user) return true;
+  struct stat directory {};
+  const std::string parent = final.substr(0, std::max<std::size_t>(final.rfind('/'), 1));
+  if (retryOnEintr([&] { return calls_.statPath(parent.c_str(), directory); }) < 0) return false;
+  return (directory.st_mode & S_ISVTX) == 0 || directory.st_uid == user;
 }
 
 void PosixFileSystem::removeTemporary(const Aside& aside) {

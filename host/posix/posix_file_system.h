@@ -96,6 +96,7 @@ class PosixFileSystem final : public FileSystem {
   FileError followLinks(const std::string& path, std::string& final);
   int makeTemporary(const std::string& final, mode_t mode, Aside& aside);
   void writeAside(FileHandle& handle, const Opened& opened);
+  bool replaceable(const std::string& final, const struct stat& file);
   FileError openCreated(FileHandle& handle);
   void dropCreated();
   void removeTemporary(const Aside& aside);

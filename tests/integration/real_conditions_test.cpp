@@ -262,32 +262,45 @@ TEST(RealConditions, AFileAnotherUserMayNotReadGives75) {
   });
 }
 
-// A script in a folder the user may not write has no room for a temporary beside it: it is
-// written in place, as before.
-TEST(RealConditions, AScriptInAFolderTheUserMayNotWriteIsWrittenInPlace) {
+// A script in a folder the user may not write has no room for a temporary beside it, and one
+// of another user in a sticky folder (/tmp) may not be replaced: both are written in place, as
+// before.
+TEST(RealConditions, AScriptThatCannotBeReplacedIsWrittenInPlace) {
   runInChild("becoming another user", [](Report& report, const fs::path& root) {
     fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-    std::ofstream(root / "BOARD.SCR") << "old";
-    if (chown((root / "BOARD.SCR").c_str(), 65534, 65534) != 0) {
+    fs::create_directory(root / "closed");
+    fs::permissions(root / "closed", fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+    std::ofstream(root / "closed" / "BOARD.SCR") << "old";
+    fs::create_directory(root / "sticky");
+    fs::permissions(root / "sticky", fs::perms::all | fs::perms::sticky_bit);
+    std::ofstream(root / "sticky" / "BOARD.SCR") << "old";
+    fs::permissions(root / "sticky" / "BOARD.SCR", static_cast<fs::perms>(0666));
+    if (chown((root / "closed" / "BOARD.SCR").c_str(), 65534, 65534) != 0) {
       report.skip(std::string("chown: ") + std::strerror(errno));
     }
-    fs::current_path(root);
     if (setgid(65534) != 0 || setuid(65534) != 0) {
       report.skip(std::string("becoming user 65534: ") + std::strerror(errno));
     }
-    Channels channels;
-    report.checked(channels.open("board.scr", 2, ChannelMode::Write) == 0,
-                   "the script opens for writing");
-    const int failure = errorOf([&] {
-      textio::OutputSink& sink = channels.table.selectOutputChannel(2);
-      for (char c : std::string_view("new")) sink.writeChar(static_cast<std::uint8_t>(c));
-      channels.table.closeChannels({2});
-    });
-    report.checked(failure == 0, "it is written and closed (got " + std::to_string(failure) + ")");
-    report.checked(readFile("BOARD.SCR") == "new", "the script holds what was written");
-    report.checked(std::distance(fs::directory_iterator(root), fs::directory_iterator()) == 1,
-                   "nothing else is in the folder");
+    for (const char* folder : {"closed", "sticky"}) {
+      fs::current_path(root / folder);
+      const std::string where = std::string(" (") + folder + ")";
+      Channels channels;
+      report.checked(channels.open("board.scr", 2, ChannelMode::Write) == 0,
+                     "the script opens for writing" + where);
+      const int failure = errorOf([&] {
+        textio::OutputSink& sink = channels.table.selectOutputChannel(2);
+        for (char c : std::string_view("new")) sink.writeChar(static_cast<std::uint8_t>(c));
+        channels.table.closeChannels({2});
+      });
+      report.checked(failure == 0,
+                     "it is written and closed (got " + std::to_string(failure) + ")" + where);
+      report.checked(readFile("BOARD.SCR") == "new", "the script holds what was written" + where);
+      report.checked(std::distance(fs::directory_iterator("."), fs::directory_iterator()) == 1,
+                     "nothing else is in the folder" + where);
+    }
   });
 }
 
