@@ -13,7 +13,9 @@
 // - posix_clock.h        monotonic time; bell_speaker.h the terminal's bell for a tone;
 // - posix_file_system.h  drive-letter names on the host's directories, case-folding lookup;
 // - syscalls.h           the raw calls beneath it, one virtual each, for tests to fail;
-// - errno_map.h          the host's error numbers sorted into the file system's failures.
+// - errno_map.h          the host's error numbers sorted into the file system's failures;
+// - temporaries.h        the temporaries of scripts being written, for the crash paths;
+// - standard_streams.h   closed standard streams opened on /dev/null, a lost console said.
 //
 // Modes, decided once at start-up:
 // - standard output a terminal: screen mode, the console mirrored on it (display() is set);
