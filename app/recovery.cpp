@@ -90,7 +90,8 @@ void handleFailure(Session& session) {
   if (group == FailureGroup::LockedFile && !lockPersists(session)) retryLockedFile(session);
   if (group != FailureGroup::Other) askAgain(session);
   printLine(session, "Progamm End");
-  session.channels.closeChannels({ReadChannel, ScriptChannel});
+  // The script of a conversion that failed keeps the old file.
+  session.channels.closeChannels({ReadChannel, ScriptChannel}, textio::Closing::Abandon);
   session.trap.endProgram();
 }
 

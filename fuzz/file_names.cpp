@@ -42,6 +42,7 @@ class OneDrive : public host::FileSystem {
   }
   FileError truncate(host::FileHandle) override { return FileError::Other; }
   FileError close(host::FileHandle) override { return FileError::Other; }
+  FileError commit(host::FileHandle) override { return FileError::Other; }
 };
 
 void check(bool holds) {

@@ -68,8 +68,15 @@ class FileSystem {
   virtual FileError openRead(std::string_view fullName, FileHandle& handle) = 0;
   // An existing file, for writing, its contents untouched. FileNotFound when the file is missing
   // but its directory exists.
+  //
+  // A file is written whole where the host can: the handle writes a temporary beside the file,
+  // which commit() puts in its place and close() removes, so that the file is either the one
+  // finished or the one before. Where no temporary can be made (a directory that takes no new
+  // file, a file with several names) the file itself is written; a device is always written
+  // directly. A symbolic link stays: its target is written.
   virtual FileError openWrite(std::string_view fullName, FileHandle& handle) = 0;
-  // Creates the missing file with ordinary attributes, empty, and closes it again.
+  // Creates the missing file with ordinary attributes, empty, and closes it again; the next
+  // openWrite of the name finds it. A file written whole is not there before its commit().
   virtual FileError create(std::string_view fullName) = 0;
   // The device node of a device word; UnitNotRecognised when it cannot be opened.
   virtual FileError openDevice(DevicePort port, bool forWriting, FileHandle& handle) = 0;
@@ -91,8 +98,12 @@ class FileSystem {
                           std::size_t& written) = 0;
   // Cuts the file to zero length (nothing for a file that has no length, such as a device).
   virtual FileError truncate(FileHandle handle) = 0;
-  // The handle is gone afterwards, also when a failure is reported.
+  // The handle is gone afterwards, also when a failure is reported. A file written whole stays
+  // as it was before the open (or is not there): its temporary is removed.
   virtual FileError close(FileHandle handle) = 0;
+  // Closes a handle whose file is finished: a temporary takes the place of its file. Otherwise
+  // as close(). When it fails, the temporary is removed and the file stays as it was.
+  virtual FileError commit(FileHandle handle) = 0;
 };
 
 }  // namespace host

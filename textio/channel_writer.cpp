@@ -199,10 +199,11 @@ void ChannelWriter::loseFile() {
   state_ = ChannelState::Lost;
 }
 
-ErrorCode ChannelWriter::closeHandle() {
+ErrorCode ChannelWriter::giveBack(bool finished) {
   flushDevice(devices_, kind_);
   if (!handle_) return 0;
-  const FileError error = devices_.files.close(*handle_);
+  const FileError error =
+      finished ? devices_.files.commit(*handle_) : devices_.files.close(*handle_);
   handle_.reset();
   if (buffered()) state_ = ChannelState::Open;
   return error == FileError::None ? 0 : transferFailureCode(error, characterDevice());

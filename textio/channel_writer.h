@@ -66,8 +66,10 @@ class ChannelWriter : public OutputSink {
   // Writes out what waits, the pending truncation first; 0 or the failure's number. After a
   // short write the file is closed already (`lost()`).
   ErrorCode writeOut();
-  // Gives the handle back; 0 or the failure's number.
-  ErrorCode closeHandle();
+  // Gives the handle back; 0 or the failure's number. A file written whole stays as it was.
+  ErrorCode closeHandle() { return giveBack(false); }
+  // Gives the handle back with its file finished: a file written whole takes its new place.
+  ErrorCode commitHandle() { return giveBack(true); }
   // From here on the channel refuses every use.
   void free() { state_ = ChannelState::Freed; }
 
@@ -89,6 +91,7 @@ class ChannelWriter : public OutputSink {
   void storePiece(const std::uint8_t* bytes, std::size_t size);
   ErrorCode makeRoom();
   void loseFile();
+  ErrorCode giveBack(bool finished);
 
   Devices& devices_;
   ChannelKind kind_;

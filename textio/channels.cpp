@@ -129,7 +129,7 @@ struct ChannelTable::Impl {
                                          host::FileHandle handle, bool truncatePending);
   void refuseIdentityInUse(host::FileHandle handle);
   void refuseNameInUse(const Text& fullName);
-  void closeOne(std::int16_t channel);
+  void closeOne(std::int16_t channel, Closing closing);
 };
 
 // One file is never opened for writing while any channel holds it, by whatever name.
@@ -218,7 +218,7 @@ std::unique_ptr<Channel> ChannelTable::Impl::openDevice(DeviceWord word, Channel
 
 // A written channel is flushed, a pending truncation included; the file is closed and the
 // channel freed whether or not that succeeds, and the first failure is raised.
-void ChannelTable::Impl::closeOne(std::int16_t number) {
+void ChannelTable::Impl::closeOne(std::int16_t number, Closing closing) {
   Channel& channel = *channels[static_cast<std::size_t>(number)];
   ErrorCode failure = 0;
   try {
@@ -229,8 +229,10 @@ void ChannelTable::Impl::closeOne(std::int16_t number) {
     retire(number);
     throw;
   }
-  const ErrorCode closing = channel.closeHandle();
-  if (failure == 0) failure = closing;
+  const bool keep =
+      failure == 0 && closing == Closing::Keep && channel.mode() == ChannelMode::Write;
+  const ErrorCode closed = keep ? channel.commitHandle() : channel.closeHandle();
+  if (failure == 0) failure = closed;
   retire(number);
   if (failure != 0) raiseError(failure);
 }
@@ -245,7 +247,7 @@ ChannelTable::~ChannelTable() {
   for (std::int16_t number = LastChannel; number >= FirstChannel; --number) {
     if (impl_->find(number) == nullptr) continue;
     try {
-      impl_->closeOne(number);
+      impl_->closeOne(number, Closing::Abandon);
     } catch (...) {
     }
   }
@@ -270,15 +272,15 @@ void ChannelTable::setNameRule(NameRule rule) {
   impl_->nameRule = rule;
 }
 
-void ChannelTable::closeChannels(std::initializer_list<std::int16_t> channels) {
+void ChannelTable::closeChannels(std::initializer_list<std::int16_t> channels, Closing closing) {
   for (auto it = std::rbegin(channels); it != std::rend(channels); ++it) {
-    if (impl_->find(*it) != nullptr) impl_->closeOne(*it);
+    if (impl_->find(*it) != nullptr) impl_->closeOne(*it, closing);
   }
 }
 
-void ChannelTable::closeAllChannels() {
+void ChannelTable::closeAllChannels(Closing closing) {
   for (std::int16_t number = LastChannel; number >= FirstChannel; --number) {
-    if (impl_->find(number) != nullptr) impl_->closeOne(number);
+    if (impl_->find(number) != nullptr) impl_->closeOne(number, closing);
   }
 }
 

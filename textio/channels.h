@@ -26,13 +26,18 @@ class Console;
 
 enum class ChannelMode { Read, Write };
 
+// How a close leaves a file written whole (host/file_system.h): put in its place once every byte
+// reached it, or left as it was before the open, as after any failure or interruption.
+enum class Closing { Keep, Abandon };
+
 class ChannelTable {
  public:
   // The console serves "SCRN:", `keyboard` "KYBD:", `standardOutput` "CONS:" (through the
   // console while it is a screen). All four must outlive the table.
   ChannelTable(host::FileSystem& files, Console& console, host::KeySource& keyboard,
                host::ByteStream& standardOutput);
-  // Writes out and closes what is still open, as well as it can; reports nothing.
+  // Writes out and closes what is still open, as well as it can, leaving files written whole as
+  // they were; reports nothing.
   ~ChannelTable();
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
@@ -40,15 +45,17 @@ class ChannelTable {
   // Raises 52, 53, 54, 55, 57, 64, 67, 68, 70, 75, 76 and the device-level numbers; a failed
   // open leaves the channel not open and nothing on disk changed.
   void openChannel(const Text& name, std::int16_t channel, ChannelMode mode);
-  // Handles the listed channels from the last to the first; channels not open are skipped.
-  void closeChannels(std::initializer_list<std::int16_t> channels);
-  void closeAllChannels();
+  // Handles the listed channels from the last to the first; channels not open are skipped. A
+  // written channel is flushed either way, and a failure is raised either way.
+  void closeChannels(std::initializer_list<std::int16_t> channels, Closing closing = Closing::Keep);
+  void closeAllChannels(Closing closing = Closing::Keep);
   // Remembers the host identity of the file open on `channel` (none when it holds no host
   // file): until the next call, opening that file for writing gives 55 as if it were still
   // open, also after the channel is closed. The file a conversion read is never replaced.
   void keepIdentityOf(std::int16_t channel);
   // Frees a channel without writing its buffer and without any failure (the recovery uses it
-  // so that a script left open by a failed write never blocks the next attempt).
+  // so that a script left open by a failed write never blocks the next attempt); a file written
+  // whole stays as it was.
   void releaseChannel(std::int16_t channel);
 
   // Raise 52 (not open, or outside 1..255) and 54 (opened for reading). A sink or source

@@ -178,7 +178,8 @@ void showInterruption(Console& console) {
 ProgramServices servicesFor(Console& console, Printer& printer, ChannelTable& channels,
                             host::KeySource& keys, host::Clock* clock) {
   ProgramServices services{console, printer, keys, clock, {}, {}};
-  services.closeAllChannels = [&channels] { channels.closeAllChannels(); };
+  // Whatever is still open when the program ends is unfinished.
+  services.closeAllChannels = [&channels] { channels.closeAllChannels(Closing::Abandon); };
   services.releaseAllChannels = [&channels] {
     for (std::int16_t channel = 1; channel <= 255; ++channel) channels.releaseChannel(channel);
   };

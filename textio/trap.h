@@ -100,7 +100,8 @@ class ErrorTrap {
 // What the main routine needs to end the program: the statement to end, the channels to close,
 // the console to give back, and for the key prompt the keyboard and a clock (may be null: then
 // there is no pause). `closeAllChannels` closes every open channel, raising a failure met while
-// closing (the channel concerned is freed all the same); `releaseAllChannels` frees whatever is
+// closing (the channel concerned is freed all the same) and leaving a file written whole as it
+// was, for nothing open at the end is finished; `releaseAllChannels` frees whatever is
 // still open without writing and without a failure.
 struct ProgramServices {
   Console& console;

@@ -11,6 +11,7 @@
 #include "host/posix/locale_codeset.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_host.h"
+#include "host/posix/standard_streams.h"
 #include "textio/console.h"
 #include "textio/trap.h"
 
@@ -53,6 +54,7 @@ textio::ConsoleSetup consoleOn(host::PosixHost& posixHost) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::openMissingStandardStreams();
   if (const auto flag = app::conventionalFlagOf(argc, argv)) return printConventional(*flag);
   host::PosixHost posixHost(argc, argv);
   host::PosixFileSystem files;
@@ -64,6 +66,11 @@ int main(int argc, char** argv) {
   // signal that came while the program was ending (a terminal that nobody read held it up).
   if (status == textio::ExitInterrupted || host::interruptionRecorded()) {
     posixHost.endByInterruption();
+  }
+  // The script is in its place by now; a console that could not be shown is still a failure.
+  if (posixHost.outputFailed()) {
+    host::reportLostConsole();
+    return textio::ExitFailed;
   }
   return status;
 }

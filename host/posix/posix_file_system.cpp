@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "host/ascii.h"
 #include "host/posix/eintr.h"
 #include "host/posix/fd_wait.h"
+#include "host/posix/temporaries.h"
 
 namespace host {
 
@@ -83,6 +86,9 @@ struct termios rawFrom(struct termios state) {
 
 constexpr int OpenFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 
+// Links followed before a name counts as a loop, as the kernel counts them.
+constexpr int MaxLinks = 40;
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(Syscalls& calls) : calls_(calls) {}
@@ -113,6 +119,7 @@ bool PosixFileSystem::matchesFolded(const std::string& entry, const std::string&
 }
 
 PosixFileSystem::~PosixFileSystem() {
+  dropCreated();
   while (!open_.empty()) close(open_.begin()->first);
 }
 
@@ -232,7 +239,8 @@ FileError PosixFileSystem::resolve(std::string_view fullName, Resolution& resolu
   return FileError::None;
 }
 
-FileError PosixFileSystem::openExisting(std::string_view fullName, int flags, FileHandle& handle) {
+FileError PosixFileSystem::openExisting(std::string_view fullName, int flags, FileHandle& handle,
+                                        Opened* opened) {
   Resolution resolution;
   if (const FileError error = resolve(fullName, resolution); error != FileError::None) {
     return error;
@@ -240,29 +248,155 @@ FileError PosixFileSystem::openExisting(std::string_view fullName, int flags, Fi
   if (!resolution.exists) return FileError::FileNotFound;
   const int fd = retryOnEintr([&] { return calls_.openPath(resolution.path.c_str(), flags, 0); });
   if (fd < 0) return classifyErrno(errno, HostStep::Open);
-  return adopt(fd, handle);
+  if (opened != nullptr) opened->path = resolution.path;
+  return adopt(fd, handle, opened != nullptr ? &opened->status : nullptr);
 }
 
 FileError PosixFileSystem::openRead(std::string_view fullName, FileHandle& handle) {
+  dropCreated();
   return openExisting(fullName, O_RDONLY | OpenFlags, handle);
 }
 
+// The file is opened as it is, so that it answers as before (a read-only file, a directory);
+// only then is its temporary made.
 FileError PosixFileSystem::openWrite(std::string_view fullName, FileHandle& handle) {
-  return openExisting(fullName, O_WRONLY | OpenFlags, handle);
+  if (created_ && created_->fullName == fullName) return openCreated(handle);
+  dropCreated();
+  Opened opened;
+  if (const FileError error = openExisting(fullName, O_WRONLY | OpenFlags, handle, &opened);
+      error != FileError::None) {
+    return error;
+  }
+  if (S_ISREG(opened.status.st_mode) && opened.status.st_nlink == 1) writeAside(handle, opened);
+  return FileError::None;
 }
 
+// A missing file written whole is its temporary until the commit; a symbolic link that dangles
+// makes the file it names. Where no temporary can be made the file is made in place.
 FileError PosixFileSystem::create(std::string_view fullName) {
+  dropCreated();
   Resolution resolution;
   if (const FileError error = resolve(fullName, resolution); error != FileError::None) {
     return error;
   }
-  if (resolution.exists) return FileError::Other;
+  std::string final = resolution.path;
+  if (resolution.exists) {
+    struct stat status {};
+    if (followLinks(resolution.path, final) != FileError::None || final == resolution.path ||
+        retryOnEintr([&] { return calls_.statPath(final.c_str(), status); }) == 0) {
+      return FileError::Other;
+    }
+  }
+  Aside aside;
+  if (const int fd = makeTemporary(final, 0666, aside); fd >= 0) {
+    created_ = Created{std::string(fullName), aside};
+    if (calls_.close(fd) < 0 && errno != EINTR) {
+      const FileError error = classifyErrno(errno, HostStep::Transfer);
+      dropCreated();
+      return error;
+    }
+    return FileError::None;
+  }
+  // The temporary answers as the file would; only a name too long for it is no answer.
+  if (errno != ENAMETOOLONG) return classifyErrno(errno, HostStep::Create);
   const int fd = retryOnEintr([&] {
-    return calls_.openPath(resolution.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, 0666);
+    return calls_.openPath(final.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, 0666);
   });
   if (fd < 0) return classifyErrno(errno, HostStep::Create);
   if (calls_.close(fd) < 0 && errno != EINTR) return classifyErrno(errno, HostStep::Transfer);
   return FileError::None;
+}
+
+// The temporary is opened again as the file would be, so that it answers as the file would.
+FileError PosixFileSystem::openCreated(FileHandle& handle) {
+  const Aside aside = created_->aside;
+  created_.reset();
+  const int fd = retryOnEintr(
+      [&] { return calls_.openPath(aside.temporary.c_str(), O_WRONLY | OpenFlags, 0); });
+  FileError error = fd < 0 ? classifyErrno(errno, HostStep::Open) : FileError::None;
+  if (error == FileError::None) error = adopt(fd, handle);
+  if (error != FileError::None) {
+    removeTemporary(aside);
+    return error;
+  }
+  open_[handle].aside = aside;
+  return FileError::None;
+}
+
+void PosixFileSystem::dropCreated() {
+  if (!created_) return;
+  removeTemporary(created_->aside);
+  created_.reset();
+}
+
+// The file a path names once the symbolic links of its last component are followed; the path
+// itself when it is no link, or names nothing.
+FileError PosixFileSystem::followLinks(const std::string& path, std::string& final) {
+  final = path;
+  for (int step = 0; step < MaxLinks; ++step) {
+    std::string target;
+    if (retryOnEintr([&] { return calls_.readLink(final.c_str(), target); }) < 0) {
+      if (errno == EINVAL || errno == ENOENT) return FileError::None;
+      return classifyErrno(errno, HostStep::Lookup);
+    }
+    final = target.starts_with('/') ? target : final.substr(0, final.rfind('/') + 1) + target;
+  }
+  return FileError::BadName;
+}
+
+// A new file beside `final`, hidden, under a name of this process alone; -1 (errno set) when
+// the directory takes none.
+int PosixFileSystem::makeTemporary(const std::string& final, mode_t mode, Aside& aside) {
+  const std::size_t slash = final.rfind('/');
+  const std::string directory = final.substr(0, slash + 1);
+  const std::string name = final.substr(slash + 1);
+  const std::string temporary = directory + "." + name + "." + std::to_string(::getpid()) + "." +
+                                std::to_string(++temporaries_) + ".tmp";
+  const int fd = retryOnEintr([&] {
+    return calls_.openPath(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, mode);
+  });
+  if (fd >= 0) aside = {temporary, final, temporaries::remember(temporary)};
+  return fd;
+}
+
+// The handle of the opened file becomes that of its temporary, which keeps the file's identity
+// (the file in use is still the one it replaces). Where that fails the file is written in place.
+void PosixFileSystem::writeAside(FileHandle& handle, const Opened& opened) {
+  std::string final;
+  if (followLinks(opened.path, final) != FileError::None) return;
+  if (!replaceable(final, opened.status)) return;
+  Aside aside;
+  const int fd = makeTemporary(final, 0600, aside);
+  if (fd < 0) return;
+  if (retryOnEintr([&] { return calls_.copyAttributes(fd, opened.status); }) < 0) {
+    closeQuietly(fd);
+    removeTemporary(aside);
+    return;
+  }
+  OpenFile file = open_[handle];
+  file.aside = aside;
+  open_.erase(handle);
+  closeQuietly(handle);
+  open_[fd] = file;
+  handle = fd;
+}
+
+// In a directory with the sticky bit (/tmp) only the owner of a file or of the directory may
+// replace it; anyone else who may write the file writes it in place.
+bool PosixFileSystem::replaceable(const std::string& final, const struct stat& file) {
+  const uid_t user = ::geteuid();
+  if (user == 0 || file.st_uid == user) return true;
+  struct stat directory {};
+  const std::string parent = final.substr(0, std::max<std::size_t>(final.rfind('/'), 1));
+  if (retryOnEintr([&] { return calls_.statPath(parent.c_str(), directory); }) < 0) return false;
+  return (directory.st_mode & S_ISVTX) == 0 || directory.st_uid == user;
+}
+
+void PosixFileSystem::removeTemporary(const Aside& aside) {
+  const int saved = errno;
+  retryOnEintr([&] { return calls_.unlinkPath(aside.temporary.c_str()); });
+  temporaries::forget(aside.slot);
+  errno = saved;
 }
 
 FileError PosixFileSystem::openDevice(DevicePort port, bool forWriting, FileHandle& handle) {
@@ -276,7 +410,7 @@ FileError PosixFileSystem::openDevice(DevicePort port, bool forWriting, FileHand
 // Takes an opened descriptor into the table: what it is. It was opened without waiting, so that
 // neither a FIFO nor a modem line can hang the open, and stays so: a transfer that would block
 // waits in waitUntilReady, where an interruption ends it.
-FileError PosixFileSystem::adopt(int fd, FileHandle& handle) {
+FileError PosixFileSystem::adopt(int fd, FileHandle& handle, struct stat* statusOut) {
   struct stat status {};
   if (retryOnEintr([&] { return calls_.statHandle(fd, status); }) < 0) {
     const FileError error = classifyErrno(errno, HostStep::Open);
@@ -295,6 +429,7 @@ FileError PosixFileSystem::adopt(int fd, FileHandle& handle) {
   file.regular = regular;
   file.fifo = S_ISFIFO(status.st_mode);
   handle = fd;
+  if (statusOut != nullptr) *statusOut = status;
   return FileError::None;
 }
 
@@ -405,13 +540,39 @@ FileError PosixFileSystem::close(FileHandle handle) {
   const HostStep step = transferStep(handle);
   FileError error = FileError::None;
   const auto found = open_.find(handle);
+  std::optional<Aside> aside;
   if (found != open_.end() && found->second.savedTerminal &&
       retryOnEintr([&] { return calls_.setTerminal(handle, *found->second.savedTerminal); }) < 0) {
     error = classifyErrno(errno, step);
   }
-  if (found != open_.end()) open_.erase(found);
+  if (found != open_.end()) {
+    aside = std::move(found->second.aside);
+    open_.erase(found);
+  }
   if (calls_.close(handle) < 0 && errno != EINTR && error == FileError::None) {
     error = classifyErrno(errno, step);
+  }
+  if (aside) removeTemporary(*aside);
+  return error;
+}
+
+// The temporary takes the file's place only when every byte reached it.
+FileError PosixFileSystem::commit(FileHandle handle) {
+  const auto found = open_.find(handle);
+  if (found == open_.end() || !found->second.aside) return close(handle);
+  const Aside aside = *found->second.aside;
+  found->second.aside.reset();
+  FileError error = close(handle);
+  if (error == FileError::None && retryOnEintr([&] {
+                                    return calls_.renamePath(aside.temporary.c_str(),
+                                                             aside.target.c_str());
+                                  }) < 0) {
+    error = classifyErrno(errno, HostStep::Transfer);
+  }
+  if (error != FileError::None) {
+    removeTemporary(aside);
+  } else {
+    temporaries::forget(aside.slot);
   }
   return error;
 }

@@ -5,6 +5,11 @@
 // gets its normalized name. Names are code page 437 inside and in the locale's encoding on the
 // host: a component is encoded when it is looked up or created, directory entries are decoded
 // for the match.
+//
+// A regular file with one link is written whole: under a temporary name in its directory
+// (".BOARD.SCR.<pid>.<n>.tmp", created anew, with the old file's permissions), renamed over the
+// file on commit and removed on close. A symbolic link is followed to the file it names, which
+// is the one replaced (or made, when the link dangles).
 #pragma once
 
 #include <map>
@@ -45,6 +50,7 @@ class PosixFileSystem final : public FileSystem {
                   std::size_t& written) override;
   FileError truncate(FileHandle handle) override;
   FileError close(FileHandle handle) override;
+  FileError commit(FileHandle handle) override;
 
   // Where a name leads on the host: the path, and whether its last component exists (when it
   // does not, the path ends in the name a new file gets).
@@ -58,17 +64,42 @@ class PosixFileSystem final : public FileSystem {
   static const char* devicePath(DevicePort port);
 
  private:
+  // Where a file written whole goes: its temporary, the path it replaces, and the slot that
+  // the crash paths know it by.
+  struct Aside {
+    std::string temporary;
+    std::string target;
+    int slot = -1;
+  };
   struct OpenFile {
     FileFacts facts;
     bool regular = false;
     bool fifo = false;
     std::optional<TerminalAttributes> savedTerminal;
+    std::optional<Aside> aside;
+  };
+  // The temporary that create() made for a name, waiting for its openWrite.
+  struct Created {
+    std::string fullName;
+    Aside aside;
+  };
+  struct Opened {
+    std::string path;
+    struct stat status {};
   };
 
   FileError findEntry(const std::string& directory, const std::string& component,
                       const std::string* preferred, std::string& entry, bool& found);
-  FileError openExisting(std::string_view fullName, int flags, FileHandle& handle);
-  FileError adopt(int fd, FileHandle& handle);
+  FileError openExisting(std::string_view fullName, int flags, FileHandle& handle,
+                         Opened* opened = nullptr);
+  FileError adopt(int fd, FileHandle& handle, struct stat* status = nullptr);
+  FileError followLinks(const std::string& path, std::string& final);
+  int makeTemporary(const std::string& final, mode_t mode, Aside& aside);
+  void writeAside(FileHandle& handle, const Opened& opened);
+  bool replaceable(const std::string& final, const struct stat& file);
+  FileError openCreated(FileHandle& handle);
+  void dropCreated();
+  void removeTemporary(const Aside& aside);
   HostStep transferStep(FileHandle handle) const;
   std::string insideForm(std::string_view hostName) const;
   std::optional<std::string> hostForm(const std::string& component) const;
@@ -82,6 +113,8 @@ class PosixFileSystem final : public FileSystem {
   Codeset codeset_ = Codeset::Bytes;
   ArgumentSpellings spellings_;
   std::map<FileHandle, OpenFile> open_;
+  std::optional<Created> created_;
+  unsigned temporaries_ = 0;  // the <n> of the temporaries' names
   // The working directory as last reported, in its real spelling: the components of a name
   // that came from it are looked up in that spelling first.
   std::string workingDirectory_;

@@ -162,6 +162,10 @@ Speaker& PosixHost::speaker() {
   return *speaker_;
 }
 
+bool PosixHost::outputFailed() const {
+  return output_->failed();
+}
+
 void PosixHost::restore() {
   if (restored_) return;
   restored_ = true;

@@ -13,7 +13,9 @@
 // - posix_clock.h        monotonic time; bell_speaker.h the terminal's bell for a tone;
 // - posix_file_system.h  drive-letter names on the host's directories, case-folding lookup;
 // - syscalls.h           the raw calls beneath it, one virtual each, for tests to fail;
-// - errno_map.h          the host's error numbers sorted into the file system's failures.
+// - errno_map.h          the host's error numbers sorted into the file system's failures;
+// - temporaries.h        the temporaries of scripts being written, for the crash paths;
+// - standard_streams.h   closed standard streams opened on /dev/null, a lost console said.
 //
 // Modes, decided once at start-up:
 // - standard output a terminal: screen mode, the console mirrored on it (display() is set);
@@ -78,6 +80,9 @@ class PosixHost {
   // The encoding of the user's locale, and the arguments as given (for the file system).
   Codeset codeset() const { return codeset_; }
   const ArgumentSpellings& argumentSpellings() const { return spellings_; }
+
+  // Standard output refused bytes: the console was not shown in full.
+  bool outputFailed() const;
 
   // Flushes the screen and the output, then gives the terminal back: colours, scroll region,
   // cursor shape and visibility, auto-wrap, and the saved modes. Idempotent.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
@@ -36,6 +37,14 @@ const char* syscallName(SyscallKind kind) {
       return "tcsetattr";
     case SyscallKind::WorkingDirectory:
       return "getcwd";
+    case SyscallKind::Rename:
+      return "rename";
+    case SyscallKind::Unlink:
+      return "unlink";
+    case SyscallKind::ReadLink:
+      return "readlink";
+    case SyscallKind::CopyAttributes:
+      return "fchmod";
   }
   return "?";
 }
@@ -66,6 +75,10 @@ class RealSyscalls final : public Syscalls {
     return ::tcsetattr(fd, TCSANOW, &state);
   }
   int workingDirectory(std::string& path) override;
+  int renamePath(const char* from, const char* to) override { return ::rename(from, to); }
+  int unlinkPath(const char* path) override { return ::unlink(path); }
+  int readLink(const char* path, std::string& target) override;
+  int copyAttributes(int fd, const struct stat& from) override;
 };
 
 int RealSyscalls::listDirectory(const char* path, std::vector<std::string>& names) {
@@ -91,6 +104,31 @@ int RealSyscalls::workingDirectory(std::string& path) {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return -1;
   path = buffer;
+  return 0;
+}
+
+int RealSyscalls::readLink(const char* path, std::string& target) {
+  char buffer[PATH_MAX];
+  const ssize_t size = ::readlink(path, buffer, sizeof buffer);
+  if (size < 0) return -1;
+  if (static_cast<std::size_t>(size) == sizeof buffer) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  target.assign(buffer, static_cast<std::size_t>(size));
+  return 0;
+}
+
+int RealSyscalls::copyAttributes(int fd, const struct stat& from) {
+  if (::fchmod(fd, from.st_mode & 07777) != 0) return -1;
+  struct stat now {};
+  if (::fstat(fd, &now) == 0 && (now.st_uid != from.st_uid || now.st_gid != from.st_gid)) {
+    const int saved = errno;
+    if (::fchown(fd, from.st_uid, from.st_gid) != 0) errno = saved;
+    // fchown clears the set-user-ID and set-group-ID bits: the mode is given once more.
+    else if ((from.st_mode & (S_ISUID | S_ISGID)) != 0 && ::fchmod(fd, from.st_mode & 07777) != 0)
+      return -1;
+  }
   return 0;
 }
 

@@ -27,6 +27,10 @@ enum class SyscallKind : std::uint8_t {
   GetTerminal,
   SetTerminal,
   WorkingDirectory,
+  Rename,
+  Unlink,
+  ReadLink,
+  CopyAttributes,
 };
 
 const char* syscallName(SyscallKind kind);
@@ -51,6 +55,13 @@ class Syscalls {
   virtual int getTerminal(int fd, TerminalAttributes& state) = 0;        // tcgetattr
   virtual int setTerminal(int fd, const TerminalAttributes& state) = 0;  // tcsetattr TCSANOW
   virtual int workingDirectory(std::string& path) = 0;                   // getcwd
+  virtual int renamePath(const char* from, const char* to) = 0;          // rename
+  virtual int unlinkPath(const char* path) = 0;                          // unlink
+  // The target of the symbolic link `path` (readlink); EINVAL when `path` is no link.
+  virtual int readLink(const char* path, std::string& target) = 0;
+  // Gives `fd` the permission bits of `from` (fchmod) and, where they differ, its owner and
+  // group (fchown, whose refusal is no failure: only root may give a file away).
+  virtual int copyAttributes(int fd, const struct stat& from) = 0;
 };
 
 // The calls of the running process.

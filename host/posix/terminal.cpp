@@ -14,6 +14,7 @@
 
 #include "host/posix/eintr.h"
 #include "host/posix/fd_wait.h"
+#include "host/posix/temporaries.h"
 
 namespace host::terminal {
 namespace {
@@ -51,9 +52,11 @@ constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 std::atomic<bool> handled[NSIG] = {};
 // Every other signal whose default action ends the process: the crash signals, a broken pipe,
 // limits and timers, and the user signals sent from outside.
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP,
-                                SIGSYS,  SIGPIPE, SIGXCPU,   SIGXFSZ, SIGALRM, SIGUSR1,
-                                SIGUSR2, SIGPROF, SIGVTALRM, SIGPOLL};
+// SIGXFSZ is not among them: it is ignored, so that a write beyond the file size limit fails
+// with EFBIG and the program reports a full disk.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT,
+                                SIGTRAP, SIGSYS,  SIGPIPE, SIGXCPU,   SIGALRM,
+                                SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGPOLL};
 
 // A stack for the handlers, so that a stack overflow still gives the terminal back.
 alignas(16) char handlerStack[64 * 1024];
@@ -127,6 +130,7 @@ void onResize(int) {
 // Installed with SA_RESETHAND | SA_NODEFER: raising the signal again ends the process by its
 // default action, as if nothing had caught it.
 void onCrash(int signal) {
+  temporaries::removeAll();
   restore();
   ::raise(signal);
 }
@@ -246,6 +250,7 @@ void installSignalHandlers() {
     }
   }
   setHandler(SIGWINCH, onResize, SA_RESTART);
+  setHandler(SIGXFSZ, SIG_IGN, 0);
   for (int signal : CrashSignals) {
     if (!ignoredNow(signal)) setHandler(signal, onCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
   }

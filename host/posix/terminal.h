@@ -10,6 +10,9 @@
 // wakes the waits, so that the screen follows the terminal's new size. SIGTSTP gives the terminal
 // back for the time the process is stopped; SIGCONT takes raw mode again and hides the cursor, and
 // the screen mirror paints the screen again at its next flush.
+//
+// A crash signal also removes the temporaries of the scripts being written (temporaries.h).
+// SIGXFSZ is ignored: a write beyond the file size limit fails, and that is a full disk.
 #pragma once
 
 #include <termios.h>

@@ -182,6 +182,7 @@ TEST(StuckProgram, CtrlCTypedDuringALongTranslationEndsIt) {
   dir.copyExamples();
   const int feed = silentFifo(dir / "ENDLESS.DRL");
   ASSERT_GE(feed, 0) << "no FIFO";
+  writeFile(dir / "ENDLEDRL.SCR", OldScript);
   std::atomic<bool> stop{false};
   std::thread feeder([&] {
     std::string pending = "M48\r\n%\r\nT01\r\n";
@@ -217,7 +218,9 @@ TEST(StuckProgram, CtrlCTypedDuringALongTranslationEndsIt) {
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << *status;
   EXPECT_NE(run.output().find("*Unterbrochen*", mark), std::string::npos);
   EXPECT_TRUE(sameModes(run.modes(), run.modesAtStart())) << describeModes(run.modes());
-  EXPECT_TRUE(fs::exists(dir / "ENDLEDRL.SCR"));
+  // Nothing of the unfinished script, no temporary beside it.
+  EXPECT_EQ(readFile(dir / "ENDLEDRL.SCR"), OldScript);
+  EXPECT_EQ(hiddenFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 // `for i in 1 2; do traxomat; done`: Ctrl+C at the first prompt stops the loop, as it stops any

@@ -63,6 +63,16 @@ bool drain(int fd, std::string& into) {
 
 }  // namespace
 
+std::vector<std::string> hiddenFilesIn(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with('.')) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string RunResult::describe() const {
   if (timedOut) return "timed out (killed)";
   if (signal != 0) return "signal " + std::to_string(signal);

@@ -90,6 +90,12 @@ class TempDir : public support::TempDir {
   void copyExamples() const;
 };
 
+// The names in `directory` that start with a dot (a temporary left behind), sorted.
+std::vector<std::string> hiddenFilesIn(const std::filesystem::path& directory);
+
+// A script of an earlier run, which an unfinished conversion must leave as it is.
+inline const std::string OldScript = "Text 'an older script\r\nHole (1 2);\r\n";
+
 // A file of tests/golden/.
 std::string golden(std::string_view name);
 // Lines joined with CR LF, each one ended by it.

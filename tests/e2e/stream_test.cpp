@@ -133,24 +133,29 @@ TEST(FailureEnd, MissingRackOptionThenEndOfInput) {
   expectPlainStream(run);
 }
 
-// An X line without Y (also when a comma cuts the line short) ends the program; the script
-// keeps every line written before the failure.
-TEST(FailureEnd, XLineWithoutYEndsTheProgramAndKeepsTheScriptSoFar) {
-  for (const char* badLine : {"X2000", "X1,Y2"}) {
-    SCOPED_TRACE(badLine);
-    TempDir dir;
-    dir.copyExamples();
-    writeFile(dir / "NOY.DRL",
-              crlf({"%", "T01", "X001000Y001000", badLine, "X003000Y003000", "M30"}));
-    RunResult run = runTraxomat(dir.path(), {"r-rack.drl", "d-noy.drl"});
-    EXPECT_EQ(run.describe(), "exit 1");
-    EXPECT_EQ(run.out, startLines("R-RACK.DRL D-NOY.DRL") +
-                           crlf({"EXCELLON Format", "", " 5 Illegal function call *** NOY.SCR",
-                                 "Progamm End"}));
-    EXPECT_EQ(readFile(dir / "NOY.SCR"),
-              crlf({ScriptHeader, "Text 'from NOY.DRL", "Text 'EXCELLON format", "", "Grid inch;",
-                    "Change Dril  0.0315;", "Hole (   1.0000    1.0000);"}));
-    expectPlainStream(run);
+// An X line without Y (also when a comma cuts the line short) ends the program; the script is
+// not written: an older one stays byte for byte, and no temporary is left.
+TEST(FailureEnd, XLineWithoutYEndsTheProgramAndKeepsTheOldScript) {
+  for (const bool old : {false, true}) {
+    for (const char* badLine : {"X2000", "X1,Y2"}) {
+      SCOPED_TRACE(badLine);
+      TempDir dir;
+      dir.copyExamples();
+      writeFile(dir / "NOY.DRL",
+                crlf({"%", "T01", "X001000Y001000", badLine, "X003000Y003000", "M30"}));
+      if (old) writeFile(dir / "NOY.SCR", OldScript);
+      RunResult run = runTraxomat(dir.path(), {"r-rack.drl", "d-noy.drl"});
+      EXPECT_EQ(run.describe(), "exit 1");
+      EXPECT_EQ(run.out, startLines("R-RACK.DRL D-NOY.DRL") +
+                             crlf({"EXCELLON Format", "", " 5 Illegal function call *** NOY.SCR",
+                                   "Progamm End"}));
+      EXPECT_EQ(fs::exists(dir / "NOY.SCR"), old);
+      if (old) {
+        EXPECT_EQ(readFile(dir / "NOY.SCR"), OldScript);
+      }
+      EXPECT_EQ(hiddenFilesIn(dir.path()), std::vector<std::string>{});
+      expectPlainStream(run);
+    }
   }
 }
 
@@ -281,6 +286,115 @@ TEST(FifoDrill, WithoutAWriterTheWaitEndsOnASignal) {
   EXPECT_EQ(run.describe(), "signal 15") << run.out;
   EXPECT_TRUE(run.out.ends_with("R-RACK.DRL D-NOBODY.DRL\r\n*Unterbrochen*\r\n")) << run.out;
   expectPlainStream(run);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The program started by a shell with its standard streams redirected as `redirections` say
+// (a closed stream, /dev/full) and, before it, `limits` (ulimit).
+RunResult runRedirected(const fs::path& dir, const std::string& redirections,
+                        const std::string& limits = "") {
+  const std::string command = limits + "exec \"$0\" r-rack.drl d-board.drl " + redirections;
+  ChildProcess child(dir, {"/bin/sh", "-c", command, TRAX_BINARY}, {"LC_ALL=C"});
+  child.closeInput();
+  return child.finish(RunLimit);
+}
+
+// A closed standard stream is as good as /dev/null: the program neither hangs nor writes its
+// console into the script. A standard output that takes no bytes is a failure (status 1) with
+// one line on standard error, after the script was written.
+TEST(StandardStreams, ClosedOrFailingStreamsEndTheRunWithTheScriptWritten) {
+  struct Case {
+    const char* redirections;
+    const char* status;
+    bool errorLine;  // the line about the console on standard error
+  };
+  const Case cases[] = {
+      {"<&-", "exit 0", false},       {">&-", "exit 0", false},
+      {"2>&-", "exit 0", false},      {"<&- >&- 2>&-", "exit 0", false},
+      {">/dev/full", "exit 1", true}, {">/dev/full 2>&-", "exit 1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirections);
+    TempDir dir;
+    dir.copyExamples();
+    const RunResult run = runRedirected(dir.path(), c.redirections);
+    EXPECT_EQ(run.describe(), c.status) << run.out << run.err;
+    EXPECT_EQ(readFile(dir / "BOARD.SCR"), golden("BOARD.SCR"));
+    EXPECT_EQ(run.err.find("standard output") != std::string::npos, c.errorLine) << run.err;
+    EXPECT_EQ(hiddenFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// With standard input closed the prompt finds the end of its input at once.
+TEST(StandardStreams, AClosedStandardInputEndsThePrompt) {
+  TempDir dir;
+  dir.copyExamples();
+  ChildProcess child(dir.path(), {"/bin/sh", "-c", "exec \"$0\" <&-", TRAX_BINARY}, {"LC_ALL=C"});
+  const RunResult run = child.finish(RunLimit);
+  EXPECT_EQ(run.describe(), "exit 1") << run.out;
+  EXPECT_NE(run.out.find(RackPrompt + crlf({"", " 62 Input past end ", "Progamm End"})),
+            std::string::npos)
+      << run.out;
+}
+
+// A file size limit (ulimit -f) is a full disk: 61, the console shown in full, the old script
+// kept and no temporary left.
+TEST(StandardStreams, AFileSizeLimitIsAFullDisk) {
+  TempDir dir;
+  dir.copyExamples();
+  writeFile(dir / "BOARD.SCR", OldScript);
+  const RunResult run = runRedirected(dir.path(), "", "ulimit -f 1; ");
+  EXPECT_EQ(run.describe(), "exit 1") << run.out;
+  EXPECT_NE(run.out.find(" 61 "), std::string::npos) << run.out;
+  EXPECT_TRUE(run.out.ends_with("Progamm End\r\n")) << run.out;
+  EXPECT_EQ(readFile(dir / "BOARD.SCR"), OldScript);
+  EXPECT_EQ(hiddenFilesIn(dir.path()), std::vector<std::string>{});
+}
+
+// A signal from outside while the script is being written (the drill file is a FIFO nobody
+// writes yet): the program dies of the signal, the old script stays, no temporary is left.
+TEST(Interruption, ASignalDuringTheConversionKeepsTheOldScript) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.copyExamples();
+    ASSERT_EQ(::mkfifo((dir / "NOBODY.DRL").c_str(), 0600), 0);
+    writeFile(dir / "NOBODY.SCR", OldScript);
+    ChildProcess child(dir.path(), {TRAX_BINARY, "r-rack.drl", "d-nobody.drl"}, {"LC_ALL=C"});
+    ASSERT_TRUE(child.waitForOutput("R-RACK.DRL D-NOBODY.DRL\r\n")) << child.output();
+    EXPECT_FALSE(child.waitForOutput(LoadLine, 300ms));
+    EXPECT_EQ(hiddenFilesIn(dir.path()).size(), 1u) << "the script is not written aside";
+    child.sendSignal(signal);
+    const RunResult run = child.finish(5s);
+    EXPECT_EQ(run.describe(), "signal " + std::to_string(signal)) << run.out;
+    EXPECT_EQ(readFile(dir / "NOBODY.SCR"), OldScript);
+    EXPECT_EQ(hiddenFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// A crash while the script is written (the test hook crashes at the first wait for a key, here
+// trace mode's pause after the first hole): the process dies of the signal, and the crash path
+// removes the temporary, so that the old script stays and nothing is left beside it.
+TEST(Crash, ACrashWhileTheScriptIsWrittenKeepsTheOldScript) {
+  for (const auto& [name, signal] : {std::pair{"SEGV", SIGSEGV}, std::pair{"ABRT", SIGABRT}}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    dir.copyExamples();
+    writeFile(dir / "BOARD.SCR", OldScript);
+    ChildProcess child(dir.path(), {TRAX_BINARY, "t-#", "r-rack.drl", "d-board.drl"},
+                       {"LC_ALL=C", std::string("TRAX_TEST_CRASH=") + name});
+    child.closeInput();
+    const RunResult run = child.finish(RunLimit);
+    EXPECT_EQ(run.describe(), "signal " + std::to_string(signal)) << run.out;
+    EXPECT_NE(run.out.find("EXCELLON Format"), std::string::npos) << run.out;
+    EXPECT_EQ(readFile(dir / "BOARD.SCR"), OldScript);
+    EXPECT_EQ(hiddenFilesIn(dir.path()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

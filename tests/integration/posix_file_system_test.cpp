@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -361,16 +362,81 @@ TEST_F(HostFiles, EachHostAnswerWhileMovingBytesGivesItsNumber) {
   }
 }
 
+// Written in place (a file with a second name), the bytes are in the file whatever the close
+// answers; written whole, a failed close leaves the old file.
 TEST_F(HostFiles, AFailedCloseFreesTheChannel) {
   const std::pair<int, int> answers[] = {{EIO, 57}, {ENOSPC, 61}, {EINTR, 0}};
-  for (const auto& [error, expected] : answers) {
-    ASSERT_EQ(open("board.scr", 2, Write), 0);
-    writeAll(table.selectOutputChannel(2), "script");
-    calls.failNth(SyscallKind::Close, 1, error);
-    EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), expected) << strerrorname_np(error);
-    EXPECT_FALSE(table.isOpen(2));
-    EXPECT_EQ(readFile("BOARD.SCR"), "script");
+  for (const bool inPlace : {true, false}) {
+    writeFile("BOARD.SCR", "old");
+    if (inPlace) fs::create_hard_link("BOARD.SCR", "LINK.SCR");
+    for (const auto& [error, expected] : answers) {
+      ASSERT_EQ(open("board.scr", 2, Write), 0);
+      writeAll(table.selectOutputChannel(2), "script");
+      calls.failNth(SyscallKind::Close, 1, error);
+      EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), expected) << strerrorname_np(error);
+      EXPECT_FALSE(table.isOpen(2));
+      const bool kept = inPlace || expected == 0;
+      EXPECT_EQ(readFile("BOARD.SCR"), kept ? "script" : "old") << strerrorname_np(error);
+      if (!kept) continue;
+      writeFile("BOARD.SCR", "old");
+    }
+    fs::remove("LINK.SCR");
   }
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+      << "a temporary was left";
+}
+
+// A script that is a symbolic link: its target is written whole (made, when the link dangles),
+// the link stays a link, and an unfinished write leaves the target as it was.
+TEST_F(HostFiles, AScriptThatIsASymbolicLinkWritesItsTarget) {
+  struct Case {
+    const char* edge;
+    bool targetExists;
+    textio::Closing closing;
+    const char* expected;  // the target afterwards; null: not there
+  };
+  const Case cases[] = {
+      {"a link to a script", true, textio::Closing::Keep, "new"},
+      {"a dangling link", false, textio::Closing::Keep, "new"},
+      {"a link, unfinished", true, textio::Closing::Abandon, "old"},
+      {"a dangling link, unfinished", false, textio::Closing::Abandon, nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::create_directory("real");
+    if (c.targetExists) writeFile("real/TARGET.SCR", "old");
+    fs::create_symlink("real/TARGET.SCR", "BOARD.SCR");
+    ASSERT_EQ(open("board.scr", 2, Write), 0) << c.edge;
+    writeAll(table.selectOutputChannel(2), "new");
+    EXPECT_EQ(errorOf([&] { table.closeChannels({2}, c.closing); }), 0) << c.edge;
+    EXPECT_TRUE(fs::is_symlink("BOARD.SCR")) << c.edge;
+    EXPECT_EQ(fs::exists("real/TARGET.SCR"), c.expected != nullptr) << c.edge;
+    if (c.expected != nullptr) {
+      EXPECT_EQ(readFile("real/TARGET.SCR"), c.expected) << c.edge;
+    }
+    const auto inReal = std::distance(fs::directory_iterator("real"), fs::directory_iterator());
+    EXPECT_EQ(inReal, c.expected != nullptr ? 1 : 0) << c.edge << ": a temporary was left";
+    fs::remove_all("real");
+    fs::remove("BOARD.SCR");
+  }
+}
+
+// A script replaced keeps the permissions of the old one; a new one gets those of the umask.
+TEST_F(HostFiles, AReplacedScriptKeepsItsPermissions) {
+  writeFile("BOARD.SCR", "old");
+  fs::permissions("BOARD.SCR",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(open("board.scr", 2, Write), 0);
+  writeAll(table.selectOutputChannel(2), "new");
+  table.closeChannels({2});
+  EXPECT_EQ(readFile("BOARD.SCR"), "new");
+  EXPECT_EQ(fs::status("BOARD.SCR").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const mode_t mask = ::umask(022);
+  ASSERT_EQ(open("new.scr", 2, Write), 0);
+  table.closeChannels({2});
+  ::umask(mask);
+  EXPECT_EQ(fs::status("NEW.SCR").permissions(), static_cast<fs::perms>(0644));
 }
 
 TEST_F(HostFiles, AShortWriteIsCompletedAndAnInterruptedCallRepeated) {
@@ -385,17 +451,26 @@ TEST_F(HostFiles, AShortWriteIsCompletedAndAnInterruptedCallRepeated) {
 
 // The disk stops taking bytes in the middle of the last block: 61, the channel is freed, and
 // every byte stored before stays in the file, once.
+// Written in place (a file with a second name) the bytes that reached it stay; written whole the
+// old file does.
 TEST_F(HostFiles, AWriteThatStopsMakingProgressIsADiskFull) {
-  ASSERT_EQ(open("board.scr", 2, Write), 0);
-  writeAll(table.selectOutputChannel(2), pattern(Block + 88));
-  calls.clearLog();
-  calls.shortWrite(1, 40);
-  calls.shortWrite(2, 0);
-  EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 61);
-  EXPECT_FALSE(table.isOpen(2));
-  EXPECT_EQ(readFile("BOARD.SCR"), pattern(Block + 40));
-  EXPECT_EQ(calls.count(SyscallKind::Close), 1);
-  EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 0);
+  for (const bool inPlace : {true, false}) {
+    writeFile("BOARD.SCR", "old");
+    if (inPlace) fs::create_hard_link("BOARD.SCR", "LINK.SCR");
+    ASSERT_EQ(open("board.scr", 2, Write), 0);
+    writeAll(table.selectOutputChannel(2), pattern(Block + 88));
+    calls.clearLog();
+    calls.shortWrite(1, 40);
+    calls.shortWrite(2, 0);
+    EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 61);
+    EXPECT_FALSE(table.isOpen(2));
+    EXPECT_EQ(readFile("BOARD.SCR"), inPlace ? pattern(Block + 40) : "old");
+    EXPECT_EQ(calls.count(SyscallKind::Close), 1);
+    EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 0);
+    fs::remove("LINK.SCR");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+      << "a temporary was left";
 }
 
 TEST_F(HostFiles, BytesStoredBeforeAFailedWriteAreNotWrittenTwice) {

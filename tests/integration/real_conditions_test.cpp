@@ -150,27 +150,42 @@ void runInChild(const char* rootNeededFor,
   EXPECT_NE(output.find("checked: "), std::string::npos) << "nothing was checked";
 }
 
+// Written in place (a script with a second name) the bytes before the full disk stay; a script
+// written whole keeps its old contents, and no temporary is left.
 TEST(RealConditions, AFullTmpfsGives61AndKeepsWhatWasWritten) {
   runInChild("a mount namespace", [](Report& report, const fs::path& root) {
     isolate(report);
     mountTmpfs(report, root / "full", "size=64k");
     fs::current_path(root / "full");
-    Channels channels;
-    report.checked(channels.open("script.scr", 2, ChannelMode::Write) == 0,
-                   "a script opens on a 64 KiB tmpfs");
-    const std::string bytes = pattern(256 * 1024);
-    const int failure = errorOf([&] {
-      textio::OutputSink& sink = channels.table.selectOutputChannel(2);
-      for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
-    });
-    report.checked(failure == 61,
-                   "writing 256 KiB into it gives 61 (got " + std::to_string(failure) + ")");
-    report.checked(!channels.table.isOpen(2), "after 61 the channel is not open");
-    const std::string kept = readFile("SCRIPT.SCR");
-    report.checked(!kept.empty() && bytes.compare(0, kept.size(), kept) == 0,
-                   "the " + std::to_string(kept.size()) + " bytes written before stay, in order");
-    report.checked(errorOf([&] { channels.table.closeChannels({2}); }) == 0,
-                   "a later close of the channel does nothing");
+    for (const bool inPlace : {true, false}) {
+      const std::string how = inPlace ? " (in place)" : " (whole)";
+      std::ofstream("SCRIPT.SCR") << "old";
+      if (inPlace) fs::create_hard_link("SCRIPT.SCR", "LINK.SCR");
+      Channels channels;
+      report.checked(channels.open("script.scr", 2, ChannelMode::Write) == 0,
+                     "a script opens on a 64 KiB tmpfs" + how);
+      const std::string bytes = pattern(256 * 1024);
+      const int failure = errorOf([&] {
+        textio::OutputSink& sink = channels.table.selectOutputChannel(2);
+        for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
+      });
+      report.checked(failure == 61, "writing 256 KiB into it gives 61 (got " +
+                                        std::to_string(failure) + ")" + how);
+      report.checked(!channels.table.isOpen(2), "after 61 the channel is not open" + how);
+      const std::string kept = readFile("SCRIPT.SCR");
+      if (inPlace) {
+        report.checked(
+            !kept.empty() && bytes.compare(0, kept.size(), kept) == 0,
+            "the " + std::to_string(kept.size()) + " bytes written before stay, in order");
+      } else {
+        report.checked(kept == "old", "the old script stays as it was");
+      }
+      report.checked(errorOf([&] { channels.table.closeChannels({2}); }) == 0,
+                     "a later close of the channel does nothing" + how);
+      fs::remove("LINK.SCR");
+      fs::remove("SCRIPT.SCR");
+      report.checked(fs::is_empty("."), "no temporary is left" + how);
+    }
   });
 }
 
@@ -244,6 +259,48 @@ TEST(RealConditions, AFileAnotherUserMayNotReadGives75) {
     failure = channels.open("closed\\x.drl", 1, ChannelMode::Read);
     report.checked(failure == 75, "a directory that may not be searched gives 75 (got " +
                                       std::to_string(failure) + ")");
+  });
+}
+
+// A script in a folder the user may not write has no room for a temporary beside it, and one
+// of another user in a sticky folder (/tmp) may not be replaced: both are written in place, as
+// before.
+TEST(RealConditions, AScriptThatCannotBeReplacedIsWrittenInPlace) {
+  runInChild("becoming another user", [](Report& report, const fs::path& root) {
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directory(root / "closed");
+    fs::permissions(root / "closed", fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+    std::ofstream(root / "closed" / "BOARD.SCR") << "old";
+    fs::create_directory(root / "sticky");
+    fs::permissions(root / "sticky", fs::perms::all | fs::perms::sticky_bit);
+    std::ofstream(root / "sticky" / "BOARD.SCR") << "old";
+    fs::permissions(root / "sticky" / "BOARD.SCR", static_cast<fs::perms>(0666));
+    if (chown((root / "closed" / "BOARD.SCR").c_str(), 65534, 65534) != 0) {
+      report.skip(std::string("chown: ") + std::strerror(errno));
+    }
+    if (setgid(65534) != 0 || setuid(65534) != 0) {
+      report.skip(std::string("becoming user 65534: ") + std::strerror(errno));
+    }
+    for (const char* folder : {"closed", "sticky"}) {
+      fs::current_path(root / folder);
+      const std::string where = std::string(" (") + folder + ")";
+      Channels channels;
+      report.checked(channels.open("board.scr", 2, ChannelMode::Write) == 0,
+                     "the script opens for writing" + where);
+      const int failure = errorOf([&] {
+        textio::OutputSink& sink = channels.table.selectOutputChannel(2);
+        for (char c : std::string_view("new")) sink.writeChar(static_cast<std::uint8_t>(c));
+        channels.table.closeChannels({2});
+      });
+      report.checked(failure == 0,
+                     "it is written and closed (got " + std::to_string(failure) + ")" + where);
+      report.checked(readFile("BOARD.SCR") == "new", "the script holds what was written" + where);
+      report.checked(std::distance(fs::directory_iterator("."), fs::directory_iterator()) == 1,
+                     "nothing else is in the folder" + where);
+    }
   });
 }
 

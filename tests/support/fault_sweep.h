@@ -60,9 +60,10 @@ struct SweepTally {
   int filesChanged = 0;
   int unreported = 0;
   int leftOpen = 0;
+  int fragments = 0;  // a script neither whole nor the old one, or a temporary left
   int recovered = 0;  // the conversion finished after a reported failure, or took the fault
 
-  int faults() const { return crashes + filesChanged + unreported + leftOpen; }
+  int faults() const { return crashes + filesChanged + unreported + leftOpen + fragments; }
 };
 
 // The conversion of the sweep's files with the answers a user would type, run by `run` (which

@@ -144,4 +144,24 @@ int FaultySyscalls::workingDirectory(std::string& path) {
                       [&](const Fault*) { return inner_.workingDirectory(path); });
 }
 
+int FaultySyscalls::renamePath(const char* from, const char* to) {
+  return perform<int>(SyscallKind::Rename, std::string(from) + " " + to,
+                      [&](const Fault*) { return inner_.renamePath(from, to); });
+}
+
+int FaultySyscalls::unlinkPath(const char* path) {
+  return perform<int>(SyscallKind::Unlink, path,
+                      [&](const Fault*) { return inner_.unlinkPath(path); });
+}
+
+int FaultySyscalls::readLink(const char* path, std::string& target) {
+  return perform<int>(SyscallKind::ReadLink, path,
+                      [&](const Fault*) { return inner_.readLink(path, target); });
+}
+
+int FaultySyscalls::copyAttributes(int fd, const struct stat& from) {
+  return perform<int>(SyscallKind::CopyAttributes, std::to_string(fd),
+                      [&](const Fault*) { return inner_.copyAttributes(fd, from); });
+}
+
 }  // namespace support

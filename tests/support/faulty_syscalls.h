@@ -65,6 +65,10 @@ class FaultySyscalls : public host::Syscalls {
   int getTerminal(int fd, host::TerminalAttributes& state) override;
   int setTerminal(int fd, const host::TerminalAttributes& state) override;
   int workingDirectory(std::string& path) override;
+  int renamePath(const char* from, const char* to) override;
+  int unlinkPath(const char* path) override;
+  int readLink(const char* path, std::string& target) override;
+  int copyAttributes(int fd, const struct stat& from) override;
 
  private:
   struct Fault {

@@ -43,6 +43,14 @@ class TrackingSyscalls : public host::Syscalls {
     return inner_.setTerminal(fd, state);
   }
   int workingDirectory(std::string& path) override { return inner_.workingDirectory(path); }
+  int renamePath(const char* from, const char* to) override { return inner_.renamePath(from, to); }
+  int unlinkPath(const char* path) override { return inner_.unlinkPath(path); }
+  int readLink(const char* path, std::string& target) override {
+    return inner_.readLink(path, target);
+  }
+  int copyAttributes(int fd, const struct stat& from) override {
+    return inner_.copyAttributes(fd, from);
+  }
 
   // The host path each open handle was opened with.
   const std::vector<std::pair<int, std::string>>& openHandles() const { return open_; }

@@ -56,6 +56,18 @@ std::string MemoryFileSystem::deviceOutput(host::DevicePort port) const {
   return found == devices_.end() ? std::string() : found->second->bytes;
 }
 
+int MemoryFileSystem::temporaries() const {
+  const auto aside = std::count_if(handles_.begin(), handles_.end(), [](const auto& entry) {
+    return !entry.second.replaces.empty();
+  });
+  return static_cast<int>(aside + static_cast<std::ptrdiff_t>(created_.size()));
+}
+
+int MemoryFileSystem::namesOf(const std::shared_ptr<File>& file) const {
+  return static_cast<int>(std::count_if(files_.begin(), files_.end(),
+                                        [&](const auto& entry) { return entry.second == file; }));
+}
+
 int MemoryFileSystem::rawHandles() const {
   return static_cast<int>(std::count_if(handles_.begin(), handles_.end(),
                                         [](const auto& entry) { return entry.second.raw; }));
@@ -86,7 +98,7 @@ FileError MemoryFileSystem::parentMissing(std::string_view fullName) const {
 
 host::FileHandle MemoryFileSystem::adopt(std::shared_ptr<File> file) {
   const host::FileHandle handle = nextHandle_++;
-  handles_[handle] = Handle{std::move(file), 0, false};
+  handles_[handle] = Handle{std::move(file), 0, false, {}};
   return handle;
 }
 
@@ -106,7 +118,29 @@ FileError MemoryFileSystem::openRead(std::string_view fullName, host::FileHandle
 }
 
 FileError MemoryFileSystem::openWrite(std::string_view fullName, host::FileHandle& handle) {
-  return openExisting("openWrite", FsCall::OpenWrite, fullName, handle);
+  const std::string name(fullName);
+  if (created_.erase(name) != 0) {
+    note("openWrite " + name);
+    if (const FileError error = injected(FsCall::OpenWrite); error != FileError::None) {
+      return error;
+    }
+    auto file = std::make_shared<File>();
+    file->inode = nextInode_++;
+    handle = adopt(file);
+    handles_.at(handle).replaces = name;
+    return FileError::None;
+  }
+  const FileError error = openExisting("openWrite", FsCall::OpenWrite, fullName, handle);
+  const auto found = files_.find(name);
+  if (error != FileError::None || !whole_ || found->second->characterDevice ||
+      namesOf(found->second) > 1) {
+    return error;
+  }
+  // The file's own identity, a file of its own.
+  auto file = std::make_shared<File>(*found->second);
+  file->bytes.clear();
+  handles_.at(handle) = Handle{file, 0, false, name};
+  return FileError::None;
 }
 
 FileError MemoryFileSystem::openExisting(std::string_view name, FsCall call,
@@ -125,7 +159,11 @@ FileError MemoryFileSystem::create(std::string_view fullName) {
   note("create " + std::string(fullName));
   if (const FileError error = injected(FsCall::Create); error != FileError::None) return error;
   if (const FileError error = parentMissing(fullName); error != FileError::None) return error;
-  addFile(std::string(fullName), "");
+  if (whole_) {
+    created_.insert(std::string(fullName));
+  } else {
+    addFile(std::string(fullName), "");
+  }
   return FileError::None;
 }
 
@@ -202,6 +240,18 @@ FileError MemoryFileSystem::close(host::FileHandle handle) {
   note("close " + std::to_string(handle));
   handles_.erase(handle);
   return injected(FsCall::Close);
+}
+
+// A handle written in place is closed as by close().
+FileError MemoryFileSystem::commit(host::FileHandle handle) {
+  const auto found = handles_.find(handle);
+  if (found == handles_.end() || found->second.replaces.empty()) return close(handle);
+  note("commit " + std::to_string(handle));
+  const Handle open = found->second;
+  handles_.erase(found);
+  if (const FileError error = injected(FsCall::Commit); error != FileError::None) return error;
+  files_[open.replaces] = open.file;
+  return FileError::None;
 }
 
 }  // namespace support

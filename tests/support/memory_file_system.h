@@ -5,6 +5,10 @@
 //   files.addFile("C:\\PCB\\RACK.DRL", "T01 0.80\r\n");
 //   files.fail(support::FsCall::Write, host::FileError::DiskFull);   // the next write
 //   files.log();   // "openRead C:\PCB\RACK.DRL -> 3", "read 3 32768 -> 10", ...
+//
+// Files are written in place, as a host does where no temporary can be made; writeWhole()
+// makes it write a file with one name whole, as the POSIX host does: the handle writes a file
+// of its own, which commit puts in the name's place and close drops.
 #pragma once
 
 #include <map>
@@ -29,6 +33,7 @@ enum class FsCall {
   Write,
   Truncate,
   Close,
+  Commit,
 };
 
 class MemoryFileSystem : public host::FileSystem {
@@ -49,6 +54,7 @@ class MemoryFileSystem : public host::FileSystem {
   void fail(FsCall call, host::FileError error, int nth = 1, bool persistent = false);
   // Each write stores at most `bytes` bytes and then reports a full disk (a short write).
   void limitWrites(std::size_t bytes) { writeLimit_ = bytes; }
+  void writeWhole() { whole_ = true; }
 
   bool exists(const std::string& fullName) const { return files_.count(fullName) != 0; }
   std::string contents(const std::string& fullName) const;
@@ -57,6 +63,8 @@ class MemoryFileSystem : public host::FileSystem {
   const std::vector<std::string>& log() const { return log_; }
   void clearLog() { log_.clear(); }
   int openHandles() const { return static_cast<int>(handles_.size()); }
+  // The files being written whole (open handles and created names not yet opened).
+  int temporaries() const;
   int rawHandles() const;
 
   char currentDrive() override { return 'C'; }
@@ -74,6 +82,7 @@ class MemoryFileSystem : public host::FileSystem {
                         std::size_t& written) override;
   host::FileError truncate(host::FileHandle handle) override;
   host::FileError close(host::FileHandle handle) override;
+  host::FileError commit(host::FileHandle handle) override;
 
  private:
   struct File {
@@ -85,6 +94,7 @@ class MemoryFileSystem : public host::FileSystem {
     std::shared_ptr<File> file;
     std::size_t position = 0;
     bool raw = false;
+    std::string replaces;  // written whole: the name it takes on commit
   };
   struct Failure {
     FsCall call;
@@ -99,6 +109,7 @@ class MemoryFileSystem : public host::FileSystem {
                                host::FileHandle& handle);
   host::FileError parentMissing(std::string_view fullName) const;
   host::FileHandle adopt(std::shared_ptr<File> file);
+  int namesOf(const std::shared_ptr<File>& file) const;
   void note(std::string line) { log_.push_back(std::move(line)); }
 
   std::map<std::string, std::shared_ptr<File>> files_;
@@ -109,6 +120,8 @@ class MemoryFileSystem : public host::FileSystem {
   std::vector<Failure> failures_;
   std::vector<std::string> log_;
   std::size_t writeLimit_ = 0;
+  bool whole_ = false;
+  std::set<std::string> created_;  // written whole: created, not there before the commit
   std::uint64_t nextInode_ = 1;
   host::FileHandle nextHandle_ = 3;
 };

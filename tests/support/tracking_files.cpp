@@ -45,8 +45,9 @@ std::string transfer(host::FileHandle handle, std::size_t size) {
 
 const char* fileCallName(FileCall call) {
   static constexpr const char* Names[] = {
-      "currentDirectory", "openRead", "openWrite", "create",   "openDevice",
-      "setRawTransfer",   "read",     "write",     "truncate", "close"};
+      "currentDirectory", "openRead",       "openWrite", "create",
+      "openDevice",       "setRawTransfer", "read",      "write",
+      "truncate",         "close",          "commit"};
   return Names[static_cast<std::size_t>(call)];
 }
 
@@ -145,6 +146,18 @@ host::FileError TrackingFiles::close(host::FileHandle handle) {
   const host::FileError result = inner_->close(handle);
   const bool struck = injected != host::FileError::None;
   calls_.push_back({FileCall::Close, std::to_string(handle), struck ? injected : result, struck});
+  return struck ? injected : result;
+}
+
+// The handle is gone afterwards whatever the answer. A failure injected here is one the file
+// system reports for its commit, which leaves the file as it was: the handle is closed instead.
+host::FileError TrackingFiles::commit(host::FileHandle handle) {
+  std::erase_if(open_, [handle](const auto& entry) { return entry.first == handle; });
+  std::size_t writeLimit = NoLimit;
+  const host::FileError injected = inject(FileCall::Commit, writeLimit);
+  const bool struck = injected != host::FileError::None;
+  const host::FileError result = struck ? inner_->close(handle) : inner_->commit(handle);
+  calls_.push_back({FileCall::Commit, std::to_string(handle), struck ? injected : result, struck});
   return struck ? injected : result;
 }
 

@@ -34,6 +34,7 @@ enum class FileCall {
   Write,
   Truncate,
   Close,
+  Commit,
 };
 
 // The call's name in a log: "openRead", "write", ...
@@ -59,6 +60,7 @@ class TrackingFiles : public host::FileSystem {
                         std::size_t& written) override;
   host::FileError truncate(host::FileHandle handle) override;
   host::FileError close(host::FileHandle handle) override;
+  host::FileError commit(host::FileHandle handle) override;
 
   // The name each open handle was opened with ("COM1:" and so on for a device).
   const std::vector<std::pair<host::FileHandle, std::string>>& openHandles() const { return open_; }

@@ -367,6 +367,76 @@ TEST_F(ChannelsFixture, AFailedWriteLeavesTheChannelOpen) {
   EXPECT_EQ(files.contents(Script), pattern(Block) + "y");
 }
 
+// A file written whole takes the new bytes only when a close keeps it; every other way a
+// channel is left keeps the old file (or none), and the closing steps fail as they would.
+TEST_F(ChannelsFixture, AFileWrittenWholeChangesOnlyWhenKept) {
+  files.writeWhole();
+  struct Case {
+    const char* edge;
+    bool existed;
+    std::function<int(textio::ChannelTable&, support::MemoryFileSystem&)> leave;
+    int failure;
+    const char* expected;  // null: no file
+  };
+  using textio::Closing;
+  const auto write = [](textio::ChannelTable& t) { writeAll(t.selectOutputChannel(2), "new"); };
+  const Case cases[] = {
+      {"kept", true,
+       [&](auto& t, auto&) { return write(t), errorOf([&] { t.closeChannels({2}); }); }, 0, "new"},
+      {"kept, new", false,
+       [&](auto& t, auto&) { return write(t), errorOf([&] { t.closeAllChannels(); }); }, 0, "new"},
+      {"abandoned", true,
+       [&](auto& t, auto&) {
+         return write(t), errorOf([&] { t.closeChannels({2}, Closing::Abandon); });
+       },
+       0, "old"},
+      {"abandoned, new", false,
+       [&](auto& t, auto&) {
+         return write(t), errorOf([&] { t.closeAllChannels(Closing::Abandon); });
+       },
+       0, nullptr},
+      {"released", true, [&](auto& t, auto&) { return write(t), t.releaseChannel(2), 0; }, 0,
+       "old"},
+      {"a flush that fails while kept", true,
+       [&](auto& t, auto& f) {
+         write(t);
+         f.fail(FsCall::Write, FileError::DeviceFailure);
+         return errorOf([&] { t.closeChannels({2}); });
+       },
+       57, "old"},
+      {"a commit that fails", false,
+       [&](auto& t, auto& f) {
+         write(t);
+         f.fail(FsCall::Commit, FileError::DeviceFailure);
+         return errorOf([&] { t.closeChannels({2}); });
+       },
+       57, nullptr},
+      {"a full disk", true,
+       [&](auto& t, auto& f) {
+         f.limitWrites(2);
+         const int code = errorOf([&] { writeAll(t.selectOutputChannel(2), pattern(Block + 9)); });
+         f.limitWrites(0);
+         return code;
+       },
+       61, "old"},
+  };
+  for (const Case& c : cases) {
+    if (c.existed) files.addFile(Script, "old");
+    ASSERT_EQ(open("board.scr", 2, Write), 0) << c.edge;
+    EXPECT_FALSE(files.exists(Script) && files.contents(Script) != "old") << c.edge;
+    EXPECT_EQ(c.leave(table, files), c.failure) << c.edge;
+    EXPECT_FALSE(table.isOpen(2)) << c.edge;
+    EXPECT_EQ(files.exists(Script), c.expected != nullptr) << c.edge;
+    if (c.expected != nullptr) {
+      EXPECT_EQ(files.contents(Script), c.expected) << c.edge;
+    }
+    EXPECT_EQ(files.temporaries(), 0) << c.edge;
+    EXPECT_EQ(files.openHandles(), 0) << c.edge;
+    files = support::MemoryFileSystem();
+    files.writeWhole();
+  }
+}
+
 TEST_F(ChannelsFixture, AFailedTruncationIsTriedAgain) {
   files.addFile(Script, "old");
   ASSERT_EQ(open("board.scr", 2, Write), 0);

@@ -1,6 +1,8 @@
 // One small conversion repeated with the POSIX system calls beneath the file system failing at
 // every call in turn: once transiently, once for good, and with a short write at every write.
-// What each run must leave is in tests/support/fault_sweep.h.
+// What each run must leave is in tests/support/fault_sweep.h; here besides, the script on disk
+// is never a fragment: it is the complete one, or the old one (none when there was none), and
+// no temporary is left beside it.
 #include <errno.h>
 
 #include <gtest/gtest.h>
@@ -34,21 +36,49 @@ int errorFor(SyscallKind kind) {
   }
 }
 
+// What an earlier run left, for the sweeps that replace a script.
+const std::string OldScript = "Text 'an older script\r\n";
+
+// The script is whole, or what was there before; no temporary is left, unless the fault struck
+// the removal of one.
+void checkScriptLeft(const std::string& what, const support::ProgramHarness& h,
+                     const support::FaultySyscalls& calls, bool oldScript,
+                     support::SweepTally& tally) {
+  const std::string script = h.exists("BOARD.SCR") ? h.readFile("BOARD.SCR") : "";
+  const bool before = oldScript ? script == OldScript : !h.exists("BOARD.SCR");
+  const bool whole = script.starts_with("Text 'This Script file") &&
+                     script.ends_with(";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n");
+  bool temporaryLeft = false;
+  for (const std::string& name : h.files()) temporaryLeft = temporaryLeft || name.starts_with('.');
+  for (const auto& call : calls.calls()) {
+    if (call.kind == SyscallKind::Unlink && call.injected) temporaryLeft = false;
+  }
+  if ((before || whole) && !temporaryLeft) return;
+  ++tally.fragments;
+  ADD_FAILURE() << what << ": "
+                << (temporaryLeft ? "a temporary was left" : "a fragment of a script") << "\n"
+                << script.substr(0, 200) << "\n"
+                << calls.log();
+}
+
 // Runs the conversion with the faults `arm` sets and checks what it left.
 void runPoint(const std::string& what, const std::function<void(support::FaultySyscalls&)>& arm,
-              support::SweepTally& tally) {
+              bool oldScript, support::SweepTally& tally) {
   support::FaultySyscalls calls;
   arm(calls);
   support::checkSweepRun(
       what,
       [&](support::ProgramHarness& h, support::ProgramInput& input) {
+        if (oldScript) h.writeFile("BOARD.SCR", OldScript);
         input.hostFiles = support::posixFilesOn(calls);
-        return h.run(input);
+        support::ProgramRun run = h.run(input);
+        checkScriptLeft(what, h, calls, oldScript, tally);
+        return run;
       },
       [&] { return calls.injectedCount() > 0; }, [&] { return calls.log(); }, tally);
 }
 
-TEST(FaultSweep, EveryFileSystemCallFailingLeavesNothingBroken) {
+void sweep(bool oldScript) {
   // The calls of an undisturbed conversion.
   std::vector<SyscallKind> kinds;
   int writes = 0;
@@ -56,6 +86,7 @@ TEST(FaultSweep, EveryFileSystemCallFailingLeavesNothingBroken) {
     support::ProgramHarness h;
     h.writeFile("RACK.DRL", fx::Rack);
     h.writeFile("BOARD.DRL", support::sweepDrill());
+    if (oldScript) h.writeFile("BOARD.SCR", OldScript);
     support::FaultySyscalls calls;
     const support::ProgramRun run =
         h.run({.commandLine = "r-rack.drl d-board.drl", .hostFiles = support::posixFilesOn(calls)});
@@ -76,15 +107,23 @@ TEST(FaultSweep, EveryFileSystemCallFailingLeavesNothingBroken) {
       runPoint(
           what,
           [&](support::FaultySyscalls& calls) { calls.failNthOfAny(nth, errorFor(kind), mode); },
-          tally);
+          oldScript, tally);
     }
   }
   for (int nth = 1; nth <= writes; ++nth) {
     runPoint(
         "short write at write " + std::to_string(nth),
-        [&](support::FaultySyscalls& calls) { calls.shortWrite(nth, 7); }, tally);
+        [&](support::FaultySyscalls& calls) { calls.shortWrite(nth, 7); }, oldScript, tally);
   }
   support::expectSoundSweep(static_cast<int>(kinds.size()), tally);
+}
+
+TEST(FaultSweep, EveryFileSystemCallFailingLeavesNothingBroken) {
+  sweep(false);
+}
+
+TEST(FaultSweep, EveryFileSystemCallFailingWhileAScriptIsReplacedKeepsTheOldOne) {
+  sweep(true);
 }
 
 }  // namespace

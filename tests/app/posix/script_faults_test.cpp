@@ -24,7 +24,9 @@ ProgramHarness& withBoard(ProgramHarness& h, std::string_view drill = fx::Board)
   return h;
 }
 
+// A script, or the temporary it is written under (".BOARD.SCR.<pid>.<n>.tmp").
 bool endsWithScr(std::string_view path) {
+  if (path.ends_with(".tmp")) path = path.substr(0, path.rfind(".SCR.") + 4);
   return path.ends_with(".SCR");
 }
 
@@ -166,6 +168,45 @@ TEST(Recovery, AbandonedTranslationLeavesNothingBehind) {
                                          "Change Dril  0.0000;\r\n"
                                          "Hole (   0.0000    0.0000);\r\n"
                                          ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n");
+}
+
+// Whichever way a failed conversion is left, the script it was writing never replaces the old
+// one, and no temporary stays beside it: the end after a failure, a full disk, the resume at
+// the names (ended here by the end of the input), the fatal report from the handler's close.
+TEST(Recovery, EveryWayOutOfAFailedConversionKeepsTheOldScript) {
+  struct Row {
+    const char* edge;
+    std::string drill;
+    int writeErrno;
+    int writeFailures;
+    std::string shown;  // in the output
+  };
+  std::string longDrill = "%\r\nT01\r\n";
+  for (int i = 0; i < 2000; ++i) longDrill += "X012345Y023456\r\n";
+  longDrill += "M30\r\n";
+  const Row rows[] = {
+      {"Progamm End", "%\r\nX1,Y2\r\n", 0, 0, " 5 Illegal function call *** BOARD.SCR"},
+      {"a full disk", longDrill, ENOSPC, -1, " 61 Disk full BOARD.SCR"},
+      {"the resume at the names", longDrill, EACCES, 1, " 75 Path/file access error BOARD.SCR"},
+      {"the fatal report", "%\r\nX1,Y2\r\n", EACCES, -1, "Pfad-/Datei-Zugriffsfehler in Zeile"},
+  };
+  const std::string old = "Text 'an older script\r\n";
+  for (const Row& row : rows) {
+    ProgramHarness h;
+    withBoard(h, row.drill);
+    h.writeFile("BOARD.SCR", old);
+    ScriptFaults calls;
+    calls.writeErrno = row.writeErrno;
+    calls.writeFailures = row.writeFailures;
+    const support::ProgramRun run =
+        h.run({.commandLine = "r-rack.drl d-board.drl", .hostFiles = support::posixFilesOn(calls)});
+    EXPECT_EQ(run.exitStatus, 1) << row.edge << "\n" << run.output;
+    EXPECT_NE(run.output.find(row.shown), std::string::npos) << row.edge << "\n" << run.output;
+    EXPECT_EQ(h.readFile("BOARD.SCR"), old) << row.edge;
+    EXPECT_EQ(h.files(), (std::vector<std::string>{"BOARD.DRL", "BOARD.SCR", "RACK.DRL"}))
+        << row.edge;
+    EXPECT_TRUE(run.openAtEnd.empty()) << row.edge;
+  }
 }
 
 }  // namespace
