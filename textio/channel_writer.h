@@ -89,6 +89,8 @@ class ChannelWriter : public OutputSink {
   void storePiece(const std::uint8_t* bytes, std::size_t size);
   ErrorCode makeRoom();
   void loseFile();
+  // A safe point: ends the program when an interruption waits.
+  void lookForInterruption();
 
   Devices& devices_;
   ChannelKind kind_;
@@ -99,6 +101,8 @@ class ChannelWriter : public OutputSink {
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;
   std::uint8_t column_ = 0;
+  static constexpr int LinesPerLook = 256;
+  int linesToLook_ = LinesPerLook;
 };
 
 }  // namespace textio

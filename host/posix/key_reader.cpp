@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,6 +25,14 @@ std::int64_t nowMs() {
 }
 
 }  // namespace
+
+bool takeStopKeys(std::string& bytes, std::size_t from) {
+  const auto stops = std::remove(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                                 static_cast<char>(CtrlZ));
+  if (stops == bytes.end()) return false;
+  bytes.erase(stops, bytes.end());
+  return true;
+}
 
 // --- both readers -------------------------------------------------------------------------
 
@@ -136,6 +145,7 @@ bool TerminalKeys::interruptPending() {
 }
 
 // A Ctrl+C is byte 3 wherever it stands: no key sequence and no UTF-8 character holds one.
+// A Ctrl+Z typed meanwhile stops the program as it does at a prompt.
 bool TerminalKeys::lookForBreak() {
   if (ended_) {
     stopWatchingKeyboard();
@@ -145,9 +155,15 @@ bool TerminalKeys::lookForBreak() {
   while (!hungUp_ && !ended_ && fill(0)) {
   }
   if (hungUp_) return true;
-  if (pending_.find(static_cast<char>(CtrlC), seen) == std::string::npos) return false;
-  terminal::noteTypedInterrupt();
-  return true;
+  if (pending_.find(static_cast<char>(CtrlC), seen) != std::string::npos) {
+    terminal::noteTypedInterrupt();
+    return true;
+  }
+  if (takeStopKeys(pending_, seen)) {
+    terminal::suspendProcess();
+    noticeResume();  // the screen is painted again at once, not at the next pulse
+  }
+  return false;
 }
 
 // The wait ends early when bytes arrive or an interruption is recorded; other wake-ups (a

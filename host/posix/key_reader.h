@@ -58,6 +58,10 @@ class HostKeys : public KeySource {
   int callsToPulse_ = 1;
 };
 
+// Removes the Ctrl+Z bytes (26) from `bytes` at `from` and behind, typed while the program
+// worked; true when there was one. No key sequence and no UTF-8 character holds the byte.
+bool takeStopKeys(std::string& bytes, std::size_t from);
+
 // The terminal on `fd`, in raw mode: key sequences decoded, UTF-8 (or Latin-1) mapped to code
 // page 437. An ESC that nothing follows within 50 ms is the Esc key. A recorded interruption is
 // Break, also while the reader waits; a typed Ctrl+C comes as byte 3. A resize of the terminal
