@@ -66,13 +66,15 @@ class PosixFileSystem final : public FileSystem {
   };
 
   FileError findEntry(const std::string& directory, const std::string& component,
-                      const std::string* preferred, std::string& entry, bool& found);
+                      const std::string* preferred, bool fromWorkingDirectory, std::string& entry,
+                      bool& found);
   FileError openExisting(std::string_view fullName, int flags, FileHandle& handle);
   FileError adopt(int fd, FileHandle& handle);
   HostStep transferStep(FileHandle handle) const;
   std::string insideForm(std::string_view hostName) const;
   std::optional<std::string> hostForm(const std::string& component) const;
   bool matchesFolded(const std::string& entry, const std::string& component) const;
+  bool isWorkingComponent(const std::string& entry, const std::string& component) const;
   // Whether transfers on the handle wait (a FIFO, a device): its descriptor stays non-blocking
   // and every wait goes through waitUntilReady.
   const OpenFile* waitingFile(FileHandle handle) const;
@@ -85,6 +87,8 @@ class PosixFileSystem final : public FileSystem {
   // The working directory as last reported, in its real spelling: the components of a name
   // that came from it are looked up in that spelling first.
   std::string workingDirectory_;
+  // «C:\HOME\PCB\»: how a relative name begins after normalization; empty for the root.
+  std::string workingPrefix_;
 };
 
 }  // namespace host
