@@ -36,7 +36,8 @@ class HostKeys : public KeySource {
   bool interruptTyped() override;
 
   // Reads what the keyboard holds, without waiting, and tells whether a Ctrl+C was typed (the
-  // interruption is recorded) or the terminal has gone; other bytes stay for the next prompt.
+  // interruption is recorded) or the terminal has gone; a Ctrl+Z stops the process there and
+  // then, as at a prompt; other bytes stay for the next prompt.
   virtual bool lookForBreak() { return false; }
 
  protected:

@@ -1,7 +1,8 @@
 // The drive-letter file system on a POSIX host. "C:" is the host's root directory and its
 // current directory the process's working directory; other drives do not exist. A name is
 // found component by component: the exact spelling first, else the first directory entry in
-// byte order that matches with letters folded (a-z and the code page 437 letters). A new file
+// byte order that matches with letters folded (a-z and the code page 437 letters); a character
+// without a code page 437 byte matches only itself, as the argument spells it. A new file
 // gets its normalized name. Names are code page 437 inside and in the locale's encoding on the
 // host: a component is encoded when it is looked up or created, directory entries are decoded
 // for the match.

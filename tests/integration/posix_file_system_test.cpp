@@ -213,6 +213,24 @@ TEST_F(HostFiles, ACharacterWithoutAByteCreatesItsOwnFile) {
   EXPECT_EQ(readFile("P\xc5\x82YTA.SCR"), "script");
 }
 
+// With the long rule a host name has only the host's limits: in a working directory deeper
+// than the full-name limit a name of 150 characters is created and found, one of 300 (beyond
+// the host's 255 for a component) is a bad file name.
+TEST_F(HostFiles, HostNamesMeetOnlyTheHostsLimits) {
+  table.setNameRule(textio::NameRule::LongNames);
+  fs::path deep = fs::current_path();
+  while (deep.string().size() < 200) deep /= "a-directory-of-some-depth";
+  fs::create_directories(deep);
+  fs::current_path(deep);
+  const std::string name = std::string(146, 'n') + ".scr";
+  ASSERT_EQ(open(name, 2, Write), 0);
+  table.closeAllChannels();
+  EXPECT_TRUE(fs::exists(deep / (std::string(146, 'N') + ".SCR")));
+  EXPECT_EQ(open(name, 1, Read), 0);
+  table.closeAllChannels();
+  EXPECT_EQ(open(std::string(300, 'n'), 2, Write), 64);
+}
+
 // Under the C locale every byte of a name reaches the host unchanged, as before.
 TEST_F(HostFiles, UnderTheCLocaleNamesPassByteForByte) {
   writeFile("b\x84.drl", "cp437 byte on disk");
