@@ -101,7 +101,7 @@ class ChannelWriter : public OutputSink {
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;
   std::uint8_t column_ = 0;
-  static constexpr int LinesPerLook = 256;
+  static constexpr int LinesPerLook = 64;
   int linesToLook_ = LinesPerLook;
 };
 

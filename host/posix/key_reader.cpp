@@ -159,10 +159,9 @@ bool TerminalKeys::lookForBreak() {
     terminal::noteTypedInterrupt();
     return true;
   }
-  if (takeStopKeys(pending_, seen)) {
-    terminal::suspendProcess();
-    noticeResume();  // the screen is painted again at once, not at the next pulse
-  }
+  // The screen is painted again at its next write-out (within a pulse): this look may run
+  // inside a write-out that waits for the terminal.
+  if (takeStopKeys(pending_, seen)) terminal::suspendProcess();
   return false;
 }
 
