@@ -337,7 +337,9 @@ TEST(StuckProgram, CtrlZTypedDuringALongConversionStopsItUntilFg) {
     run.readFor(50);
   }
   EXPECT_NE(run.output().find(Banner, mark), std::string::npos) << "the screen was not painted";
-  run.readFor(200);
+  for (int waited = 0; waited < EndWithinMs && script.received() == whileStopped; waited += 50) {
+    run.readFor(50);
+  }
   EXPECT_GT(script.received(), whileStopped) << "the work did not go on after fg";
 
   run.send("\x03");
