@@ -111,13 +111,19 @@ bool PosixFileSystem::matchesFolded(const std::string& entry, const std::string&
   return matches(component) || matches(shortForm(component));
 }
 
-// A component of the working directory that reached the name from there: its characters
-// without a code page 437 byte are the directory's own.
-bool PosixFileSystem::isWorkingComponent(const std::string& entry,
-                                         const std::string& component) const {
-  HostSpelling spelling;
-  decodeHostText(entry, codeset_, &spelling);
-  return sameFoldedName(entry, component, &spelling, codeset_);
+// Whether `entry`, the working directory's own component at this place, is `component`. Its
+// characters without a code page 437 byte are the directory's own where the name begins with
+// the working directory (a relative name) or no argument spells them; else as the argument
+// spells them.
+bool PosixFileSystem::isWorkingComponent(const std::string& entry, const std::string& component,
+                                         bool fromWorkingDirectory) const {
+  const bool unmapped = component.find(static_cast<char>(cp437::Unmapped)) != std::string::npos;
+  if (!unmapped || (!fromWorkingDirectory && spellings_.spellingOf(component))) {
+    return matchesFolded(entry, component);
+  }
+  HostSpelling own;
+  decodeHostText(entry, codeset_, &own);
+  return sameFoldedName(entry, component, &own, codeset_);
 }
 
 PosixFileSystem::~PosixFileSystem() {
@@ -168,10 +174,7 @@ FileError PosixFileSystem::findEntry(const std::string& directory, const std::st
                                      std::string& entry, bool& found) {
   struct stat status {};
   found = true;
-  const bool onWorking =
-      preferred != nullptr && (fromWorkingDirectory ? isWorkingComponent(*preferred, component)
-                                                    : matchesFolded(*preferred, component));
-  if (onWorking) {
+  if (preferred != nullptr && isWorkingComponent(*preferred, component, fromWorkingDirectory)) {
     if (retryOnEintr([&] {
           return calls_.statPath(joinPath(directory, *preferred).c_str(), status);
         }) == 0) {

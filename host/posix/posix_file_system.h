@@ -75,7 +75,8 @@ class PosixFileSystem final : public FileSystem {
   std::string insideForm(std::string_view hostName) const;
   std::optional<std::string> hostForm(const std::string& component) const;
   bool matchesFolded(const std::string& entry, const std::string& component) const;
-  bool isWorkingComponent(const std::string& entry, const std::string& component) const;
+  bool isWorkingComponent(const std::string& entry, const std::string& component,
+                          bool fromWorkingDirectory) const;
   // Whether transfers on the handle wait (a FIFO, a device): its descriptor stays non-blocking
   // and every wait goes through waitUntilReady.
   const OpenFile* waitingFile(FileHandle handle) const;

@@ -161,6 +161,7 @@ TEST_F(HostFiles, CharactersWithoutAByteKeepTheArgumentsSpelling) {
 // directory's own characters, whatever an argument holds.
 TEST_F(HostFiles, ACharacterWithoutAByteMatchesOnlyItself) {
   fs::create_directories("d\xc5\x82/d\xe2\x82\xac");
+  fs::create_directories("d\xc5\x82/sub");
   writeFile("a\xe2\x82\xac.drl", "another character");  // a€.drl
   writeFile("b\xc5\x81.drl", "the other case");         // bŁ.drl
   writeFile("C\xc5\x82.DRL", "letters folded");         // Cł.DRL
@@ -182,6 +183,7 @@ TEST_F(HostFiles, ACharacterWithoutAByteMatchesOnlyItself) {
       {"d-x.drl", "d\xc5\x82", "X.DRL", "in the working directory"},
       {"d-d\xe2\x82\xac\\y.drl", "d\xc5\x82", "D\x7f\\Y.DRL", "below it"},
       {"d-..\\e\xe2\x82\xac.drl", "d\xc5\x82", "..\\E\x7f.DRL", "e with euro"},
+      {"d-..\\x.drl", "d\xc5\x82/sub", "..\\X.DRL", "in the working directory"},
   };
   const fs::path top = fs::current_path();
   for (const auto& row : cases) {
