@@ -1,8 +1,9 @@
 // Arbitrary bytes as a file name through the device word test and the name normalization.
 // A name is either refused (64, or 68 for a drive without a current directory) or becomes a
-// full name that keeps every rule: at most 129 characters, a drive and the root, no refused
-// byte, no lower-case letter, short components without "." and ".." and, in the last one, no
-// wildcard; normalizing it again changes nothing. Anything else aborts.
+// full name that keeps every rule: at most 129 characters besides the current directory, a
+// drive and the root, no refused byte, no lower-case letter, short components without "." and
+// ".." and, in the last one, no wildcard; normalizing it again changes nothing where it fits
+// the limit as a whole. Anything else aborts.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -65,8 +66,11 @@ void checkComponent(std::string_view component, bool last) {
   if (last) check(component.find_first_of("*?") == std::string_view::npos);
 }
 
+// «PCB\», which a relative name begins with and which is not counted against the limit.
+constexpr std::size_t CurrentDirectoryLength = 4;
+
 void checkFullName(std::string_view full) {
-  check(full.size() >= 3 && full.size() <= textio::MaxFullNameLength);
+  check(full.size() >= 3 && full.size() <= textio::MaxFullNameLength + CurrentDirectoryLength);
   check(full[1] == ':' && isSeparator(full[2]));
   std::size_t start = 3;
   for (std::size_t i = 3; i <= full.size(); ++i) {
@@ -95,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const textio::Text full = textio::normalizeFileName(name, files);
     checkFullName(full.bytes());
-    check(textio::normalizeFileName(full, files) == full);
+    if (full.bytes().size() <= textio::MaxFullNameLength) {
+      check(textio::normalizeFileName(full, files) == full);
+    }
   } catch (const textio::RuntimeError& error) {
     check(error.code() == textio::errors::BadFileName ||
           error.code() == textio::errors::DeviceUnavailable);

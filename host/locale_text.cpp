@@ -154,6 +154,24 @@ std::string shownText(std::string_view bytes, Codeset codeset) {
   return out;
 }
 
+bool sameFoldedName(std::string_view entry, std::string_view name, const HostSpelling* spelling,
+                    Codeset codeset) {
+  HostSpelling originals;
+  const std::string decoded = decodeHostText(entry, codeset, &originals);
+  if (decoded.size() != name.size()) return false;
+  const bool bytes = codeset == Codeset::Bytes;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto wanted = static_cast<std::uint8_t>(name[i]);
+    const auto found = static_cast<std::uint8_t>(decoded[i]);
+    if (wanted == cp437::Unmapped && !bytes) {
+      if (found != wanted || spelling == nullptr || originals[i] != spelling->at(i)) return false;
+    } else if (cp437::foldLetter(found) != cp437::foldLetter(wanted)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // --- the arguments as given ---------------------------------------------------------------
 
 ArgumentSpellings::ArgumentSpellings(int argc, const char* const* argv, Codeset codeset)
@@ -183,23 +201,27 @@ bool ArgumentSpellings::fill(std::string_view part, std::size_t at,
   return false;
 }
 
-std::optional<std::string> ArgumentSpellings::restore(std::string_view component) const {
-  std::vector<std::string> pieces(component.size());
+std::optional<HostSpelling> ArgumentSpellings::spellingOf(std::string_view component) const {
+  HostSpelling pieces(component.size());
   const std::size_t dot = component.find('.');
   const bool found = fill(component, 0, pieces) ||
                      (dot != std::string_view::npos && fill(component.substr(0, dot), 0, pieces) &&
                       fill(component.substr(dot + 1), dot + 1, pieces));
   if (!found) return std::nullopt;
-  std::string out;
   for (std::size_t i = 0; i < component.size(); ++i) {
-    if (static_cast<std::uint8_t>(component[i]) == cp437::Unmapped) {
-      out += pieces[i];
-    } else if (auto encoded = encodeHostText(component.substr(i, 1), codeset_)) {
-      out += *encoded;
-    } else {
-      return std::nullopt;
-    }
+    if (static_cast<std::uint8_t>(component[i]) == cp437::Unmapped) continue;
+    std::optional<std::string> encoded = encodeHostText(component.substr(i, 1), codeset_);
+    if (!encoded) return std::nullopt;
+    pieces[i] = std::move(*encoded);
   }
+  return pieces;
+}
+
+std::optional<std::string> ArgumentSpellings::restore(std::string_view component) const {
+  const std::optional<HostSpelling> pieces = spellingOf(component);
+  if (!pieces) return std::nullopt;
+  std::string out;
+  for (const std::string& piece : *pieces) out += piece;
   return out;
 }
 

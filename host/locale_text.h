@@ -48,6 +48,17 @@ std::optional<std::string> encodeHostText(std::string_view bytes, Codeset codese
 // has none), cp437::Unmapped as "?", the other bytes unchanged. Under Bytes: unchanged.
 std::string shownText(std::string_view bytes, Codeset codeset);
 
+// The host characters of each byte of a name: for a cp437::Unmapped byte the characters it
+// stands for, as some source (an argument, the working directory) spells them.
+using HostSpelling = std::vector<std::string>;
+
+// Whether the host name `entry` is `name` (code page 437) with letters folded (foldLetter). A
+// cp437::Unmapped byte of `name` stands only for the characters `spelling` gives at its place,
+// byte for byte; without a spelling a name that holds one matches nothing. Under Bytes every
+// byte is itself.
+bool sameFoldedName(std::string_view entry, std::string_view name, const HostSpelling* spelling,
+                    Codeset codeset);
+
 // The arguments of the command line as given, with their decoded forms, so that a name cut out
 // of the command tail reaches the host spelt as it was typed, even where code page 437 had no
 // byte for a character.
@@ -59,6 +70,8 @@ class ArgumentSpellings {
   // that cp437::Unmapped stands for are taken from the argument in which the component, or its
   // base name and its extension each, occur; none when no argument holds them.
   std::optional<std::string> restore(std::string_view component) const;
+  // The same, one entry for each byte of `component`.
+  std::optional<HostSpelling> spellingOf(std::string_view component) const;
 
  private:
   struct Argument {

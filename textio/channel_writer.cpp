@@ -7,6 +7,7 @@
 #include "textio/byte_words.h"
 #include "textio/console.h"
 #include "textio/file_errors.h"
+#include "textio/trap.h"
 
 namespace textio {
 
@@ -127,6 +128,7 @@ void ChannelWriter::lineEnd() {
     return;
   }
   if (!usable()) raiseError(errors::BadFileNumber);
+  if (--linesToLook_ == 0) lookForInterruption();
   if (takesConsoleLineEnd(devices_, kind_)) {
     column_ = 0;
     return devices_.console.lineEnd();
@@ -187,9 +189,18 @@ ErrorCode ChannelWriter::writeOut() {
 
 // Writes out the full block; a channel without its file has no room to give.
 ErrorCode ChannelWriter::makeRoom() {
+  lookForInterruption();
   const ErrorCode failure = writeOut();
   if (failure == 0 && count_ == capacity_) return errors::BadFileNumber;
   return failure;
+}
+
+// The work is looked at by what it writes, not by what it reads: one short input line may
+// stand for thousands of output lines. A full block of a disk file is a look; a device, which
+// has no block, is looked at every LinesPerLook line ends.
+void ChannelWriter::lookForInterruption() {
+  linesToLook_ = LinesPerLook;
+  checkInterruption(devices_.console, devices_.keyboard);
 }
 
 // What was stored stays in the file; the file is closed at once and the channel is lost.

@@ -92,6 +92,8 @@ class ChannelWriter : public OutputSink {
   ErrorCode makeRoom();
   void loseFile();
   ErrorCode giveBack(bool finished);
+  // A safe point: ends the program when an interruption waits.
+  void lookForInterruption();
 
   Devices& devices_;
   ChannelKind kind_;
@@ -102,6 +104,8 @@ class ChannelWriter : public OutputSink {
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;
   std::uint8_t column_ = 0;
+  static constexpr int LinesPerLook = 64;
+  int linesToLook_ = LinesPerLook;
 };
 
 }  // namespace textio

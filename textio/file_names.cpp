@@ -1,5 +1,6 @@
 #include "textio/file_names.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -27,11 +28,13 @@ constexpr std::size_t MaxExtension = 3;
 
 // Builds the normalized name one typed character at a time. The output holds the drive, the
 // root separator and the finished components; `start_` is where the current component begins.
+// The first `uncounted` characters after the root are the current directory: they never count
+// against the full-name limit, which is about what the user typed. Host names have no limit of
+// their own; the host's limits answer for them.
 class NameBuilder {
  public:
-  NameBuilder(std::string prefix, NameRule rule)
-      : out_(std::move(prefix)), longNames_(rule == NameRule::LongNames) {
-    if (out_.size() > MaxFullNameLength) raiseError(errors::BadFileName);
+  NameBuilder(std::string prefix, std::size_t uncounted, NameRule rule)
+      : out_(std::move(prefix)), longNames_(rule == NameRule::LongNames), uncounted_(uncounted) {
     start_ = out_.size();
   }
 
@@ -53,7 +56,9 @@ class NameBuilder {
 
  private:
   void append(std::uint8_t c) {
-    if (out_.size() >= MaxFullNameLength) raiseError(errors::BadFileName);
+    if (!longNames_ && out_.size() - uncounted_ >= MaxFullNameLength) {
+      raiseError(errors::BadFileName);
+    }
     out_.push_back(static_cast<char>(c));
   }
 
@@ -106,6 +111,7 @@ class NameBuilder {
       if (start_ <= RootEnd) raiseError(errors::BadFileName);
       const auto previous = out_.find_last_of("\\/", start_ - 2);
       out_.resize(previous + 1);
+      uncounted_ = std::min(uncounted_, out_.size() - RootEnd);  // «..» left the directory
     }
     startComponent();
   }
@@ -123,6 +129,7 @@ class NameBuilder {
   static constexpr std::size_t RootEnd = 3;  // «C:\»
   std::string out_;
   bool longNames_;
+  std::size_t uncounted_;
   std::size_t start_ = 0;
   int dots_ = 0;
   bool empty_ = true;
@@ -181,13 +188,15 @@ Text normalizeFileName(const Text& name, host::FileSystem& files, NameRule rule)
     rest.remove_prefix(2);
   }
   std::string prefix{drive, ':'};
+  std::size_t directory = 0;
   if (!rest.empty() && isSeparator(static_cast<std::uint8_t>(rest.front()))) {
     prefix.push_back(rest.front());  // the root, as typed
     rest.remove_prefix(1);
   } else {
     prefix = relativePrefix(drive, files);
+    directory = prefix.size() - 3;  // after «C:\»
   }
-  NameBuilder builder(std::move(prefix), rule);
+  NameBuilder builder(std::move(prefix), directory, rule);
   for (char c : rest) builder.take(static_cast<std::uint8_t>(c));
   return builder.finish();
 }

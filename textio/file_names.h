@@ -30,10 +30,11 @@ enum class DeviceWord : std::uint8_t {
 // a device word without its colon included, is a disk name.
 std::optional<DeviceWord> deviceWordOf(const Text& name);
 
-// The normalized name of a disk name, at most 129 characters, e.g. «board.drl» with current
-// directory \PCB on drive C: gives «C:\PCB\BOARD.DRL». Raises 64 for a name the rules refuse,
-// 68 when the current directory of the drive cannot be found, and a device-level failure met
-// while looking it up.
+// The normalized name of a disk name, e.g. «board.drl» with current directory \PCB on drive C:
+// gives «C:\PCB\BOARD.DRL»: at most 129 characters, not counting the current directory it
+// begins with (a host name of the long rule has no limit here). Raises 64 for a name the rules
+// refuse, 68 when the current directory of the drive cannot be found, and a device-level failure
+// met while looking it up.
 Text normalizeFileName(const Text& name, host::FileSystem& files);
 
 // Which names a disk name may hold: short 8.3 components, cut to fit («CONTROLLERS» ->

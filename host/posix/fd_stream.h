@@ -23,7 +23,7 @@ class FdStream : public ByteStream {
   void flush() override;
   bool failed() const { return failed_; }
 
-  static constexpr int GiveUpMs = 100;
+  static constexpr int GiveUpMs = 40;
   static constexpr std::size_t PieceSize = 4096;
 
  private:

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,6 +23,14 @@ std::int64_t nowMs() {
 }
 
 }  // namespace
+
+bool takeStopKeys(std::string& bytes, std::size_t from) {
+  const auto stops = std::remove(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                                 static_cast<char>(CtrlZ));
+  if (stops == bytes.end()) return false;
+  bytes.erase(stops, bytes.end());
+  return true;
+}
 
 // --- both readers -------------------------------------------------------------------------
 
@@ -128,6 +137,7 @@ bool TerminalKeys::interruptPending() {
 }
 
 // A Ctrl+C is byte 3 wherever it stands: no key sequence and no UTF-8 character holds one.
+// A Ctrl+Z typed meanwhile stops the program as it does at a prompt.
 bool TerminalKeys::lookForBreak() {
   if (ended_) {
     stopWatchingKeyboard();
@@ -137,9 +147,14 @@ bool TerminalKeys::lookForBreak() {
   while (!hungUp_ && !ended_ && fill(0)) {
   }
   if (hungUp_) return true;
-  if (pending_.find(static_cast<char>(CtrlC), seen) == std::string::npos) return false;
-  terminal::noteTypedInterrupt();
-  return true;
+  if (pending_.find(static_cast<char>(CtrlC), seen) != std::string::npos) {
+    terminal::noteTypedInterrupt();
+    return true;
+  }
+  // The screen is painted again at its next write-out (within a pulse): this look may run
+  // inside a write-out that waits for the terminal.
+  if (takeStopKeys(pending_, seen)) terminal::suspendProcess();
+  return false;
 }
 
 // The wait ends early when bytes arrive or an interruption is recorded; other wake-ups (a

@@ -38,7 +38,8 @@ class HostKeys : public KeySource {
   bool interruptTyped() override;
 
   // Reads what the keyboard holds, without waiting, and tells whether a Ctrl+C was typed (the
-  // interruption is recorded) or the terminal has gone; other bytes stay for the next prompt.
+  // interruption is recorded) or the terminal has gone; a Ctrl+Z stops the process there and
+  // then, as at a prompt; other bytes stay for the next prompt.
   virtual bool lookForBreak() { return false; }
 
  protected:
@@ -58,6 +59,10 @@ class HostKeys : public KeySource {
   std::uint32_t resizesSeen_ = 0;
   KeyPulse pulse_;
 };
+
+// Removes the Ctrl+Z bytes (26) from `bytes` at `from` and behind, typed while the program
+// worked; true when there was one. No key sequence and no UTF-8 character holds the byte.
+bool takeStopKeys(std::string& bytes, std::size_t from);
 
 // The terminal on `fd`, in raw mode: key sequences decoded, UTF-8 (or Latin-1) mapped to code
 // page 437. An ESC that nothing follows within 50 ms is the Esc key. A recorded interruption is

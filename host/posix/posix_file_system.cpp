@@ -18,12 +18,6 @@ namespace host {
 
 namespace {
 
-std::string folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(cp437::foldLetter(static_cast<std::uint8_t>(c)));
-  return out;
-}
-
 std::string upperCased(std::string_view name) {
   std::string out(name);
   for (char& c : out) c = upperAscii(c);
@@ -111,11 +105,31 @@ std::optional<std::string> PosixFileSystem::hostForm(const std::string& componen
   return encodeHostText(component, codeset_);
 }
 
-// A host entry (decoded) against a component; an Unmapped byte matches only an entry's
-// character that has no byte either.
+// A host entry against a component, or its short form; a character without a code page 437
+// byte matches only itself, spelt as the argument gave it.
 bool PosixFileSystem::matchesFolded(const std::string& entry, const std::string& component) const {
-  const std::string key = folded(insideForm(entry));
-  return key == folded(component) || key == folded(shortForm(component));
+  const auto matches = [&](const std::string& name) {
+    const bool unmapped = name.find(static_cast<char>(cp437::Unmapped)) != std::string::npos;
+    const std::optional<HostSpelling> spelling =
+        unmapped ? spellings_.spellingOf(name) : std::nullopt;
+    return sameFoldedName(entry, name, spelling ? &*spelling : nullptr, codeset_);
+  };
+  return matches(component) || matches(shortForm(component));
+}
+
+// Whether `entry`, the working directory's own component at this place, is `component`. Its
+// characters without a code page 437 byte are the directory's own where the name begins with
+// the working directory (a relative name) or no argument spells them; else as the argument
+// spells them.
+bool PosixFileSystem::isWorkingComponent(const std::string& entry, const std::string& component,
+                                         bool fromWorkingDirectory) const {
+  const bool unmapped = component.find(static_cast<char>(cp437::Unmapped)) != std::string::npos;
+  if (!unmapped || (!fromWorkingDirectory && spellings_.spellingOf(component))) {
+    return matchesFolded(entry, component);
+  }
+  HostSpelling own;
+  decodeHostText(entry, codeset_, &own);
+  return sameFoldedName(entry, component, &own, codeset_);
 }
 
 PosixFileSystem::~PosixFileSystem() {
@@ -155,17 +169,19 @@ FileError PosixFileSystem::currentDirectory(char drive, std::string& directory) 
     directory += upperCased(insideForm(part));
     first = false;
   }
+  workingPrefix_ = directory.empty() ? "" : "C:\\" + directory + "\\";
   return FileError::None;
 }
 
 // One component in `directory`: the spelling of the working directory when the walk is still
-// on it, else the exact spelling, else the first folded match in byte order.
+// on it (`preferred`; `fromWorkingDirectory` when the name's start is the working directory as
+// reported), else the exact spelling, else the first folded match in byte order.
 FileError PosixFileSystem::findEntry(const std::string& directory, const std::string& component,
-                                     const std::string* preferred, std::string& entry,
-                                     bool& found) {
+                                     const std::string* preferred, bool fromWorkingDirectory,
+                                     std::string& entry, bool& found) {
   struct stat status {};
   found = true;
-  if (preferred != nullptr && matchesFolded(*preferred, component)) {
+  if (preferred != nullptr && isWorkingComponent(*preferred, component, fromWorkingDirectory)) {
     if (retryOnEintr([&] {
           return calls_.statPath(joinPath(directory, *preferred).c_str(), status);
         }) == 0) {
@@ -187,18 +203,9 @@ FileError PosixFileSystem::findEntry(const std::string& directory, const std::st
   if (retryOnEintr([&] { return calls_.listDirectory(directory.c_str(), names); }) < 0) {
     return classifyErrno(errno, HostStep::Lookup);
   }
-  // A character without a code page 437 byte matches any such character; the one the argument
-  // gave goes first.
-  const bool unmapped = component.find(static_cast<char>(cp437::Unmapped)) != std::string::npos;
   const std::string* best = nullptr;
-  bool bestAsGiven = false;
   for (const std::string& name : names) {
-    if (!matchesFolded(name, component)) continue;
-    const bool asGiven = unmapped && spelt && upperCased(name) == upperCased(*spelt);
-    if (best == nullptr || (asGiven && !bestAsGiven) || (asGiven == bestAsGiven && name < *best)) {
-      best = &name;
-      bestAsGiven = asGiven;
-    }
+    if (matchesFolded(name, component) && (best == nullptr || name < *best)) best = &name;
   }
   found = best != nullptr;
   if (found) {
@@ -219,12 +226,15 @@ FileError PosixFileSystem::resolve(std::string_view fullName, Resolution& resolu
       componentsOf(workingDirectory_, [](char c) { return c == '/'; });
   std::string path = "/";
   bool onWorkingDirectory = true;
+  const bool fromWorkingDirectory =
+      !workingPrefix_.empty() && fullName.substr(0, workingPrefix_.size()) == workingPrefix_;
   resolution.exists = true;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string* preferred = onWorkingDirectory && i < working.size() ? &working[i] : nullptr;
     std::string entry;
     bool found = false;
-    if (const FileError error = findEntry(path, parts[i], preferred, entry, found);
+    if (const FileError error =
+            findEntry(path, parts[i], preferred, fromWorkingDirectory, entry, found);
         error != FileError::None) {
       return error;
     }

@@ -1,7 +1,8 @@
 // The drive-letter file system on a POSIX host. "C:" is the host's root directory and its
 // current directory the process's working directory; other drives do not exist. A name is
 // found component by component: the exact spelling first, else the first directory entry in
-// byte order that matches with letters folded (a-z and the code page 437 letters). A new file
+// byte order that matches with letters folded (a-z and the code page 437 letters); a character
+// without a code page 437 byte matches only itself, as the argument spells it. A new file
 // gets its normalized name. Names are code page 437 inside and in the locale's encoding on the
 // host: a component is encoded when it is looked up or created, directory entries are decoded
 // for the match.
@@ -89,7 +90,8 @@ class PosixFileSystem final : public FileSystem {
   };
 
   FileError findEntry(const std::string& directory, const std::string& component,
-                      const std::string* preferred, std::string& entry, bool& found);
+                      const std::string* preferred, bool fromWorkingDirectory, std::string& entry,
+                      bool& found);
   FileError openExisting(std::string_view fullName, int flags, FileHandle& handle,
                          Opened* opened = nullptr);
   FileError adopt(int fd, FileHandle& handle, struct stat* status = nullptr);
@@ -104,6 +106,8 @@ class PosixFileSystem final : public FileSystem {
   std::string insideForm(std::string_view hostName) const;
   std::optional<std::string> hostForm(const std::string& component) const;
   bool matchesFolded(const std::string& entry, const std::string& component) const;
+  bool isWorkingComponent(const std::string& entry, const std::string& component,
+                          bool fromWorkingDirectory) const;
   // Whether transfers on the handle wait (a FIFO, a device): its descriptor stays non-blocking
   // and every wait goes through waitUntilReady.
   const OpenFile* waitingFile(FileHandle handle) const;
@@ -118,6 +122,8 @@ class PosixFileSystem final : public FileSystem {
   // The working directory as last reported, in its real spelling: the components of a name
   // that came from it are looked up in that spelling first.
   std::string workingDirectory_;
+  // «C:\HOME\PCB\»: how a relative name begins after normalization; empty for the root.
+  std::string workingPrefix_;
 };
 
 }  // namespace host

@@ -171,6 +171,7 @@ void PosixHost::restore() {
   restored_ = true;
   if (mirror_ != nullptr) mirror_->flush();
   output_->flush();
+  if (output_->failed()) terminal::noteScreenStalled();
   terminal::restore();
 }
 

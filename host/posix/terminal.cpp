@@ -61,8 +61,10 @@ constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT,
 // A stack for the handlers, so that a stack overflow still gives the terminal back.
 alignas(16) char handlerStack[64 * 1024];
 
-// How long the way out waits for a terminal that takes no bytes (nobody reads it).
-constexpr int StalledMs = 200;
+// How long the way out waits for a terminal that takes no bytes (nobody reads it): with the
+// screen output's own wait it stays within the 100 ms an interruption may take.
+constexpr int StalledMs = 40;
+std::atomic<bool> screenStalled{false};  // the screen output gave up: nobody reads it
 
 // False when the terminal did not take the bytes in time: it is stalled or gone.
 bool writeFully(int fd, const char* bytes, std::size_t size) {
@@ -91,7 +93,7 @@ void wake() {
 // processing, and a terminal that nobody reads would never drain.
 void leave() {
   const int slot = currentSlot.load();
-  if (slot >= 0 && screenFd >= 0) {
+  if (slot >= 0 && screenFd >= 0 && !screenStalled.load()) {
     writeFully(screenFd, restoreSlots[slot].bytes, restoreSlots[slot].size);
   }
   if (raw.exchange(false)) retryOnEintr([] { return ::tcsetattr(ttyFd, TCSANOW, &savedModes); });
@@ -221,6 +223,10 @@ void publishRestoreSequence(std::string_view bytes) {
   slot.size = std::min(bytes.size(), MaxRestoreBytes);
   std::memcpy(slot.bytes, bytes.data(), slot.size);
   currentSlot.store(next);
+}
+
+void noteScreenStalled() {
+  screenStalled.store(true);
 }
 
 void restore() noexcept {

@@ -40,6 +40,10 @@ inline constexpr std::size_t MaxRestoreBytes = 120;
 void setScreenFd(int fd);
 void publishRestoreSequence(std::string_view bytes);
 
+// The screen's output took nothing in time at the end (nobody reads the terminal) or is gone:
+// giving the terminal back then sets the modes only, without waiting for it again.
+void noteScreenStalled();
+
 // Gives the terminal back: writes the published restore sequence and sets the saved modes.
 // Idempotent and async-signal-safe; after it nothing enters raw mode again.
 void restore() noexcept;

@@ -223,6 +223,142 @@ TEST(StuckProgram, CtrlCTypedDuringALongTranslationEndsIt) {
   EXPECT_EQ(hiddenFilesIn(dir.path()), std::vector<std::string>{});
 }
 
+// A drill file for the modern reading whose few bytes stand for millions of holes: each
+// «R32767X1» repeats the hole before it 32,767 times.
+std::string repeatLines(int count) {
+  std::string text = "M48\r\nINCH,TZ\r\nT01C0.0315\r\n%\r\nT01\r\nX010000Y010000\r\n";
+  for (int i = 0; i < count; ++i) text += "R32767X1\r\n";
+  return text + "M30\r\n";
+}
+
+// The script's place taken by a FIFO that the test empties as fast as the program writes, so
+// that a long conversion costs no disk; counts the bytes that came.
+class DrainedScript {
+ public:
+  explicit DrainedScript(const fs::path& path) {
+    if (::mkfifo(path.c_str(), 0600) == 0) fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd_ >= 0) reader_ = std::thread([this] { drain(); });
+  }
+  ~DrainedScript() {
+    stop_.store(true);
+    if (reader_.joinable()) reader_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ready() const { return fd_ >= 0; }
+  std::size_t received() const { return received_.load(); }
+
+ private:
+  void drain() {
+    char bytes[65536];
+    while (!stop_.load()) {
+      const ssize_t got = ::read(fd_, bytes, sizeof bytes);
+      if (got > 0) {
+        received_.fetch_add(static_cast<std::size_t>(got));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  }
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> received_{0};
+  std::thread reader_;
+};
+
+// Repeat lines give hours of work for a few kilobytes read: a signal from outside and a typed
+// Ctrl+C still end the program at once, wherever in the repeats it is. The script goes to
+// /dev/null, which takes every byte at once and never makes the program wait.
+TEST(StuckProgram, EachInterruptionEndsALongRunOfRepeatedHoles) {
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "Ctrl+C typed" : "SIGTERM");
+    TempDir dir;
+    dir.copyExamples();
+    writeFile(dir / "REP.DRL", repeatLines(4000));
+    fs::create_symlink("/dev/null", dir / "REP.SCR");
+    PtyProcess run(shellRunning(dir, "exec TRAXOMAT f-auto r-rack.drl d-rep.drl"),
+                   terminalOptions());
+    ASSERT_TRUE(run.waitForOutput("Format", StartWithinMs)) << run.output();
+    run.readFor(300);
+    ASSERT_EQ(::waitpid(run.pid(), nullptr, WNOHANG), 0) << "it ended by itself";
+    const std::size_t mark = run.output().size();
+
+    std::optional<int> status;
+    if (typed) {
+      run.send("\x03");
+      ASSERT_TRUE(run.waitForOutput(KeyPrompt, EndWithinMs))
+          << "no key prompt " << EndWithinMs << " ms after Ctrl+C";
+      status = answerKeyPrompt(run);
+    } else {
+      run.signal(SIGTERM);
+      status = run.waitForExit(EndWithinMs);
+    }
+    ASSERT_TRUE(status) << "still running " << EndWithinMs << " ms after the interruption";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == (typed ? SIGINT : SIGTERM)) << *status;
+    EXPECT_NE(run.output().find("*Unterbrochen*", mark), std::string::npos);
+    EXPECT_TRUE(sameModes(run.modes(), run.modesAtStart())) << describeModes(run.modes());
+  }
+}
+
+// The shell for job control: dash where it exists, as it leaves the terminal's modes alone.
+std::vector<std::string> jobControlShell() {
+  if (fs::exists("/usr/bin/dash")) return {"/usr/bin/dash", "-i"};
+  return {"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"};
+}
+
+// Ctrl+Z typed while the program works stops it as at a prompt, with the terminal given back;
+// `fg` takes the terminal again, paints the screen anew and the work goes on.
+TEST(StuckProgram, CtrlZTypedDuringALongConversionStopsItUntilFg) {
+  TempDir dir;
+  dir.copyExamples();
+  writeFile(dir / "REP.DRL", repeatLines(4000));
+  DrainedScript script(dir / "REP.SCR");
+  ASSERT_TRUE(script.ready()) << "no FIFO";
+  PtyProcess::Options options = terminalOptions();
+  options.environment.push_back("PS1=$ ");
+  options.environment.push_back("ENV=/dev/null");
+  PtyProcess run(jobControlShell(), options);
+  ASSERT_TRUE(run.waitForOutput("$ ", StartWithinMs)) << run.output();
+  run.send("cd " + quoted(dir.path().string()) + " && " + quoted(TRAX_BINARY) +
+           " f-auto r-rack.drl d-rep.drl\r");
+  ASSERT_TRUE(run.waitForOutput("Format", StartWithinMs)) << run.output();
+  ASSERT_TRUE(run.waitForModes(isRawMode)) << describeModes(run.modes());
+  run.readFor(200);
+
+  run.send("\x1a");
+  ASSERT_TRUE(run.waitForOutput("Stopped", EndWithinMs)) << run.output();
+  EXPECT_FALSE(isRawMode(run.modes())) << "raw while the program is stopped";
+  run.readFor(200);  // what the FIFO still held
+  const std::size_t whileStopped = script.received();
+  run.readFor(300);
+  EXPECT_EQ(script.received(), whileStopped) << "the work went on while stopped";
+
+  const std::size_t mark = run.output().size();
+  run.send("fg\r");
+  ASSERT_TRUE(run.waitForModes(isRawMode)) << describeModes(run.modes());
+  for (int waited = 0; waited < EndWithinMs && run.output().find(Banner, mark) == std::string::npos;
+       waited += 50) {
+    run.readFor(50);
+  }
+  EXPECT_NE(run.output().find(Banner, mark), std::string::npos) << "the screen was not painted";
+  for (int waited = 0; waited < EndWithinMs && script.received() == whileStopped; waited += 50) {
+    run.readFor(50);
+  }
+  EXPECT_GT(script.received(), whileStopped) << "the work did not go on after fg";
+
+  run.send("\x03");
+  ASSERT_TRUE(run.waitForOutput(KeyPrompt, EndWithinMs)) << run.output().substr(mark);
+  const std::size_t prompted = run.output().size();
+  for (int i = 0; i < 50 && run.output().find(ScreenGivenBack, prompted) == std::string::npos;
+       ++i) {
+    run.send("x");
+    run.readFor(200);
+  }
+  run.send(
+      "\x15"
+      "echo END-$?\r");  // Ctrl+U drops keys typed after the end
+  EXPECT_TRUE(run.waitForOutput("END-130", EndWithinMs)) << run.output().substr(mark);
+}
+
 // `for i in 1 2; do traxomat; done`: Ctrl+C at the first prompt stops the loop, as it stops any
 // other program in the loop, and the second run never starts.
 TEST(StuckProgram, CtrlCStopsAShellLoopAroundTheProgram) {

@@ -87,6 +87,46 @@ TEST(Utf8Locale, UmlautNamesGivenOrPipedAreOneNameWithTheFileOnDisk) {
   }
 }
 
+// ł and € have no code page 437 byte: each is only itself. «d-płyta.drl» writes PłYTA.SCR
+// beside an unrelated P€YTA.SCR, and is not found when only p€yta.drl is there.
+TEST(Utf8Locale, ACharacterWithoutAByteIsOnlyItself) {
+  const std::string polish = "p\xc5\x82yta.drl";
+  TempDir dir;
+  dir.copyExamples();
+  fs::rename(dir / "BOARD.DRL", dir / polish);
+  writeFile(dir / "P\xe2\x82\xacYTA.SCR", "unrelated");
+  RunResult run = runTraxomatIn(Utf8Locale, dir.path(), {"r-rack.drl", "d-" + polish});
+  ASSERT_EQ(run.describe(), "exit 0") << run.out;
+  EXPECT_EQ(readFile(dir / "P\xe2\x82\xacYTA.SCR"), "unrelated");
+  EXPECT_TRUE(readFile(dir / "P\xc5\x82YTA.SCR").starts_with(ScriptHeader));
+
+  fs::rename(dir / polish, dir / "p\xe2\x82\xacyta.drl");
+  run = runTraxomatIn(Utf8Locale, dir.path(), {"r-rack.drl", "d-" + polish});
+  EXPECT_EQ(run.describe(), "exit 1") << run.out;
+  EXPECT_NE(run.out.find(" 53 File not found P?YTA.DRL"), std::string::npos) << run.out;
+}
+
+// A working directory deeper than the full-name limit does not count against a name typed in
+// it, under the 8.3 rule and with F- alike.
+TEST(DeepDirectory, NamesTypedInItAreFound) {
+  TempDir top;
+  fs::path deep = top.path();
+  while (deep.string().size() < 160) deep /= "a-directory-of-some-depth";
+  fs::create_directories(deep);
+  for (const auto& file : {"RACK.DRL", "BOARD.DRL"}) {
+    fs::copy_file(fs::path(TRAX_SOURCE_DIR) / "examples" / file, deep / file);
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"r-rack.drl", "d-board.drl"},
+        std::vector<std::string>{"f-auto", "r-rack.drl", "d-board.drl"}}) {
+    SCOPED_TRACE(args.front());
+    fs::remove(deep / "BOARD.SCR");
+    RunResult run = runTraxomat(deep, args);
+    EXPECT_EQ(run.describe(), "exit 0") << run.out;
+    EXPECT_TRUE(fs::exists(deep / "BOARD.SCR"));
+  }
+}
+
 // Under the C locale the bytes of a name pass unchanged, as they always did: the UTF-8 bytes of
 // the argument stand for two code page 437 characters.
 TEST(CLocale, NamesAndTheConsolePassByteForByte) {

@@ -103,6 +103,31 @@ TEST(ArgumentSpellings, RestoreTheCharactersWithoutAByte) {
   EXPECT_EQ(spellings.restore("RACK.DRL"), "RACK.DRL");
 }
 
+// A host name against a name inside: letters fold, a character without a byte is only the one
+// its spelling gives, byte for byte; without a spelling it matches nothing.
+TEST(LocaleText, ACharacterWithoutAByteMatchesOnlyItsOwnSpelling) {
+  const std::string name = std::string("P") + Unmapped + "YTA";
+  const HostSpelling l = {"P", "\xc5\x82", "Y", "T", "A"};  // ł
+  const struct {
+    const char* entry;
+    const HostSpelling* spelling;
+    Codeset codeset;
+    bool same;
+  } cases[] = {
+      {"p\xc5\x82yta", &l, Codeset::Utf8, true},       {"P\xc5\x82YTA", &l, Codeset::Utf8, true},
+      {"P\xc5\x81YTA", &l, Codeset::Utf8, false},      // Ł
+      {"P\xe2\x82\xacYTA", &l, Codeset::Utf8, false},  // €
+      {"P\xffYTA", &l, Codeset::Utf8, false},          // a broken byte
+      {"P\xc5\x82YTA", nullptr, Codeset::Utf8, false}, {"PYTA", &l, Codeset::Utf8, false},
+      {"P\x7fyta", nullptr, Codeset::Bytes, true},  // byte 127 is a byte like any other here
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(sameFoldedName(row.entry, name, row.spelling, row.codeset), row.same)
+        << testing::PrintToString(std::string(row.entry));
+  }
+  EXPECT_TRUE(sameFoldedName("g\xc3\xb6.drl", "G\x99.DRL", nullptr, Codeset::Utf8));  // GÖ.DRL
+}
+
 // The console's output stream shows umlauts in UTF-8, the fatal report included.
 TEST(LocaleStream, ConsoleStreamAndFatalReportInUtf8) {
   support::RecordingStream target;

@@ -156,6 +156,84 @@ TEST_F(HostFiles, CharactersWithoutAByteKeepTheArgumentsSpelling) {
   EXPECT_EQ(open("Q\x7f.SCR", 2, Write), 64);
 }
 
+// A character without a code page 437 byte (ł, €, Ł, a broken byte: all byte 127 inside)
+// matches only itself, as the argument spells it: never another such character, never its
+// other case. A component that reached the name from the working directory keeps the
+// directory's own characters, whatever an argument holds.
+TEST_F(HostFiles, ACharacterWithoutAByteMatchesOnlyItself) {
+  fs::create_directories("d\xc5\x82/d\xe2\x82\xac");
+  fs::create_directories("d\xc5\x82/sub");
+  writeFile("a\xe2\x82\xac.drl", "another character");  // a€.drl
+  writeFile("b\xc5\x81.drl", "the other case");         // bŁ.drl
+  writeFile("C\xc5\x82.DRL", "letters folded");         // Cł.DRL
+  writeFile("f\xff.drl", "another broken byte");
+  writeFile("d\xc5\x82/x.drl", "in the working directory");
+  writeFile("d\xc5\x82/d\xe2\x82\xac/y.drl", "below it");
+  writeFile("e\xc5\x82.drl", "e with l");
+  writeFile("e\xe2\x82\xac.drl", "e with euro");
+  const struct {
+    const char* argument;
+    const char* workingDirectory;
+    const char* name;      // as the command tail gives it
+    const char* contents;  // null: 53
+  } cases[] = {
+      {"d-a\xc5\x82.drl", ".", "A\x7f.DRL", nullptr},
+      {"d-b\xc5\x82.drl", ".", "B\x7f.DRL", nullptr},
+      {"d-c\xc5\x82.drl", ".", "C\x7f.DRL", "letters folded"},
+      {"d-f\xfe.drl", ".", "F\x7f.DRL", nullptr},
+      {"d-x.drl", "d\xc5\x82", "X.DRL", "in the working directory"},
+      {"d-d\xe2\x82\xac\\y.drl", "d\xc5\x82", "D\x7f\\Y.DRL", "below it"},
+      {"d-..\\e\xe2\x82\xac.drl", "d\xc5\x82", "..\\E\x7f.DRL", "e with euro"},
+      {"d-..\\x.drl", "d\xc5\x82/sub", "..\\X.DRL", "in the working directory"},
+  };
+  const fs::path top = fs::current_path();
+  for (const auto& row : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(row.argument)));
+    const char* argv[] = {"traxomat", row.argument};
+    files.useHostText(host::Codeset::Utf8, host::ArgumentSpellings(2, argv, host::Codeset::Utf8));
+    fs::current_path(top / row.workingDirectory);
+    if (row.contents == nullptr) {
+      EXPECT_EQ(open(row.name, 1, Read), 53);
+    } else {
+      ASSERT_EQ(open(row.name, 1, Read), 0);
+      EXPECT_EQ(readAll(table.selectInputChannel(1)), row.contents);
+    }
+    table.closeAllChannels();
+    fs::current_path(top);
+  }
+}
+
+// A script of such a name is created beside an unrelated file whose name differs only in such
+// a character, and leaves it alone.
+TEST_F(HostFiles, ACharacterWithoutAByteCreatesItsOwnFile) {
+  const char* argv[] = {"traxomat", "d-p\xc5\x82yta.drl"};
+  files.useHostText(host::Codeset::Utf8, host::ArgumentSpellings(2, argv, host::Codeset::Utf8));
+  writeFile("P\xe2\x82\xacYTA.SCR", "unrelated");
+  ASSERT_EQ(open("P\x7fYTA.SCR", 2, Write), 0);
+  writeAll(table.selectOutputChannel(2), "script");
+  table.closeAllChannels();
+  EXPECT_EQ(readFile("P\xe2\x82\xacYTA.SCR"), "unrelated");
+  EXPECT_EQ(readFile("P\xc5\x82YTA.SCR"), "script");
+}
+
+// With the long rule a host name has only the host's limits: in a working directory deeper
+// than the full-name limit a name of 150 characters is created and found, one of 300 (beyond
+// the host's 255 for a component) is a bad file name.
+TEST_F(HostFiles, HostNamesMeetOnlyTheHostsLimits) {
+  table.setNameRule(textio::NameRule::LongNames);
+  fs::path deep = fs::current_path();
+  while (deep.string().size() < 200) deep /= "a-directory-of-some-depth";
+  fs::create_directories(deep);
+  fs::current_path(deep);
+  const std::string name = std::string(146, 'n') + ".scr";
+  ASSERT_EQ(open(name, 2, Write), 0);
+  table.closeAllChannels();
+  EXPECT_TRUE(fs::exists(deep / (std::string(146, 'N') + ".SCR")));
+  EXPECT_EQ(open(name, 1, Read), 0);
+  table.closeAllChannels();
+  EXPECT_EQ(open(std::string(300, 'n'), 2, Write), 64);
+}
+
 // Under the C locale every byte of a name reaches the host unchanged, as before.
 TEST_F(HostFiles, UnderTheCLocaleNamesPassByteForByte) {
   writeFile("b\x84.drl", "cp437 byte on disk");

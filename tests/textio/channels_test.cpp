@@ -15,6 +15,7 @@
 #include "tests/support/memory_file_system.h"
 #include "tests/support/scripted_keys.h"
 #include "textio/fields.h"
+#include "textio/trap.h"
 
 namespace {
 
@@ -827,6 +828,35 @@ TEST_F(ChannelsFixture, TheScreenAndTheConsoleWriteThroughTheConsole) {
   writeAll(table.selectOutputChannel(1), "END");
   EXPECT_EQ(rig.screen(), "HI\nTHERE\nEND");
   EXPECT_EQ(standardOutput.bytes, "");  // nothing around the screen
+}
+
+// One short input line may stand for thousands of script lines: the writing itself is a safe
+// point, within a block of a disk file and every few hundred lines of a device.
+TEST_F(ChannelsFixture, AnInterruptionEndsTheWritingWithinAFewHundredLines) {
+  const std::string line = "Hole (   1.0000    2.0000);";
+  const struct {
+    const char* name;
+    std::size_t withinLines;
+  } cases[] = {{"board.scr", Block / (line.size() + 2) + 1}, {"SCRN:", 256}, {"cons:", 256}};
+  for (const auto& written : cases) {
+    SCOPED_TRACE(written.name);
+    keys.setInterruptPending(false);
+    ASSERT_EQ(open(written.name, 2, Write), 0);
+    textio::OutputSink& sink = table.selectOutputChannel(2);
+    for (int i = 0; i < 1000; ++i) sink.writeLine(line);  // no interruption: no end
+    keys.setInterruptPending(true);
+    std::size_t lines = 0;
+    try {
+      while (lines <= 100 * written.withinLines) {
+        sink.writeLine(line);
+        ++lines;
+      }
+    } catch (const textio::EndSignal& ended) {
+      EXPECT_EQ(ended.exitStatus, textio::ExitInterrupted);
+    }
+    EXPECT_LE(lines, written.withinLines);
+    table.releaseChannel(2);
+  }
 }
 
 struct StreamChannelsFixture : ChannelsFixture {

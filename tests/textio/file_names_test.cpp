@@ -83,6 +83,41 @@ TEST_F(NamesFixture, TheFullNameHoldsAtMost129Characters) {
   EXPECT_EQ(failure(name + "GHI"), 64);  // the inserted dot counts too
 }
 
+// The limit is about the name the user typed: a deep current directory never counts against
+// it, and what «..» climbs out of it counts again from where it leads.
+TEST_F(NamesFixture, TheCurrentDirectoryDoesNotCountAgainstTheLimit) {
+  std::string deep;
+  for (int i = 0; i < 20; ++i) {
+    if (i > 0) deep += '\\';
+    deep += "ABCDEFGH";  // 179 characters in all
+  }
+  files.setCurrentDirectory('C', deep);
+  std::string typed;
+  for (int i = 0; i < 13; ++i) typed += "ABCDEFGH\\";
+  typed += "ABCDEF";  // with «C:\» 126 characters
+  const struct {
+    std::string given;
+    std::size_t counted;  // 0: refused (64)
+  } cases[] = {
+      {"rack.drl", 11},
+      {typed + ".XY", 129},
+      {typed + "GHI", 0},
+      {"..\\" + typed + ".XY", 129},
+      {"..\\" + typed + "G.XY", 0},  // the directory left by «..» is counted again
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.given);
+    if (row.counted == 0) {
+      EXPECT_EQ(failure(row.given), 64);
+      continue;
+    }
+    const std::string full = normalized(row.given);
+    const std::size_t directory =
+        row.given.starts_with("..") ? deep.rfind('\\') + 1 : deep.size() + 1;
+    EXPECT_EQ(full.size() - directory, row.counted) << full;
+  }
+}
+
 TEST_F(NamesFixture, ACurrentDirectoryThatCannotBeFoundFails) {
   EXPECT_EQ(failure("q:rack"), 68);  // no such drive
   files.fail(support::FsCall::CurrentDirectory, host::FileError::PathNotFound);

@@ -2,6 +2,7 @@
 // or resolved as under the 8.3 rule.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "tests/support/errors.h"
@@ -10,6 +11,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using textio::NameRule;
 using textio::Text;
 
@@ -50,10 +52,25 @@ TEST(LongNames, RefusedCharactersAndWildcardsStayRefused) {
               64)
         << given;
   }
+}
+
+// A host name has no limit of its own (the host's limits answer for it), nor does the current
+// directory count, however deep it is.
+TEST(LongNames, HostNamesHaveNoLengthLimitOfTheirOwn) {
+  support::MemoryFileSystem files;
+  const std::string deep(160, 'D');
   const std::string longest(200, 'A');
-  EXPECT_EQ(support::errorOf(
-                [&] { textio::normalizeFileName(Text(longest), files, NameRule::LongNames); }),
-            64);
+  for (const std::string& directory : {std::string("PCB"), deep}) {
+    files.setCurrentDirectory('C', directory);
+    for (const std::string& given : {longest, "rack.drl"s, "..\\"s + longest}) {
+      const std::string parent = given.starts_with("..") ? "" : directory + "\\";
+      std::string expected = "C:\\" + parent + given.substr(given.starts_with("..") ? 3 : 0);
+      for (char& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(textio::normalizeFileName(Text(given), files, NameRule::LongNames).bytes(),
+                expected)
+          << given;
+    }
+  }
 }
 
 }  // namespace
