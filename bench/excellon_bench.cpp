@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/drill.h"
-#include "app/excellon_format.h"
-#include "app/excellon_reader.h"
+#include "app/excellon/format.h"
+#include "app/excellon/reading.h"
 #include "app/run_state.h"
 #include "tests/support/quiet_console.h"
 #include "textio/input_source.h"

@@ -1,5 +1,5 @@
 // The values of "F-", the formats they settle to, and the script names of long drill names.
-#include "app/excellon_format.h"
+#include "app/excellon/format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
-#include "app/excellon_format.h"
+#include "app/excellon/format.h"
 
 #include <vector>
+
+#include "app/excellon/lines.h"
+#include "textio/text.h"
 
 namespace app {
 
@@ -89,3 +92,82 @@ std::int16_t findFormatOption(const textio::Text& tail) {
 }
 
 }  // namespace app
+
+namespace app::excellon {
+
+namespace {
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// «2:4», «2.4» -> 2.4 at the front of `text`; absent otherwise.
+std::optional<DigitCounts> digitPair(std::string_view text) {
+  text = trimmed(text);
+  if (text.size() < 3 || !isDigit(text[0]) || (text[1] != ':' && text[1] != '.') ||
+      !isDigit(text[2])) {
+    return std::nullopt;
+  }
+  if (text.size() > 3 && isDigit(text[3])) return std::nullopt;
+  const DigitCounts counts{text[0] - '0', text[2] - '0'};
+  if (counts.integer == 0) return std::nullopt;
+  return counts;
+}
+
+}  // namespace
+
+std::optional<ExcellonFormat> formatComment(std::string_view text) {
+  std::string words;
+  for (char c : text) words.push_back(textio::upperAscii(c));
+  std::string_view rest;
+  if (const std::size_t at = words.find("FILE_FORMAT="); at != std::string::npos) {
+    rest = std::string_view(words).substr(at + 12);
+  } else if (const std::size_t brace = words.find("FORMAT={"); brace != std::string::npos) {
+    rest = std::string_view(words).substr(brace + 8);
+  } else if (const std::size_t name = words.find("FORMAT"); name != std::string::npos) {
+    rest = trimmed(std::string_view(words).substr(name + 6));
+    if (rest.empty() || rest.front() != ':') return std::nullopt;
+    rest.remove_prefix(1);
+  } else {
+    return std::nullopt;
+  }
+  ExcellonFormat stated;
+  stated.digits = digitPair(rest);
+  if (rest.find("METRIC") != std::string_view::npos) stated.units = Units::Metric;
+  if (rest.find("INCH") != std::string_view::npos) stated.units = Units::Inch;
+  if (rest.find("SUPPRESS TRAILING") != std::string_view::npos ||
+      rest.find("TRAILING ZEROS SUPPRESSED") != std::string_view::npos) {
+    stated.zeros = Zeros::Leading;
+  }
+  if (rest.find("SUPPRESS LEADING") != std::string_view::npos ||
+      rest.find("LEADING ZEROS SUPPRESSED") != std::string_view::npos) {
+    stated.zeros = Zeros::Trailing;
+  }
+  return stated;
+}
+
+ExcellonFormat unitLine(std::string_view words, bool& allKnown) {
+  allKnown = true;
+  if (const std::optional<ExcellonFormat> stated = parseFormatOption(words)) return *stated;
+  // The parts in another order, or some of another kind: each part that is known counts.
+  ExcellonFormat stated;
+  std::size_t start = 0;
+  while (start <= words.size()) {
+    const std::size_t comma = std::min(words.find(',', start), words.size());
+    const std::string_view part = words.substr(start, comma - start);
+    if (part == "INCH" || part == "METRIC") {
+      stated.units = part == "INCH" ? Units::Inch : Units::Metric;
+    } else if (part == "LZ" || part == "TZ") {
+      stated.zeros = part == "LZ" ? Zeros::Leading : Zeros::Trailing;
+    } else if (const std::optional<DigitCounts> digits = parseDigitPattern(part)) {
+      stated.digits = digits;
+    } else {
+      allKnown = false;
+    }
+    start = comma + 1;
+  }
+  if (!stated.units) stated.units = words.starts_with("INCH") ? Units::Inch : Units::Metric;
+  return stated;
+}
+
+}  // namespace app::excellon

@@ -1,5 +1,6 @@
 // How an Excellon drill file writes its numbers: units, zero form and digit counts, as a file
-// states them or as the user names them with the "F-" option.
+// states them (its unit line and format comments) or as the user names them with the "F-"
+// option.
 #pragma once
 
 #include <cstdint>
@@ -57,3 +58,16 @@ std::optional<DigitCounts> parseDigitPattern(std::string_view pattern);
 std::int16_t findFormatOption(const textio::Text& tail);
 
 }  // namespace app
+
+namespace app::excellon {
+
+// «;FILE_FORMAT=2:4», «;FORMAT={3:3/ absolute / metric / suppress trailing zeros}»,
+// «; Format  : 2.4 / Absolute / Inch / …» (the text after the «;») state the format; absent
+// for other comments.
+std::optional<ExcellonFormat> formatComment(std::string_view text);
+
+// «INCH», «METRIC,LZ», «METRIC,TZ,000.000» (squeezed, in upper case): whatever the line states,
+// with its units always set. `allKnown` tells whether every part of it was understood.
+ExcellonFormat unitLine(std::string_view words, bool& allKnown);
+
+}  // namespace app::excellon
