@@ -419,10 +419,16 @@ void Evidence::judge(Candidate& candidate, const Layout& layout, const ExcellonF
   candidate.pitched = layout.commonSpacing > 0 && isPinPitch(layout.commonSpacing * scale);
 }
 
+// The digit counts a candidate reads with. Only one side decides the values (the integer
+// digits with leading zeros kept, the decimals with trailing zeros kept); the other is the
+// widest number's rest, or the unit's usual count where the numbers show less.
 DigitCounts Evidence::digitsOf(const Candidate& candidate) const {
-  if (candidate.zeros == Zeros::Leading) return {widest_ - candidate.shift, candidate.shift};
-  const int conventional = candidate.units == Units::Inch ? 2 : 3;
-  return {std::max(widest_ - candidate.shift, conventional), candidate.shift};
+  const bool inch = candidate.units == Units::Inch;
+  const int shift = candidate.shift;
+  if (candidate.zeros == Zeros::Leading) {
+    return {widest_ - shift, std::max(shift, inch ? 4 : 3)};
+  }
+  return {std::max(widest_ - shift, inch ? 2 : 3), shift};
 }
 
 // The plausible candidates, narrowed to those with a pin pitch where some have one: each part
