@@ -192,15 +192,17 @@ void measureNearest(Layout& layout) {
   layout.nearest.assign(n, 0);
   layout.neighbour.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
-    double best = 0;
+    double best = 0;  // squared
     for (std::size_t j = 0; j < n; ++j) {
-      const double d = std::hypot(layout.x[i] - layout.x[j], layout.y[i] - layout.y[j]);
+      const double dx = layout.x[i] - layout.x[j];
+      const double dy = layout.y[i] - layout.y[j];
+      const double d = dx * dx + dy * dy;
       if (d > 0 && (best == 0 || d < best)) {
         best = d;
         layout.neighbour[i] = j;
       }
     }
-    layout.nearest[i] = best;
+    layout.nearest[i] = std::sqrt(best);
     if (best > 0) ++layout.places;
   }
 }
