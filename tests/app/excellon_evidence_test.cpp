@@ -3,7 +3,10 @@
 // a five-pin header, two mounting holes) written in each form, read through the whole program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -288,6 +291,74 @@ TEST(ReadingEvidence, DiametersShowDigitsAndTakeTheFirstUnit) {
   EXPECT_NE(script.find("Change Dril  0.8000;\r\nHole (  12.7000   25.4000);\r\n"),
             std::string::npos)
       << script;
+}
+
+}  // namespace
+
+namespace {
+
+std::string sourceFile(std::string_view name) {
+  std::ifstream in(std::string(TRAX_SOURCE_DIR) + "/" + std::string(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string holeLines(const std::string& script) {
+  std::string holes;
+  for (std::size_t at = script.find("Hole ("); at != std::string::npos;
+       at = script.find("Hole (", at + 1)) {
+    holes += script.substr(at, script.find("\r\n", at) + 2 - at);
+  }
+  return holes;
+}
+
+// The station's example states «INCH,TZ» but no digits: its 0.1 in pin spacing read with the
+// default 2.4 would put 0.8 mm holes 0.254 mm apart; its geometry gives three decimals, and
+// every hole lands where the station's own translation puts it.
+TEST(ReadingEvidence, StationExampleAtItsPlace) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", sourceFile("examples/RACK.DRL"));
+  h.writeFile("BOARD.DRL", sourceFile("examples/BOARD.DRL"));
+  const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-board.drl"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(run.output.find("EXCELLON INCH TZ 3.3 Format\r\n"
+                            "units: line 2, zeros: line 2, digits: geometry\r\n"),
+            std::string::npos)
+      << run.output;
+  const std::string golden = sourceFile("tests/golden/BOARD.SCR");
+  ASSERT_FALSE(holeLines(golden).empty());
+  EXPECT_EQ(holeLines(h.readFile("BOARD.SCR")), holeLines(golden));
+}
+
+// Beyond the lines looked at the reading goes on as ever: every hole written, and skipped lines
+// counted by their own numbers inside and after the look-ahead.
+TEST(ReadingEvidence, LongFileReadOnWholeAfterTheLookAhead) {
+  const Form form{true, false, 2, 4};
+  std::vector<Hit> hits;
+  for (int i = 0; i < 3000; ++i) hits.push_back({1, 2.54 * (i % 100), 2.54 * (i / 100)});
+  std::string drill = drillFile(form, "", hits);
+  // Lines 1 to 5 are the header, 6 selects the tool; hole n is on line 6 + n.
+  const auto lineStart = [&](int number) {
+    std::size_t at = 0;
+    for (int i = 1; i < number; ++i) at = drill.find("\r\n", at) + 2;
+    return at;
+  };
+  drill.insert(lineStart(2507),
+               "X1Y1Q5\r\n");  // after the look-ahead, line 2508 once the next is in
+  drill.insert(lineStart(100), "X1Y1Q5\r\n");  // inside it
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("BOARD.DRL", drill);
+  const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-board.drl"});
+  EXPECT_NE(run.output.find("EXCELLON INCH TZ 2.4 Format\r\n"
+                            "units: geometry, zeros: digits, digits: geometry\r\n"
+                            ">line 100: X1Y1Q5<?\r\n"
+                            ">line 2508: X1Y1Q5<?\r\n"
+                            "3000 holes, 0 slots, 2 lines skipped\r\n"),
+            std::string::npos)
+      << run.output;
+  const std::string holes = holeLines(h.readFile("BOARD.SCR"));
+  EXPECT_EQ(std::count(holes.begin(), holes.end(), '\n'), 3000);
+  EXPECT_NE(holes.find("Hole (   9.9000    2.9000);\r\n"), std::string::npos);
 }
 
 }  // namespace
