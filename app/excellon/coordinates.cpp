@@ -45,7 +45,7 @@ bool CoordinateMachine::lookAhead(LineReader& lines, std::string_view& first) {
 // whole reading, then the count.
 void CoordinateMachine::finish() {
   if (!started_ && sawContent_) start();
-  const ReadingSummary summary{writer_.counts(), format(), grid_, tools_};
+  const ReadingSummary summary{writer_.counts(), format(), said_, grid_, tools_};
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
   writer_.countLine();
@@ -98,9 +98,18 @@ void CoordinateMachine::unitsStatement(std::string_view words, std::string_view 
 // What the file states of its format counts from here on, part by part.
 void CoordinateMachine::stated(const ExcellonFormat& format) {
   const Origin origin{Origin::Kind::Line, lineNumber_};
-  if (format.units) file_.units = format.units, fileOrigins_.units = origin;
-  if (format.zeros) file_.zeros = format.zeros, fileOrigins_.zeros = origin;
-  if (format.digits) file_.digits = format.digits, fileOrigins_.digits = origin;
+  if (format.units) {
+    file_.units = format.units;
+    fileOrigins_.units = origin;
+  }
+  if (format.zeros) {
+    file_.zeros = format.zeros;
+    fileOrigins_.zeros = origin;
+  }
+  if (format.digits) {
+    file_.digits = format.digits;
+    fileOrigins_.digits = origin;
+  }
   settled_.reset();
 }
 
@@ -358,7 +367,8 @@ void CoordinateMachine::start() {
   started_ = true;
   grid_ = format().units;
   writer_.begin(format(), grid_);
-  writer_.consoleLine(originsLine(origins()));
+  said_ = origins();
+  writer_.consoleLine(originsLine(said_));
 }
 
 // Each part: from the option, else from the line of the file that states it, else from the

@@ -91,6 +91,7 @@ class CoordinateMachine {
   ExcellonFormat file_;
   FormatOrigins fileOrigins_;             // the lines that state the parts of file_
   Decision evidence_;                     // what the file's evidence decided of what it leaves open
+  FormatOrigins said_;                    // where the parts came from, as the body started
   std::optional<SettledFormat> settled_;  // absent after the file's format changed
   std::optional<DigitScale> digitScale_;  // that of settled_ while it is there
   std::uint64_t lineNumber_ = 0;

@@ -76,7 +76,7 @@ void Evidence::line(std::string_view text, std::uint64_t number, bool overlong) 
   if (shown.empty() || overlong) return;
   if (shown.front() == ';') {
     if (const std::optional<ExcellonFormat> format = formatComment(shown.substr(1))) {
-      stated(*format, number);
+      stated(*format);
     }
     return;
   }
@@ -89,7 +89,7 @@ void Evidence::line(std::string_view text, std::uint64_t number, bool overlong) 
     header_ = false;
   } else if (isUnitLine(words)) {
     bool allKnown = true;
-    stated(unitLine(words, allKnown), number);
+    stated(unitLine(words, allKnown));
   } else if (words == "ICI" || words == "ICI,ON") {
     incremental_ = true;
   } else if (!isQuietStatement(words) && words != "ICI,OFF") {
@@ -97,22 +97,21 @@ void Evidence::line(std::string_view text, std::uint64_t number, bool overlong) 
   }
 }
 
-void Evidence::stated(const ExcellonFormat& format, std::uint64_t number) {
+void Evidence::stated(const ExcellonFormat& format) {
   if (format.units) {
     unitsNow_ = format.units;
     if (!declared_) declared_ = format.units;
   }
   if (sawHole_) return;
-  const Origin origin{Origin::Kind::Line, number};
-  if (format.units) file_.units = format.units, fileOrigins_.units = origin;
-  if (format.zeros) file_.zeros = format.zeros, fileOrigins_.zeros = origin;
-  if (format.digits) file_.digits = format.digits, fileOrigins_.digits = origin;
+  if (format.units) file_.units = format.units;
+  if (format.zeros) file_.zeros = format.zeros;
+  if (format.digits) file_.digits = format.digits;
 }
 
 void Evidence::body(std::string_view words, std::uint64_t number) {
   const LinePlan plan = planLine(words);
   if (plan.unknown || plan.unreadable) return;
-  if (plan.units) stated(ExcellonFormat{plan.units, {}, {}}, number);
+  if (plan.units) stated(ExcellonFormat{plan.units, {}, {}});
   if (plan.header) header_ = *plan.header;
   if (plan.incremental) incremental_ = *plan.incremental;
   if (plan.tool && plan.diameter) {

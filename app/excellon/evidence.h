@@ -61,7 +61,7 @@ class Evidence {
     std::optional<DigitCounts> coordinateForm;  // «C000.30000» -> 3.5
   };
 
-  void stated(const ExcellonFormat& format, std::uint64_t number);
+  void stated(const ExcellonFormat& format);
   void body(std::string_view words, std::uint64_t number);
   void hole(std::string_view x, std::string_view y, bool hasX, bool hasY);
   void count(const Number& number);
@@ -95,7 +95,6 @@ class Evidence {
   bool sawHole_ = false;
   int tool_ = 0;
   ExcellonFormat file_;            // what the file states, up to its first hole
-  FormatOrigins fileOrigins_;      // and the lines that state it
   std::optional<Units> declared_;  // the first units the file declares
   std::optional<Units> unitsNow_;
   Number lastX_;
