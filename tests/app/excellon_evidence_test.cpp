@@ -279,6 +279,36 @@ TEST(ReadingEvidence, PrecedenceOverTheEvidence) {
   for (const Row& row : rows) check(row, smallBoard());
 }
 
+// Coordinates with a point carry their own digits; the tools' diameters tell the unit, and a
+// single hole or none leaves the rest to the defaults.
+TEST(ReadingEvidence, DiametersTellTheUnitOfWrittenPoints) {
+  struct RawRow {
+    const char* name;
+    const char* drill;
+    const char* formatLine;
+    const char* originsLine;
+    const char* firstHole;
+  };
+  const RawRow rows[] = {
+      {"millimetre diameters",
+       "M48\r\nT01C0.8\r\nT02C1.0\r\n%\r\nT01\r\nX12.7Y25.4\r\nT02\r\nX15.24Y25.4\r\n",
+       "EXCELLON METRIC TZ 3.3 Format", "units: geometry, zeros: default, digits: default",
+       MetricHole},
+      {"inch diameters", "M48\r\nT01C0.0315\r\n%\r\nT01\r\nX0.5Y1.0\r\nX0.6Y1.0\r\n",
+       "EXCELLON INCH TZ 2.4 Format", "units: geometry, zeros: default, digits: default", InchHole},
+      {"a single hole, no diameter", "M48\r\n%\r\nT01\r\nX5000Y10000\r\n",
+       "EXCELLON INCH TZ 2.4 Format", "units: default, zeros: digits, digits: default", InchHole},
+      {"no hole at all", "M48\r\nT01C0.8\r\n%\r\nM30\r\n", "EXCELLON METRIC TZ 3.3 Format",
+       "units: geometry, zeros: default, digits: default", ""},
+  };
+  for (const RawRow& row : rows) {
+    const Reading reading = read("f-auto", row.drill);
+    EXPECT_EQ(reading.formatLine, row.formatLine) << row.name;
+    EXPECT_EQ(reading.originsLine, row.originsLine) << row.name;
+    EXPECT_EQ(reading.firstHole, row.firstHole) << row.name;
+  }
+}
+
 // Two holes far apart say nothing of the scale: the defaults serve, and the line says so.
 TEST(ReadingEvidence, TooLittleEvidenceLeavesTheDefaults) {
   const std::vector<Hit> two = {{1, 12.7, 25.4}, {1, 38.1, 50.8}};
