@@ -102,7 +102,7 @@ void Evidence::stated(const ExcellonFormat& format) {
     unitsNow_ = format.units;
     if (!declared_) declared_ = format.units;
   }
-  if (sawHole_) return;
+  if (sawCoordinates_) return;
   if (format.units) file_.units = format.units;
   if (format.zeros) file_.zeros = format.zeros;
   if (format.digits) file_.digits = format.digits;
@@ -123,6 +123,10 @@ void Evidence::body(std::string_view words, std::uint64_t number) {
   if (plan.drillMode) routing_ = false;
   if (plan.motion) routing_ = true;
   if (plan.end) ended_ = true;
+  // Every number counts for the zero form; only plain holes drilled absolute for the geometry.
+  countWords(plan.first);
+  countWords(plan.second);
+  if (plan.hasCoordinates()) sawCoordinates_ = true;
   if (plan.offset || plan.repeats || plan.slot || routing_ || incremental_) return;
   if (plan.first.any()) hole(plan.first.x, plan.first.y, plan.first.hasX, plan.first.hasY);
 }
@@ -131,12 +135,16 @@ void Evidence::hole(std::string_view x, std::string_view y, bool hasX, bool hasY
   Number nx = hasX ? Number{} : lastX_;
   Number ny = hasY ? Number{} : lastY_;
   if ((hasX && !writtenNumber(x, nx)) || (hasY && !writtenNumber(y, ny))) return;
-  if (hasX) count(nx);
-  if (hasY) count(ny);
   lastX_ = nx;
   lastY_ = ny;
-  sawHole_ = true;
   if (holes_.size() < evidenceHoles) holes_.push_back({nx, ny, tool_});
+}
+
+void Evidence::countWords(const PointWords& words) {
+  Number number;
+  if (words.hasX && writtenNumber(words.x, number)) count(number);
+  number = Number{};
+  if (words.hasY && writtenNumber(words.y, number)) count(number);
 }
 
 // The digits of a number without a point, for the zero form: one shorter than the widest that

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/excellon/format.h"
+#include "app/excellon/words.h"
 #include "app/run_state.h"
 
 namespace app::excellon {
@@ -64,6 +65,7 @@ class Evidence {
   void stated(const ExcellonFormat& format);
   void body(std::string_view words, std::uint64_t number);
   void hole(std::string_view x, std::string_view y, bool hasX, bool hasY);
+  void countWords(const PointWords& words);
   void count(const Number& number);
 
   double aligned(const Number& number, Zeros zeros) const;
@@ -92,9 +94,9 @@ class Evidence {
   bool header_ = false;
   bool routing_ = false;
   bool incremental_ = false;
-  bool sawHole_ = false;
+  bool sawCoordinates_ = false;
   int tool_ = 0;
-  ExcellonFormat file_;            // what the file states, up to its first hole
+  ExcellonFormat file_;            // what the file states, up to its first coordinates
   std::optional<Units> declared_;  // the first units the file declares
   std::optional<Units> unitsNow_;
   Number lastX_;

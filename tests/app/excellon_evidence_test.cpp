@@ -279,9 +279,10 @@ TEST(ReadingEvidence, PrecedenceOverTheEvidence) {
   for (const Row& row : rows) check(row, smallBoard());
 }
 
-// Coordinates with a point carry their own digits; the tools' diameters tell the unit, and a
-// single hole or none leaves the rest to the defaults.
-TEST(ReadingEvidence, DiametersTellTheUnitOfWrittenPoints) {
+// Coordinates with a point carry their own digits and the tools' diameters tell their unit;
+// increments show their zero form but no board; a single hole or none leaves the rest to the
+// defaults.
+TEST(ReadingEvidence, WrittenPointsIncrementsAndLoneHoles) {
   struct RawRow {
     const char* name;
     const char* drill;
@@ -296,6 +297,9 @@ TEST(ReadingEvidence, DiametersTellTheUnitOfWrittenPoints) {
        MetricHole},
       {"inch diameters", "M48\r\nT01C0.0315\r\n%\r\nT01\r\nX0.5Y1.0\r\nX0.6Y1.0\r\n",
        "EXCELLON INCH TZ 2.4 Format", "units: geometry, zeros: default, digits: default", InchHole},
+      {"increments with leading zeros kept",
+       "M48\r\nINCH\r\nT01C0.0315\r\n%\r\nG91\r\nT01\r\nX005Y01\r\nX001\r\nX001\r\nM30\r\n",
+       "EXCELLON INCH LZ 2.4 Format", "units: line 2, zeros: digits, digits: default", InchHole},
       {"a single hole, no diameter", "M48\r\n%\r\nT01\r\nX5000Y10000\r\n",
        "EXCELLON INCH TZ 2.4 Format", "units: default, zeros: digits, digits: default", InchHole},
       {"no hole at all", "M48\r\nT01C0.8\r\n%\r\nM30\r\n", "EXCELLON METRIC TZ 3.3 Format",
