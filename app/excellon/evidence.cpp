@@ -153,6 +153,7 @@ void Evidence::count(const Number& number) {
   if (number.integerDigits >= 0) return;
   const int count = number.count;
   widest_ = std::max(widest_, count);
+  ++byCount_[static_cast<std::size_t>(count)];
   const bool leading = number.digits < powersOfTen[static_cast<std::size_t>(count - 1)];
   const bool trailing = number.digits % 10 == 0;
   if (leading && !trailing) ++leadingKept_[static_cast<std::size_t>(count)];
@@ -304,12 +305,10 @@ void Evidence::decideByGeometry(const ExcellonFormat& option, const ExcellonForm
   const bool points = std::none_of(holes_.begin(), holes_.end(),
                                    [&](const Hole& hole) { return usable(hole, false); }) &&
                       !holes_.empty();
-  // Without short numbers the zero form changes nothing.
-  bool shortNumbers = false;
-  for (int count = 1; count < widest_; ++count)
-    shortNumbers = shortNumbers || leadingKept_[static_cast<std::size_t>(count)] +
-                                           trailingKept_[static_cast<std::size_t>(count)] >
-                                       0;
+  // Without numbers shorter than the widest the zero form changes nothing.
+  const bool shortNumbers =
+      std::any_of(byCount_.begin() + 1, byCount_.begin() + std::max(widest_, 1),
+                  [](std::uint32_t n) { return n > 0; });
   std::vector<Zeros> zeroForms;
   if (known.zeros) {
     zeroForms = {*known.zeros};

@@ -107,6 +107,7 @@ class Evidence {
   // a trailing one, and the other way round.
   std::array<std::uint32_t, 20> leadingKept_{};
   std::array<std::uint32_t, 20> trailingKept_{};
+  std::array<std::uint32_t, 20> byCount_{};  // every number without a point
   int widest_ = 0;
   std::string squeezed_;
 };

@@ -300,6 +300,13 @@ TEST(ReadingEvidence, WrittenPointsIncrementsAndLoneHoles) {
       {"increments with leading zeros kept",
        "M48\r\nINCH\r\nT01C0.0315\r\n%\r\nG91\r\nT01\r\nX005Y01\r\nX001\r\nX001\r\nM30\r\n",
        "EXCELLON INCH LZ 2.4 Format", "units: line 2, zeros: digits, digits: default", InchHole},
+      // No short number keeps a zero on either side: only the board tells the zero form.
+      {"zero form from the geometry",
+       "M48\r\nT01C0.0315\r\n%"
+       "\r\nT01\r\nX5123Y10123\r\nX6123Y10123\r\nX7123Y10123\r\nX8123Y10123\r\nX9123Y10123\r\nX1012"
+       "3Y10123\r\nX11123Y10123\r\nX12123Y10123\r\n",
+       "EXCELLON INCH TZ 2.4 Format", "units: geometry, zeros: geometry, digits: geometry",
+       "Hole (   0.5123    1.0123);"},
       {"a single hole, no diameter", "M48\r\n%\r\nT01\r\nX5000Y10000\r\n",
        "EXCELLON INCH TZ 2.4 Format", "units: default, zeros: digits, digits: default", InchHole},
       {"no hole at all", "M48\r\nT01C0.8\r\n%\r\nM30\r\n", "EXCELLON METRIC TZ 3.3 Format",
