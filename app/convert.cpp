@@ -1,7 +1,7 @@
 #include "app/convert.h"
 
 #include "app/drill.h"
-#include "app/excellon_reader.h"
+#include "app/excellon/reading.h"
 #include "app/rack.h"
 #include "textio/line_editor.h"
 

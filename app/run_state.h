@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/excellon_format.h"
+#include "app/excellon/format.h"
 #include "textio/text.h"
 
 namespace app {

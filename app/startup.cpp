@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/convert.h"
-#include "app/excellon_format.h"
+#include "app/excellon/format.h"
 #include "app/recovery.h"
 
 #include <optional>

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/excellon_format.h"
-#include "app/excellon_reader.h"
+#include "app/excellon/format.h"
+#include "app/excellon/reading.h"
 #include "app/rack.h"
 #include "app/run_state.h"
 #include "fuzz/rack_and_drill.h"

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "app/excellon_format.h"
-#include "app/excellon_reader.h"
+#include "app/excellon/format.h"
+#include "app/excellon/reading.h"
 #include "tests/support/memory_sink.h"
 #include "tests/support/quiet_console.h"
 #include "tests/support/scripted_keys.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/excellon_format.h"
-#include "app/excellon_reader.h"
+#include "app/excellon/format.h"
+#include "app/excellon/reading.h"
 #include "tests/support/memory_sink.h"
 #include "tests/support/quiet_console.h"
 

@@ -4,8 +4,7 @@
 // station's translation, plus a milling wire for every slot.
 #pragma once
 
-#include <cstdint>
-
+#include "app/excellon/summary.h"
 #include "app/run_state.h"
 #include "host/keys.h"
 #include "textio/console.h"
@@ -14,14 +13,6 @@
 #include "textio/print.h"
 
 namespace app {
-
-struct ReadingCounts {
-  std::uint64_t holes = 0;
-  std::uint64_t slots = 0;
-  // Lines with coordinates or a slot that could not be converted (arcs, unreadable numbers).
-  std::uint64_t skippedLines = 0;
-  bool stationFormat = false;  // the file went to the station's translation; nothing counted
-};
 
 // Reads `drill` up to «M30» or its end with the format of `runState.excellonFormat` (which must
 // be set) over what the file states. A file that opens with an SM1000 or SM3000 header

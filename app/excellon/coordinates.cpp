@@ -1,0 +1,406 @@
+#include "app/excellon/coordinates.h"
+
+#include <bit>
+#include <cmath>
+
+#include "app/excellon/checks.h"
+
+namespace app::excellon {
+
+constexpr double MillimetresPerInch = 25.4;
+
+ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) {
+  std::string_view text = first;
+  bool have = true;
+  if (!option_.units || !option_.zeros || !option_.digits) have = lookAhead(lines, text);
+  while (have && !ended_) {
+    lineNumber_ = lines.number();
+    pollInterruption();
+    line(text, lines);
+    // The lines of most files are read where they stand, as long as they come.
+    while (!ended_ && plainHoleInPlace(lines)) {
+    }
+    have = lines.next(text);
+  }
+  finish();
+  return writer_.counts();
+}
+
+// What the option leaves open is decided from the file's first lines before the first of them
+// is read; they are handed out again after.
+bool CoordinateMachine::lookAhead(LineReader& lines, std::string_view& first) {
+  Evidence evidence;
+  lines.lookAhead(first);
+  evidence.line(first, lines.number(), lines.overlong());
+  std::string_view text;
+  while (!evidence.enough() && lines.next(text)) {
+    evidence.line(text, lines.number(), lines.overlong());
+  }
+  lines.rewind();
+  evidence_ = evidence.decide(option_, rack_);
+  return lines.next(first);
+}
+
+// The reading's end: the format line if nothing started the body, then what is known of the
+// whole reading, then the count.
+void CoordinateMachine::finish() {
+  if (!started_ && sawContent_) start();
+  const ReadingSummary summary{writer_.counts(), format(), said_, grid_, tools_};
+  showToolTable(summary, writer_);
+  checkReading(summary, writer_);
+  writer_.countLine();
+}
+
+void CoordinateMachine::line(std::string_view text, const LineReader& lines) {
+  const std::string_view shown = trimmed(text);
+  if (shown.empty()) return;
+  sawContent_ = true;
+  if (lines.overlong()) {
+    squeeze(shown.substr(0, maxShownLength), squeezed_);
+    const bool coordinates = squeezed_.find_first_of("XY") != std::string::npos;
+    return coordinates ? skipped(shown) : writer_.notUnderstood(shown);
+  }
+  if (shown.front() == ';') return comment(shown.substr(1));
+  if (plainHole(shown)) return;
+  squeeze(shown, squeezed_);
+  // A comment may also stand behind the words of a line.
+  const std::string_view words = std::string_view(squeezed_).substr(0, squeezed_.find(';'));
+  if (words.empty()) return;
+  if (words == "M48") {
+    header_ = true;
+  } else if (words == "%" || words == "M95") {
+    header_ = false;
+  } else if (isUnitLine(words)) {
+    unitsStatement(words, shown);
+  } else if (words == "ICI" || words == "ICI,ON") {
+    incremental_ = true;
+  } else if (words == "ICI,OFF") {
+    incremental_ = false;
+  } else if (!isQuietStatement(words)) {
+    bodyLine(words, shown);
+  }
+}
+
+// «;FILE_FORMAT=2:4», «;FORMAT={3:3/ absolute / metric / suppress trailing zeros}»,
+// «; Format  : 2.4 / Absolute / Inch / …» state the format; other comments say nothing.
+void CoordinateMachine::comment(std::string_view text) {
+  if (const std::optional<ExcellonFormat> format = formatComment(text)) stated(*format);
+}
+
+// «INCH», «METRIC,LZ», «METRIC,TZ,000.000»: whatever the line states is taken.
+void CoordinateMachine::unitsStatement(std::string_view words, std::string_view shown) {
+  bool allKnown = true;
+  const ExcellonFormat format = unitLine(words, allKnown);
+  if (!allKnown) writer_.notUnderstood(shown);
+  stated(format);
+}
+
+// What the file states of its format counts from here on, part by part.
+void CoordinateMachine::stated(const ExcellonFormat& format) {
+  const Origin origin{Origin::Kind::Line, lineNumber_};
+  if (format.units) {
+    file_.units = format.units;
+    fileOrigins_.units = origin;
+  }
+  if (format.zeros) {
+    file_.zeros = format.zeros;
+    fileOrigins_.zeros = origin;
+  }
+  if (format.digits) {
+    file_.digits = format.digits;
+    fileOrigins_.digits = origin;
+  }
+  settled_.reset();
+}
+
+// The X and Y words of the line of most files, «X012345Y023456» while drilling, from `p` on
+// up to the first character that is neither: the point they name. False where the general way
+// must read the line (a word twice, a number it cannot read, a point out of range, no word at
+// all, a routed path); nothing is changed then but the start of the body.
+bool CoordinateMachine::plainPoint(const char*& p, const char* end, Point& to) {
+  if (routing_) return false;
+  const SettledFormat& settled = format();
+  double values[2] = {0, 0};
+  bool given[2] = {false, false};
+  while (p != end) {
+    const int axis = *p == 'X' ? 0 : *p == 'Y' ? 1 : -1;
+    if (axis < 0) break;
+    if (given[axis] || !scanCoordinate(++p, end, settled, values[axis])) return false;
+    given[axis] = true;
+  }
+  if (!given[0] && !given[1]) return false;
+  return placePoint(values, given, to);
+}
+
+// Where the values of a plain line put the drill: in the grid's unit, absolute or added to
+// where it stands, each axis not given kept. False when the point is out of range.
+bool CoordinateMachine::placePoint(const double* values, const bool* given, Point& to) {
+  if (!started_) start();
+  const double factor = unitFactor(format().units);
+  to = position_;
+  double* const coordinates[2] = {&to.x, &to.y};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!given[axis]) continue;
+    double& coordinate = *coordinates[axis];
+    const double value = factor == 1.0 ? values[axis] : values[axis] * factor;
+    coordinate = incremental_ ? coordinate + value : value;
+    if (!(std::abs(coordinate) <= maxMagnitude)) return false;
+  }
+  return true;
+}
+
+// The commonest line of all, «X012345Y023456» and its line end with 18 bytes or more waiting:
+// both numbers of 1 to 7 digits, each looked at a word at a time and taken as scanCoordinate
+// takes it. The point, the numbers of its hole line and the length of the line with its line
+// end; 0 for any other line.
+std::size_t CoordinateMachine::quickPoint(const char* start, const char* end, Point& to,
+                                          float* written) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - start < 18 || start[0] != 'X' || !quickLines()) return 0;
+    const DigitWord x = leadingDigitsOfWord(start + 1);
+    if (x.count == 0 || start[1 + x.count] != 'Y') return 0;
+    const char* const second = start + 2 + x.count;
+    const DigitWord y = leadingDigitsOfWord(second);
+    const char* const ending = second + y.count;
+    if (y.count == 0 || (*ending != '\r' && *ending != '\n')) return 0;
+    const DigitScale& scale = *digitScale_;
+    to = {scale(x), scale(y)};
+    if (incremental_) {
+      // Seven digits stay far within range; added up they may not.
+      to = {position_.x + to.x, position_.y + to.y};
+      if (!(std::abs(to.x) <= maxMagnitude) || !(std::abs(to.y) <= maxMagnitude)) return 0;
+    }
+    if (!incremental_ && offset_.x == 0 && offset_.y == 0 && scale.singleExact()) {
+      // The hole line does not wait for the binary64 values (an offset of zero adds nothing).
+      written[0] = scale.single(x);
+      written[1] = scale.single(y);
+    } else {
+      holeNumbers(to, written);
+    }
+    return static_cast<std::size_t>(ending - start) +
+           (ending[0] == '\r' && ending[1] == '\n' ? 2 : 1);
+  }
+  return 0;
+}
+
+// A whole line of plain X and Y words: the hole. False for anything else, which the general
+// way reads (and reports where it must).
+bool CoordinateMachine::plainHole(std::string_view line) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  Point to;
+  if (!plainPoint(p, end, to) || p != end) return false;
+  position_ = to;
+  hole(to);
+  return true;
+}
+
+// The next line read in place when it is a plain hole line lying whole in the buffer with its
+// line end (CR LF, LF or CR): it is counted, polled for an interruption and drilled as the
+// general way would. Anything else consumes nothing and returns false.
+bool CoordinateMachine::plainHoleInPlace(LineReader& lines) {
+  const std::string_view waiting = lines.waiting();
+  const char* const start = waiting.data();
+  const char* const end = start + waiting.size();
+  Point to;
+  float written[2];
+  std::size_t length = quickPoint(start, end, to, written);
+  if (length == 0) {
+    const char* p = start;
+    if (!plainPoint(p, end, to) || end - p < 2 || (*p != '\r' && *p != '\n')) return false;
+    length = static_cast<std::size_t>(p - start) + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
+    holeNumbers(to, written);
+  }
+  lines.skipLine(length);
+  lineNumber_ = lines.number();
+  pollInterruption();
+  position_ = to;
+  writer_.hole(written);
+  return true;
+}
+
+void CoordinateMachine::bodyLine(std::string_view words, std::string_view shown) {
+  const LinePlan wanted = planLine(words);
+  if (wanted.unknown || wanted.unreadable) {
+    return wanted.hasCoordinates() ? skipped(shown) : writer_.notUnderstood(shown);
+  }
+  carryOut(wanted, shown);
+}
+
+void CoordinateMachine::carryOut(const LinePlan& plan, std::string_view shown) {
+  if (plan.units) stated(ExcellonFormat{plan.units, {}, {}});
+  if (plan.header) header_ = *plan.header;
+  if (plan.incremental) incremental_ = *plan.incremental;
+  if (plan.tool) {
+    if (plan.diameter) defineTool(*plan.tool, *plan.diameter, shown);
+    if (!header_) selectTool(*plan.tool);
+  }
+  if (plan.drillMode) {
+    routing_ = false;
+    toolDown_ = false;
+  }
+  if (plan.motion) {
+    routing_ = true;
+    routeMotion_ = *plan.motion;
+  }
+  if (plan.toolDownBefore) toolDown_ = *plan.toolDownBefore;
+  if (plan.offset) {
+    const std::optional<Point> at = target(Point{}, plan.first, false);
+    if (!at) return skipped(shown);
+    offset_ = *at;
+  } else if (plan.repeats) {
+    repeat(*plan.repeats, plan.first, shown);
+  } else if (plan.slot) {
+    const std::optional<Point> from = target(position_, plan.first, incremental_);
+    const std::optional<Point> to = from ? target(*from, plan.second, incremental_) : std::nullopt;
+    if (!to || !plan.second.any()) return skipped(shown);
+    slot(*from, *to);
+    position_ = *to;
+  } else if (plan.first.any()) {
+    const std::optional<Point> to = target(position_, plan.first, incremental_);
+    if (!to) return skipped(shown);
+    motion(*to, shown);
+  }
+  if (plan.toolDownAfter) toolDown_ = *plan.toolDownAfter;
+  if (plan.end) ended_ = true;
+}
+
+// The point a line's coordinates name, in the grid's unit and before the offset; what a line
+// leaves out stays as it was. Absent when a number cannot be read.
+std::optional<Point> CoordinateMachine::target(const Point& from, const PointWords& words,
+                                               bool incremental) {
+  if (!started_) start();
+  const SettledFormat& settled = format();
+  const double factor = unitFactor(settled.units);
+  Point to = from;
+  const auto place = [&](std::string_view text, double& coordinate) {
+    double value = 0;
+    if (!coordinateValue(text, settled, value)) return false;
+    coordinate = (incremental ? coordinate : 0) + value * factor;
+    return std::abs(coordinate) <= maxMagnitude;
+  };
+  if (words.hasX && !place(words.x, to.x)) return std::nullopt;
+  if (words.hasY && !place(words.y, to.y)) return std::nullopt;
+  return to;
+}
+
+// A bare point: a hole while drilling; on a routed path a move, a straight cut while the tool
+// is down, or an arc, which is not converted.
+void CoordinateMachine::motion(const Point& to, std::string_view shown) {
+  const Point from = position_;
+  position_ = to;
+  if (!routing_) return hole(to);
+  if (routeMotion_ == 2 || routeMotion_ == 3) return skipped(shown);
+  if (routeMotion_ == 1 && toolDown_) slot(from, to);
+}
+
+// «R5X1000»: the last hit five more times, each moved by the step.
+void CoordinateMachine::repeat(int count, const PointWords& step, std::string_view shown) {
+  const std::optional<Point> moved = target(Point{}, step, true);
+  if (!moved) return skipped(shown);
+  for (int i = 0; i < count; ++i) {
+    position_.x += moved->x;
+    position_.y += moved->y;
+    hole(position_);
+  }
+}
+
+// «T01C0.8»: a diameter in the file's unit, kept in millimetres.
+void CoordinateMachine::defineTool(int n, std::string_view diameter, std::string_view shown) {
+  const std::optional<double> value = plainValue(diameter);
+  if (!value || *value < 0) return writer_.notUnderstood(shown);
+  // One written before any unit word takes the file's first declared unit.
+  Units units = format().units;
+  if (!option_.units && !file_.units && evidence_.firstDeclaredUnits) {
+    units = *evidence_.firstDeclaredUnits;
+  }
+  const double inch = units == Units::Inch ? MillimetresPerInch : 1.0;
+  tools_.define(n, *value * inch);
+}
+
+// The rack's diameter where it has the tool, else the file's own; in the grid's unit.
+double CoordinateMachine::diameterOf(int n) {
+  const std::optional<double> diameter = tools_.diameter(n);
+  if (!diameter && tools_.firstTimeWithout(n)) {
+    std::string notice = "Tool ";
+    notice += std::to_string(n);
+    notice += ": no diameter";
+    writer_.consoleLine(notice);
+  }
+  const double millimetres = diameter.value_or(0);
+  return grid_ == Units::Inch ? millimetres / MillimetresPerInch : millimetres;
+}
+
+// «T01» -> «Change Dril  0.0315;»; «T0» takes the tool away and writes nothing.
+void CoordinateMachine::selectTool(int n) {
+  if (n == 0) return;
+  start();
+  toolWidth_ = diameterOf(n);
+  writer_.toolChange(n, toolWidth_);
+}
+
+void CoordinateMachine::hole(const Point& at) {
+  float written[2];
+  holeNumbers(at, written);
+  writer_.hole(written);
+}
+
+// The numbers of the hole line of a point: with the offset, in binary32.
+void CoordinateMachine::holeNumbers(const Point& at, float* written) const {
+  written[0] = static_cast<float>(at.x + offset_.x);
+  written[1] = static_cast<float>(at.y + offset_.y);
+}
+
+// A slot is milled: a wire of the tool's width on the milling layer.
+void CoordinateMachine::slot(const Point& from, const Point& to) {
+  const float values[] = {static_cast<float>(toolWidth_), static_cast<float>(from.x + offset_.x),
+                          static_cast<float>(from.y + offset_.y),
+                          static_cast<float>(to.x + offset_.x),
+                          static_cast<float>(to.y + offset_.y)};
+  writer_.wire(values);
+}
+
+// Before the first line of the body: the format on the console, the grid in the script, in
+// the unit the file has at that point.
+void CoordinateMachine::start() {
+  if (started_) return;
+  started_ = true;
+  grid_ = format().units;
+  writer_.begin(format(), grid_);
+  said_ = origins();
+  writer_.consoleLine(originsLine(said_));
+}
+
+// Each part: from the option, else from the line of the file that states it, else from the
+// evidence, else a default.
+FormatOrigins CoordinateMachine::origins() const {
+  const auto of = [](bool option, bool file, const Origin& stated, bool evidence,
+                     const Origin& shown) {
+    if (option) return Origin{Origin::Kind::Option, 0};
+    if (file) return stated;
+    return evidence ? shown : Origin{};
+  };
+  const ExcellonFormat& decided = evidence_.format;
+  const FormatOrigins& shown = evidence_.origins;
+  return {of(option_.units.has_value(), file_.units.has_value(), fileOrigins_.units,
+             decided.units.has_value(), shown.units),
+          of(option_.zeros.has_value(), file_.zeros.has_value(), fileOrigins_.zeros,
+             decided.zeros.has_value(), shown.zeros),
+          of(option_.digits.has_value(), file_.digits.has_value(), fileOrigins_.digits,
+             decided.digits.has_value(), shown.digits)};
+}
+
+const SettledFormat& CoordinateMachine::format() {
+  if (!settled_) {
+    settled_ = settle(option_, file_, evidence_.format);
+    digitScale_.emplace(*settled_);
+  }
+  return *settled_;
+}
+
+double CoordinateMachine::unitFactor(Units from) const {
+  if (from == grid_) return 1.0;
+  return from == Units::Inch ? MillimetresPerInch : 1.0 / MillimetresPerInch;
+}
+
+}  // namespace app::excellon

@@ -1,0 +1,113 @@
+// The coordinate state machine of the modern reading: the body's lines in order, with the
+// format as the file states it so far, absolute or incremental coordinates, the offset, repeats,
+// drilling or routing and the tool down or up; each hole, slot and tool change handed to the
+// writer. The commonest line, a plain hole, is read in place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/excellon/evidence.h"
+#include "app/excellon/format.h"
+#include "app/excellon/lines.h"
+#include "app/excellon/numbers.h"
+#include "app/excellon/summary.h"
+#include "app/excellon/tool_table.h"
+#include "app/excellon/words.h"
+#include "app/excellon/writer.h"
+#include "app/run_state.h"
+#include "host/keys.h"
+#include "textio/trap.h"
+
+namespace app::excellon {
+
+// How often the reading looks for an interruption from outside, in lines.
+constexpr std::uint64_t interruptPollLines = 1024;
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+class CoordinateMachine {
+ public:
+  CoordinateMachine(Writer& writer, host::KeySource& keys, const ExcellonFormat& option,
+                    const ToolTable& rack)
+      : writer_(writer), keys_(keys), option_(option), rack_(rack), tools_(rack) {}
+
+  // Reads the lines from `lines`, beginning with `first` (already taken from it), up to «M30»
+  // or the end; then the reading's end and the count line.
+  ReadingCounts run(LineReader& lines, std::string_view first);
+
+ private:
+  bool lookAhead(LineReader& lines, std::string_view& first);
+  void line(std::string_view text, const LineReader& lines);
+  void comment(std::string_view text);
+  void unitsStatement(std::string_view squeezed, std::string_view shown);
+  void stated(const ExcellonFormat& format);
+  void finish();
+  bool plainPoint(const char*& p, const char* end, Point& to);
+  bool placePoint(const double* values, const bool* given, Point& to);
+  std::size_t quickPoint(const char* start, const char* end, Point& to, float* written);
+  // Whether quickPoint may take the next line: drilling, the body started and the format
+  // settled in the grid's unit, with a digit scale for it.
+  bool quickLines() const {
+    return !routing_ && started_ && settled_ && settled_->units == grid_ && digitScale_->usable();
+  }
+  bool plainHole(std::string_view line);
+  bool plainHoleInPlace(LineReader& lines);
+  // Every so many lines, an interruption from outside ends the program.
+  void pollInterruption() {
+    if (lineNumber_ % interruptPollLines == 0 && keys_.interruptPending()) {
+      textio::interruptProgram();
+    }
+  }
+  void bodyLine(std::string_view squeezed, std::string_view shown);
+  void carryOut(const LinePlan& plan, std::string_view shown);
+  std::optional<Point> target(const Point& from, const PointWords& words, bool incremental);
+  void motion(const Point& to, std::string_view shown);
+  void repeat(int count, const PointWords& step, std::string_view shown);
+  void defineTool(int n, std::string_view diameter, std::string_view shown);
+  void selectTool(int n);
+  double diameterOf(int n);
+  void hole(const Point& at);
+  void holeNumbers(const Point& at, float* written) const;
+  void slot(const Point& from, const Point& to);
+
+  void start();
+  FormatOrigins origins() const;
+  const SettledFormat& format();
+  double unitFactor(Units from) const;
+  void skipped(std::string_view shown) { writer_.skipped(lineNumber_, shown); }
+
+  Writer& writer_;
+  host::KeySource& keys_;
+  const ExcellonFormat option_;
+  const ToolTable& rack_;
+  Tools tools_;
+
+  ExcellonFormat file_;
+  FormatOrigins fileOrigins_;             // the lines that state the parts of file_
+  Decision evidence_;                     // what the file's evidence decided of what it leaves open
+  FormatOrigins said_;                    // where the parts came from, as the body started
+  std::optional<SettledFormat> settled_;  // absent after the file's format changed
+  std::optional<DigitScale> digitScale_;  // that of settled_ while it is there
+  std::uint64_t lineNumber_ = 0;
+  bool header_ = false;
+  bool started_ = false;  // the format line and the grid are written
+  Units grid_ = Units::Inch;
+  bool incremental_ = false;
+  bool routing_ = false;  // after G00 to G03, until G05
+  int routeMotion_ = 0;
+  bool toolDown_ = false;
+  bool ended_ = false;
+  Point position_;
+  Point offset_;
+  double toolWidth_ = 0;  // in the grid's unit
+  bool sawContent_ = false;
+  std::string squeezed_;
+};
+
+}  // namespace app::excellon

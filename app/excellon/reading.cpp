@@ -1,0 +1,48 @@
+#include "app/excellon/reading.h"
+
+#include <string_view>
+
+#include "app/drill.h"
+#include "app/excellon/coordinates.h"
+#include "app/excellon/lines.h"
+#include "app/excellon/writer.h"
+
+namespace app {
+
+namespace {
+
+// «%%1000» and «%%3000» open the station's own formats (blanks after the first "%" allowed).
+bool isStationHeader(std::string_view line) {
+  line = excellon::trimmed(line);
+  if (line.empty() || line.front() != '%') return false;
+  const std::string_view rest = excellon::trimmed(line.substr(1));
+  return rest == "%1000" || rest == "%3000";
+}
+
+}  // namespace
+
+ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& script,
+                           textio::Console& console, textio::Printer& printer,
+                           host::KeySource& keys, const RunState& runState,
+                           const ToolTable& toolTable) {
+  excellon::LineReader lines(drill);
+  std::string_view first;
+  bool have = lines.next(first);
+  while (have && excellon::trimmed(first).empty()) have = lines.next(first);
+  if (have && isStationHeader(first)) {
+    // The station's own formats: its translation reads them, from the first byte on.
+    excellon::ReplaySource replay(lines.recorded(), drill);
+    textio::InputSource again(replay);
+    translateDrill(again, script, console, printer, keys, runState, toolTable);
+    return {.stationFormat = true};
+  }
+  lines.stopRecording();
+  excellon::Writer writer(script, console, printer, keys, runState.traceMode != 0);
+  excellon::CoordinateMachine reader(writer, keys, *runState.excellonFormat, toolTable);
+  if (!have) first = {};
+  // Some writers put the UTF-8 byte order mark in front of the first line.
+  if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);
+  return reader.run(lines, first);
+}
+
+}  // namespace app

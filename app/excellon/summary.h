@@ -1,0 +1,32 @@
+// What a reading found, for the callers and for what is done at the reading's end.
+#pragma once
+
+#include <cstdint>
+
+#include "app/excellon/format.h"
+
+namespace app {
+
+struct ReadingCounts {
+  std::uint64_t holes = 0;
+  std::uint64_t slots = 0;
+  // Lines with coordinates or a slot that could not be converted (arcs, unreadable numbers).
+  std::uint64_t skippedLines = 0;
+  bool stationFormat = false;  // the file went to the station's translation; nothing counted
+};
+
+namespace excellon {
+
+class Tools;
+
+// The reading at its end, before the count line: what the checks and the tool table look at.
+struct ReadingSummary {
+  const ReadingCounts& counts;
+  const SettledFormat& format;  // the format the last coordinates were read with
+  FormatOrigins origins;        // where its parts came from when the body started
+  Units grid;                   // the unit of the script
+  const Tools& tools;
+};
+
+}  // namespace excellon
+}  // namespace app

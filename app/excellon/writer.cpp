@@ -1,0 +1,111 @@
+#include "app/excellon/writer.h"
+
+#include "textio/line_editor.h"
+
+namespace app::excellon {
+
+using textio::ItemSeparator;
+using textio::Text;
+
+void Writer::begin(const SettledFormat& format, Units grid) {
+  consoleLine(formatLine(format));
+  scriptLine("Text 'EXCELLON format");
+  scriptLine(Text());
+  scriptLine(grid == Units::Inch ? "Grid inch;" : "Grid mm;");
+}
+
+void Writer::toolChange(int n, double width) {
+  const float single = static_cast<float>(width);
+  if (trace_) {
+    printer_.setNumberMask("Drill T##");
+    printer_.printInteger(static_cast<std::int16_t>(n), ItemSeparator::Adjacent);
+    printer_.endStatement();
+    printer_.printText("=", ItemSeparator::Adjacent);
+    printer_.setNumberMask("##.####");
+    printer_.printSingle(single, ItemSeparator::LineEnd);
+  }
+  printer_.select(script_);
+  printer_.setNumberMask(toolChangeMask_);
+  printer_.printSingle(single, ItemSeparator::LineEnd);
+}
+
+void Writer::holeByMask(const float* written) {
+  printer_.select(script_);
+  printer_.setNumberMask(holeMask_);
+  printer_.printSingle(written[0], ItemSeparator::Adjacent);
+  printer_.printSingle(written[1], ItemSeparator::LineEnd);
+}
+
+void Writer::traceHole(const float* written) {
+  printer_.setNumberMask(holeMask_);
+  printer_.printSingle(written[0], ItemSeparator::Adjacent);
+  printer_.printSingle(written[1], ItemSeparator::LineEnd);
+  traceWait();
+}
+
+void Writer::wire(const float* values) {
+  if (!layerWritten_) {
+    scriptLine("Layer 46;");
+    layerWritten_ = true;
+  }
+  if (wireLine_.usable()) {
+    wireLine_.write(script_, values);
+  } else {
+    printer_.select(script_);
+    printWire(values);
+  }
+  if (trace_) printWire(values);
+  ++counts_.slots;
+  traceWait();
+}
+
+// The five numbers of a wire as one print statement, to the sink selected.
+void Writer::printWire(const float* values) {
+  printer_.setNumberMask(wireMask_);
+  for (int i = 0; i < 5; ++i) {
+    printer_.printSingle(values[i], i < 4 ? ItemSeparator::Adjacent : ItemSeparator::LineEnd);
+  }
+}
+
+void Writer::notUnderstood(std::string_view shown) {
+  shown = shown.substr(0, maxShownLength);
+  if (!shown_.insert(std::string(shown)).second) return;
+  std::string echo = ">";
+  echo.append(shown);
+  echo += "<?";
+  consoleLine(echo);
+}
+
+void Writer::skipped(std::uint64_t lineNumber, std::string_view shown) {
+  ++counts_.skippedLines;
+  std::string echo = ">line ";
+  echo += std::to_string(lineNumber);
+  echo += ": ";
+  echo.append(shown.substr(0, maxShownLength));
+  echo += "<?";
+  consoleLine(echo);
+}
+
+void Writer::countLine() {
+  const std::uint64_t holes = counts_.holes;
+  const std::uint64_t slots = counts_.slots;
+  const std::uint64_t skippedLines = counts_.skippedLines;
+  std::string count = std::to_string(holes) + (holes == 1 ? " hole, " : " holes, ") +
+                      std::to_string(slots) + (slots == 1 ? " slot" : " slots");
+  if (skippedLines > 0) {
+    count += ", " + std::to_string(skippedLines) +
+             (skippedLines == 1 ? " line skipped" : " lines skipped");
+  }
+  consoleLine(count);
+}
+
+void Writer::scriptLine(const Text& text) {
+  printer_.select(script_);
+  printer_.printText(text, ItemSeparator::LineEnd);
+}
+
+void Writer::traceWait() {
+  if (trace_) textio::inputText(console_, keys_, Text(), false);
+}
+
+}  // namespace app::excellon

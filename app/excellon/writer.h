@@ -1,0 +1,84 @@
+// What a reading writes: the script's grid, tool changes, holes and milling wires, counted, and
+// its console lines (the format, lines not understood or skipped, the count); in trace mode
+// every hole and wire is shown and waited on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "app/excellon/format.h"
+#include "app/excellon/summary.h"
+#include "host/keys.h"
+#include "textio/console.h"
+#include "textio/output_sink.h"
+#include "textio/print.h"
+#include "textio/text.h"
+
+namespace app::excellon {
+
+// Lines shown on the console are cut to this length.
+constexpr std::size_t maxShownLength = 200;
+
+class Writer {
+ public:
+  Writer(textio::OutputSink& script, textio::Console& console, textio::Printer& printer,
+         host::KeySource& keys, bool trace)
+      : script_(script), console_(console), printer_(printer), keys_(keys), trace_(trace) {}
+
+  // Before the first line of the body: the format on the console, the grid in the script.
+  void begin(const SettledFormat& format, Units grid);
+  // «T01» -> «Change Dril  0.0315;», the width in the grid's unit.
+  void toolChange(int n, double width);
+  // «Hole (  12.3450   23.4560);» of the two numbers, counted.
+  void hole(const float* written) {
+    if (holeLine_.usable()) {
+      holeLine_.write(script_, written);
+    } else {
+      holeByMask(written);
+    }
+    ++counts_.holes;
+    if (trace_) traceHole(written);
+  }
+  // A slot milled: a wire of width, from x, y to x, y on the milling layer, counted.
+  void wire(const float* values);
+
+  void consoleLine(std::string_view text) {
+    printer_.printText(textio::Text(text), textio::ItemSeparator::LineEnd);
+  }
+  // «>G04<?», shown once for each text.
+  void notUnderstood(std::string_view shown);
+  // «>line 17: G02X…<?»: a line with coordinates that is not converted, counted.
+  void skipped(std::uint64_t lineNumber, std::string_view shown);
+  // «12 holes, 1 slot», and the lines skipped where there are any.
+  void countLine();
+
+  const ReadingCounts& counts() const { return counts_; }
+
+ private:
+  void holeByMask(const float* written);
+  void traceHole(const float* written);
+  void printWire(const float* values);
+  void scriptLine(const textio::Text& text);
+  void traceWait();
+
+  textio::OutputSink& script_;
+  textio::Console& console_;
+  textio::Printer& printer_;
+  host::KeySource& keys_;
+  const bool trace_;
+  ReadingCounts counts_;
+  bool layerWritten_ = false;
+  std::unordered_set<std::string> shown_;
+
+  const textio::Text toolChangeMask_{"Change Dril ##.####;"};
+  const textio::Text holeMask_{"Hole (####.#### ####.####);"};
+  const textio::Text wireMask_{"Wire ##.#### (####.#### ####.####) (####.#### ####.####);"};
+  // The hole and wire masks split once: their script lines go out as one run each, the same
+  // bytes as the print statement of the mask.
+  const textio::MaskedLine holeLine_{holeMask_};
+  const textio::MaskedLine wireLine_{wireMask_};
+};
+
+}  // namespace app::excellon
