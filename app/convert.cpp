@@ -55,6 +55,19 @@ void readToolRack(Session& session) {
   session.channels.closeChannels({ReadChannel});
 }
 
+// With "F-" an empty rack name means no rack file: every tool takes the drill file's own
+// diameter. Without "F-" an empty name is opened as any other and fails.
+void takeToolRack(Session& session) {
+  RunState& state = session.runState;
+  if (state.rackName.empty() && !state.withoutRack) askRackName(session);
+  state.withoutRack = state.excellonFormat && state.rackName.empty();
+  if (state.withoutRack) {
+    session.toolTable.fill(0.0f);
+    return;
+  }
+  readToolRack(session);
+}
+
 void writeScriptLine(Session& session, const Text& text) {
   session.printer.select(session.channels.selectOutputChannel(ScriptChannel));
   printLine(session, text);
@@ -141,12 +154,12 @@ Text deriveLongScriptName(const Text& drillName) {
 
 void askNamesAndConvert(Session& session) {
   RunState& state = session.runState;
-  if (state.rackName.empty()) askRackName(session);
-  readToolRack(session);
+  takeToolRack(session);
   if (state.drillName.empty()) askDrillName(session);
-  state.scriptName = state.excellonFormat && !fitsShortName(state.drillName)
-                         ? deriveLongScriptName(state.drillName)
-                         : deriveScriptName(state.drillName);
+  // With "F-" every script keeps the drill file's whole base name, so that two drill files
+  // never write one script.
+  state.scriptName = state.excellonFormat ? deriveLongScriptName(state.drillName)
+                                          : deriveScriptName(state.drillName);
 
   state.currentFile = state.drillName;
   session.channels.openChannel(state.drillName, ReadChannel, ChannelMode::Read);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "textio/command_tail.h"
+
 namespace app {
 
 namespace {
@@ -81,11 +83,7 @@ std::optional<ExcellonFormat> parseFormatOption(std::string_view value) {
 }
 
 std::int16_t findFormatOption(const textio::Text& tail) {
-  for (std::int16_t p = textio::search(1, tail, "F-"); p != 0;
-       p = textio::search(static_cast<std::int16_t>(p + 1), tail, "F-")) {
-    if (p == 1 || tail.at(static_cast<std::int16_t>(p - 1)) == ' ') return p;
-  }
-  return 0;
+  return textio::searchWordStart(tail, "F-");
 }
 
 }  // namespace app

@@ -20,6 +20,8 @@ struct RunState {
   std::int16_t optionPhase = 0; // 1 while option values are cut out of the tail
   // The modern reading of Excellon files ("F-"): absent without the option.
   std::optional<ExcellonFormat> excellonFormat;
+  // With "F-" an empty rack name means no rack: every tool takes the drill file's own diameter.
+  bool withoutRack = false;
 };
 
 inline constexpr int MaxToolNumber = 2000;
