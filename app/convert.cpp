@@ -83,6 +83,19 @@ int readModernExcellon(Session& session) {
   return counts.skippedLines > 0 ? textio::ExitLinesSkipped : textio::ExitFinished;
 }
 
+// The station's translation; a drill file that declares what it cannot honour leaves the script
+// as it is but makes the finish one that needs a look, with a hint for after the end.
+int translateStationDrill(Session& session) {
+  RunState& state = session.runState;
+  const std::optional<UnhonouredLine> unhonoured =
+      translateDrill(session.channels.selectInputChannel(ReadChannel),
+                     session.channels.selectOutputChannel(ScriptChannel), session.console,
+                     session.printer, session.keys, state, session.toolTable);
+  if (!unhonoured) return textio::ExitFinished;
+  state.endNotice = unhonouredHint(state.drillName, *unhonoured);
+  return textio::ExitLinesSkipped;
+}
+
 // Header, body and trailer of the script; the script channel is closed at the end. Returns the
 // exit status of a finish.
 int writeScript(Session& session) {
@@ -94,9 +107,7 @@ int writeScript(Session& session) {
   if (state.excellonFormat) {
     status = readModernExcellon(session);
   } else {
-    translateDrill(session.channels.selectInputChannel(ReadChannel),
-                   session.channels.selectOutputChannel(ScriptChannel), session.console,
-                   session.printer, session.keys, state, session.toolTable);
+    status = translateStationDrill(session);
   }
   session.printer.endStatement();
   textio::checkInterruption(session.console, session.keys);
@@ -154,6 +165,7 @@ Text deriveLongScriptName(const Text& drillName) {
 
 void askNamesAndConvert(Session& session) {
   RunState& state = session.runState;
+  state.endNotice.clear();
   takeToolRack(session);
   if (state.drillName.empty()) askDrillName(session);
   // With "F-" every script keeps the drill file's whole base name, so that two drill files

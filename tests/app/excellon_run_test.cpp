@@ -49,7 +49,8 @@ TEST(FormatOption, FoundOnlyAtTheStartOfAWord) {
     h.writeFile("RACK.DRL", fx::Rack);
     h.writeFile("BOARD.DRL", MetricBoard);
     const support::ProgramRun run = h.run({.commandLine = row.commandLine});
-    EXPECT_EQ(run.exitStatus, 0) << row.edge << "\n" << run.output;
+    // Read without the option, the millimetre file finishes with the status that asks for a look.
+    EXPECT_EQ(run.exitStatus, row.modern ? 0 : 2) << row.edge << "\n" << run.output;
     EXPECT_EQ(run.count("EXCELLON METRIC TZ 3.3 Format"), row.modern ? 1 : 0) << row.edge;
     EXPECT_EQ(run.count("1 hole, 0 slots"), row.modern ? 1 : 0) << row.edge;
     if (row.modern) {

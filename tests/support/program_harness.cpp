@@ -126,13 +126,15 @@ ProgramRun ProgramHarness::run(const ProgramInput& input) const {
     WorkingDirectory here(directory_.path());
     TrackingSyscalls calls(input.syscalls != nullptr ? *input.syscalls : host::realSyscalls());
     host::PosixFileSystem files(calls);
-    run.exitStatus = app::runProgram(input.commandLine, setup, keys, files, standardOutput,
-                                     [&run, &calls](const textio::Console& console) {
-                                       keepScreen(console, run);
-                                       for (const auto& [fd, path] : calls.openHandles()) {
-                                         run.openAtEnd.push_back(path);
-                                       }
-                                     });
+    app::ProgramEnd end =
+        app::runProgramToEnd(input.commandLine, setup, keys, files, standardOutput,
+                             [&run, &calls](const textio::Console& console) {
+                               keepScreen(console, run);
+                               for (const auto& [fd, path] : calls.openHandles())
+                                 run.openAtEnd.push_back(path);
+                             });
+    run.exitStatus = end.exitStatus;
+    run.notice = std::move(end.notice);
   }
   run.output = standardOutput.bytes;
   run.speaker = speaker.events;
