@@ -55,6 +55,19 @@ void readToolRack(Session& session) {
   session.channels.closeChannels({ReadChannel});
 }
 
+// With "F-" an empty rack name means no rack file: every tool takes the drill file's own
+// diameter. Without "F-" an empty name is opened as any other and fails.
+void takeToolRack(Session& session) {
+  RunState& state = session.runState;
+  if (state.rackName.empty() && !state.withoutRack) askRackName(session);
+  state.withoutRack = state.excellonFormat && state.rackName.empty();
+  if (state.withoutRack) {
+    session.toolTable.fill(0.0f);
+    return;
+  }
+  readToolRack(session);
+}
+
 void writeScriptLine(Session& session, const Text& text) {
   session.printer.select(session.channels.selectOutputChannel(ScriptChannel));
   printLine(session, text);
@@ -70,6 +83,19 @@ int readModernExcellon(Session& session) {
   return counts.skippedLines > 0 ? textio::ExitLinesSkipped : textio::ExitFinished;
 }
 
+// The station's translation; a drill file that declares what it cannot honour leaves the script
+// as it is but makes the finish one that needs a look, with a hint for after the end.
+int translateStationDrill(Session& session) {
+  RunState& state = session.runState;
+  const std::optional<UnhonouredLine> unhonoured =
+      translateDrill(session.channels.selectInputChannel(ReadChannel),
+                     session.channels.selectOutputChannel(ScriptChannel), session.console,
+                     session.printer, session.keys, state, session.toolTable);
+  if (!unhonoured) return textio::ExitFinished;
+  state.endNotice = unhonouredHint(state.drillName, *unhonoured);
+  return textio::ExitLinesSkipped;
+}
+
 // Header, body and trailer of the script; the script channel is closed at the end. Returns the
 // exit status of a finish.
 int writeScript(Session& session) {
@@ -81,9 +107,7 @@ int writeScript(Session& session) {
   if (state.excellonFormat) {
     status = readModernExcellon(session);
   } else {
-    translateDrill(session.channels.selectInputChannel(ReadChannel),
-                   session.channels.selectOutputChannel(ScriptChannel), session.console,
-                   session.printer, session.keys, state, session.toolTable);
+    status = translateStationDrill(session);
   }
   session.printer.endStatement();
   textio::checkInterruption(session.console, session.keys);
@@ -141,12 +165,13 @@ Text deriveLongScriptName(const Text& drillName) {
 
 void askNamesAndConvert(Session& session) {
   RunState& state = session.runState;
-  if (state.rackName.empty()) askRackName(session);
-  readToolRack(session);
+  state.endNotice.clear();
+  takeToolRack(session);
   if (state.drillName.empty()) askDrillName(session);
-  state.scriptName = state.excellonFormat && !fitsShortName(state.drillName)
-                         ? deriveLongScriptName(state.drillName)
-                         : deriveScriptName(state.drillName);
+  // With "F-" every script keeps the drill file's whole base name, so that two drill files
+  // never write one script.
+  state.scriptName = state.excellonFormat ? deriveLongScriptName(state.drillName)
+                                          : deriveScriptName(state.drillName);
 
   state.currentFile = state.drillName;
   session.channels.openChannel(state.drillName, ReadChannel, ChannelMode::Read);

@@ -134,10 +134,15 @@ class DrillTranslator {
         toolTable_(toolTable),
         leanPaths_(leanPaths && holeLine_.usable()) {}
 
-  void run();
+  // The translation; then the first line that asks for more than it honours, if any.
+  std::optional<UnhonouredLine> run();
 
  private:
+  bool generalRead(std::uint8_t first, std::uint32_t read);
+  void noteLine(std::uint8_t first, std::uint32_t lineNumber);
+  std::optional<UnhonouredLine> unhonoured() const;
   void toolSelection();
+  bool leanCoordinateLine();
   void coordinateLine();
   void headerLine();
   void echoLine();
@@ -160,6 +165,15 @@ class DrillTranslator {
   float diameterFactor_ = 0;
   Text formatName_;
 
+  // The first line that asks for more than the translation honours. Lines are counted only for
+  // it, and only off the lean path, which always takes a whole line: reads are numbered from 1,
+  // and a read that did not end at a line end leaves the next one in the same line.
+  std::optional<UnhonouredLine> unhonoured_;
+  std::uint32_t readsWithinLines_ = 0;
+  std::uint32_t readInLine_ = 0;  // the number of a read that continues a line
+  // The last header named SM1000 or SM3000, whose millimetres and points are read as meant.
+  bool stationFormat_ = false;
+
   const Text toolChangeMask_{"Change Dril ##.####;"};
   const Text holeToolChangeMask_{"CHANGE DRIL ###.####;"};
   const Text holeMask_{"Hole (####.#### ####.####);"};
@@ -170,35 +184,67 @@ class DrillTranslator {
   const bool leanPaths_;
 };
 
-void DrillTranslator::run() {
-  std::uint32_t lines = 0;
+std::optional<UnhonouredLine> DrillTranslator::run() {
+  std::uint32_t reads = 0;
   while (!textio::atEnd(drill_)) {
-    if (++lines % interruptPollLines == 0 && keys_.interruptPending()) {
+    if (++reads % interruptPollLines == 0 && keys_.interruptPending()) {
       textio::interruptProgram();
     }
     // The first character of a line decides; letters are compared exactly (case-sensitive).
-    switch (textio::readByte(drill_)) {
-      case 'T':
-        toolSelection();
-        break;
-      case 'X':
-        coordinateLine();
-        break;
-      case 'Y':
-        break;  // only the "Y" is dropped; the rest of its line is taken character by character
-      case '%':
-        headerLine();
-        break;
-      case 'M': {
-        const std::int16_t code = textio::readInt16Field(drill_);
-        if (code == 30 || code == 50) return;  // the rest of the file is not read
-        break;
-      }
-      default:
-        echoLine();
-        break;
-    }
+    const std::uint8_t first = textio::readByte(drill_);
+    if (first == 'X' && leanCoordinateLine()) continue;
+    if (!generalRead(first, reads)) break;
   }
+  return unhonoured();
+}
+
+// One read off the lean path; false at the end code, after which nothing is read. Kept out of
+// the loop, so that the lean path keeps its registers.
+[[gnu::noinline]] bool DrillTranslator::generalRead(std::uint8_t first, std::uint32_t read) {
+  if (read != readInLine_ && !unhonoured_) noteLine(first, read - readsWithinLines_);
+  switch (first) {
+    case 'T':
+      toolSelection();
+      break;
+    case 'X':
+      coordinateLine();
+      break;
+    case 'Y':
+      break;  // only the "Y" is dropped; the rest of its line is taken character by character
+    case '%':
+      headerLine();
+      break;
+    case 'M': {
+      const std::int16_t code = textio::readInt16Field(drill_);
+      if (code == 30 || code == 50) return false;
+      break;
+    }
+    default:
+      echoLine();
+      break;
+  }
+  if (const int last = drill_.lastByte(); last != '\n' && last != '\r') {
+    ++readsWithinLines_;
+    readInLine_ = read + 1;
+  }
+  return true;
+}
+
+// An SM1000 or SM3000 file is read as meant, whatever its lines look like.
+std::optional<UnhonouredLine> DrillTranslator::unhonoured() const {
+  return stationFormat_ ? std::nullopt : unhonoured_;
+}
+
+// At the first read of a line, the whole line as it waits in the buffer (a line that runs past
+// the buffer is looked at as far as it goes); the first that the translation cannot honour is
+// kept for the hint.
+[[gnu::cold]] void DrillTranslator::noteLine(std::uint8_t first, std::uint32_t lineNumber) {
+  if (unhonoured_) return;
+  const std::string_view waiting = drill_.buffered();
+  const std::string_view rest = waiting.substr(0, waiting.find_first_of("\r\n"));
+  std::string line(1, static_cast<char>(first));
+  line += rest;
+  if (declaresUnhonoured(line)) unhonoured_ = UnhonouredLine{lineNumber, std::move(line)};
 }
 
 // The tool's diameter from the rack, scaled by the format's diameter factor.
@@ -223,13 +269,18 @@ void DrillTranslator::toolSelection() {
 
 // «X012345Y023456» -> «Hole (  12.3450   23.4560);», a "T" on the line changes the tool first.
 // The line is taken apart as a view into the field buffer: nothing reads from `drill_` before
-// its numbers are converted.
+// its numbers are converted. The lean path reads a plain line in place, with its end, and tells
+// whether it did.
+bool DrillTranslator::leanCoordinateLine() {
+  PlainCoordinates plain;
+  if (!leanPaths_ || !readPlainCoordinates(drill_, plain)) return false;
+  holeLine(plain.x, plain.y);
+  if (trace_) textio::inputText(console_, keys_, Text(), false);  // waits for Enter
+  return true;
+}
+
+// The same line when it is not plain, through the field reads.
 void DrillTranslator::coordinateLine() {
-  if (PlainCoordinates plain; leanPaths_ && readPlainCoordinates(drill_, plain)) {
-    holeLine(plain.x, plain.y);
-    if (trace_) textio::inputText(console_, keys_, Text(), false);  // waits for Enter
-    return;
-  }
   const std::string_view r = textio::readTextFieldView(drill_);
   const std::size_t y = r.find('Y');
   const std::size_t t = r.find('T');
@@ -261,6 +312,7 @@ void DrillTranslator::headerLine() {
   for (const HeaderKind& kind : headerKinds) {
     if (r != Text(kind.rest)) continue;
     formatName_ = Text(kind.formatName);
+    stationFormat_ = std::string_view(kind.formatName) != "EXCELLON";
     consoleLine(textio::concat(formatName_, " Format"));
     scriptLine(textio::concat(textio::concat("Text '", formatName_), " format"));
     scriptLine(Text());
@@ -303,17 +355,20 @@ void DrillTranslator::scriptNumber(const Text& mask, float value) {
 
 }  // namespace
 
-void translateDrill(textio::InputSource& drill, textio::OutputSink& script,
-                    textio::Console& console, textio::Printer& printer, host::KeySource& keys,
-                    const RunState& runState, const ToolTable& toolTable) {
-  DrillTranslator(drill, script, console, printer, keys, runState, toolTable, true).run();
+std::optional<UnhonouredLine> translateDrill(textio::InputSource& drill, textio::OutputSink& script,
+                                             textio::Console& console, textio::Printer& printer,
+                                             host::KeySource& keys, const RunState& runState,
+                                             const ToolTable& toolTable) {
+  return DrillTranslator(drill, script, console, printer, keys, runState, toolTable, true).run();
 }
 
-void translateDrillGeneral(textio::InputSource& drill, textio::OutputSink& script,
-                           textio::Console& console, textio::Printer& printer,
-                           host::KeySource& keys, const RunState& runState,
-                           const ToolTable& toolTable) {
-  DrillTranslator(drill, script, console, printer, keys, runState, toolTable, false).run();
+std::optional<UnhonouredLine> translateDrillGeneral(textio::InputSource& drill,
+                                                    textio::OutputSink& script,
+                                                    textio::Console& console,
+                                                    textio::Printer& printer, host::KeySource& keys,
+                                                    const RunState& runState,
+                                                    const ToolTable& toolTable) {
+  return DrillTranslator(drill, script, console, printer, keys, runState, toolTable, false).run();
 }
 
 }  // namespace app

@@ -27,9 +27,10 @@ void runSection(Session& session, std::optional<textio::ResumePoint> point) {
 
 }  // namespace
 
-int runProgram(std::string_view commandLine, const textio::ConsoleSetup& setup,
-               host::KeySource& keys, host::FileSystem& files, host::ByteStream& standardOutput,
-               const std::function<void(const textio::Console&)>& atEnd) {
+ProgramEnd runProgramToEnd(std::string_view commandLine, const textio::ConsoleSetup& setup,
+                           host::KeySource& keys, host::FileSystem& files,
+                           host::ByteStream& standardOutput,
+                           const std::function<void(const textio::Console&)>& atEnd) {
   textio::Console console(setup);
   textio::Printer printer(console);
   textio::ChannelTable channels(files, console, keys, standardOutput);
@@ -41,7 +42,14 @@ int runProgram(std::string_view commandLine, const textio::ConsoleSetup& setup,
       trap, services,
       [&session](std::optional<textio::ResumePoint> point) { runSection(session, point); });
   if (atEnd) atEnd(console);
-  return status;
+  if (status != textio::ExitLinesSkipped) return {status, {}};
+  return {status, session.runState.endNotice};
+}
+
+int runProgram(std::string_view commandLine, const textio::ConsoleSetup& setup,
+               host::KeySource& keys, host::FileSystem& files, host::ByteStream& standardOutput,
+               const std::function<void(const textio::Console&)>& atEnd) {
+  return runProgramToEnd(commandLine, setup, keys, files, standardOutput, atEnd).exitStatus;
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "textio/console.h"
@@ -25,11 +26,24 @@ class KeySource;
 
 namespace app {
 
-// Runs the program on the given host and returns its exit status (0 finished, 1 after a
-// failure, 2 after a modern reading that skipped lines, 130 after an interruption).
+// How the program ended: its exit status (0 finished, 1 after a failure, 2 after a finish that
+// needs a look, 130 after an interruption) and, with status 2 only, a line in code page 437
+// that the host writes to standard error once it has given the terminal back (empty for none).
+struct ProgramEnd {
+  int exitStatus = 0;
+  std::string notice;
+};
+
+// Runs the program on the given host and returns how it ended.
 // `commandLine` is the text after the program name (the arguments joined by blanks), which the
 // start-up turns into the command tail. `atEnd`, when set, sees the console once the program
 // has ended (tests read the screen from it).
+ProgramEnd runProgramToEnd(std::string_view commandLine, const textio::ConsoleSetup& setup,
+                           host::KeySource& keys, host::FileSystem& files,
+                           host::ByteStream& standardOutput,
+                           const std::function<void(const textio::Console&)>& atEnd = {});
+
+// As runProgramToEnd, the exit status alone.
 int runProgram(std::string_view commandLine, const textio::ConsoleSetup& setup,
                host::KeySource& keys, host::FileSystem& files, host::ByteStream& standardOutput,
                const std::function<void(const textio::Console&)>& atEnd = {});

@@ -65,7 +65,10 @@ bool lockPersists(Session& session) {
   session.console.setColours(7, 0);
   printLine(session, " ");
   if (state.currentFile.empty()) resume(session, ResumePoint::Banner);
-  if (state.currentFile != state.drillName) state.rackName.clear();
+  if (state.currentFile != state.drillName) {
+    state.rackName.clear();
+    state.withoutRack = false;
+  }
   state.drillName.clear();
   state.currentFile.clear();
   resume(session, ResumePoint::AskNames);

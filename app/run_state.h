@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "app/excellon/format.h"
 #include "textio/text.h"
@@ -14,12 +15,17 @@ struct RunState {
   textio::Text banner;
   textio::Text rackName;
   textio::Text drillName;
-  textio::Text currentFile;   // the file being opened, shown with a failure
+  textio::Text currentFile;  // the file being opened, shown with a failure
   textio::Text scriptName;
-  std::int16_t traceMode = 0;   // position of "T-#" in the command tail; 0 = off
-  std::int16_t optionPhase = 0; // 1 while option values are cut out of the tail
+  std::int16_t traceMode = 0;    // position of "T-#" in the command tail; 0 = off
+  std::int16_t optionPhase = 0;  // 1 while option values are cut out of the tail
   // The modern reading of Excellon files ("F-"): absent without the option.
   std::optional<ExcellonFormat> excellonFormat;
+  // With "F-" an empty rack name means no rack: every tool takes the drill file's own diameter.
+  bool withoutRack = false;
+  // One line in code page 437 for standard error once the program has ended: the hint of a
+  // finished translation whose drill file asks for more than it honours. Empty for none.
+  std::string endNotice;
 };
 
 inline constexpr int MaxToolNumber = 2000;

@@ -5,6 +5,7 @@
 #include "app/recovery.h"
 
 #include <optional>
+#include <string_view>
 
 #include "textio/command_tail.h"
 #include "textio/error.h"
@@ -60,6 +61,13 @@ void readFormatOption(Session& session, const Text& tail) {
                                                     : textio::NameRule::ShortNames);
 }
 
+// Without "F-" an option's marker counts anywhere in the tail, as it always has; with it, only
+// at the start of a word, so that «D-MOTOR-PTH.DRL» or «R-OLD-RACK.TXT» hold no other option.
+std::int16_t findOption(const Text& tail, std::string_view marker) {
+  if (findFormatOption(tail) != 0) return textio::searchWordStart(tail, marker);
+  return textio::search(1, tail, Text(marker));
+}
+
 }  // namespace
 
 void startUp(Session& session) {
@@ -74,9 +82,9 @@ void runFromBanner(Session& session) {
   printBannerLines(session);
 
   const Text tail = textio::commandTail(session.commandLine);
-  const std::int16_t r = textio::search(1, tail, "R-");
-  const std::int16_t d = textio::search(1, tail, "D-");
-  state.traceMode = textio::search(1, tail, "T-#");
+  const std::int16_t r = findOption(tail, "R-");
+  const std::int16_t d = findOption(tail, "D-");
+  state.traceMode = findOption(tail, "T-#");
   printLine(session, tail);
   const std::int16_t b = textio::search(1, tail, " ");
   if (state.traceMode != 0) {

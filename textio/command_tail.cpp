@@ -19,4 +19,13 @@ Text commandTail(std::string_view commandLine) {
   return Text(std::move(tail));
 }
 
+std::int16_t searchWordStart(const Text& tail, std::string_view marker) {
+  const Text wanted(marker);
+  for (std::int16_t p = search(1, tail, wanted); p != 0;
+       p = search(static_cast<std::int16_t>(p + 1), tail, wanted)) {
+    if (p == 1 || tail.at(static_cast<std::int16_t>(p - 1)) == control::Blank) return p;
+  }
+  return 0;
+}
+
 }  // namespace textio

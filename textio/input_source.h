@@ -67,6 +67,9 @@ class InputSource {
     return {reinterpret_cast<const char*>(buffer_.data()) + position_, count_ - position_};
   }
   void skipBuffered(std::size_t n) { position_ += n; }
+  // The byte delivered last (after a push-back, the one before it), or End when the buffer
+  // holds none: a reader that counts lines asks whether a read ended at a line end.
+  int lastByte() const { return position_ > 0 ? buffer_[position_ - 1] : End; }
 
   // Scratch space for the field reads: the text of the field being collected. It keeps its
   // storage from field to field, so reading short fields costs no allocation.

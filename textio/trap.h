@@ -38,7 +38,8 @@ enum class ResumePoint { Banner, AskNames };
 inline constexpr int ExitFinished = 0;  // the conversion finished
 inline constexpr int ExitFailed = 1;    // ended after a failure
 inline constexpr int ExitInterrupted = 130;
-// The conversion finished, but lines with coordinates or slots could not be converted.
+// The conversion finished, but the script needs a look: lines with coordinates or slots could
+// not be converted, or the drill file asks for more than the translation honours.
 inline constexpr int ExitLinesSkipped = 2;
 
 // Not failures: the main routine catches them. Thrown only by resumeAt, endProgram and the

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/excellon/lines.h"
+#include "textio/command_tail.h"
 #include "textio/text.h"
 
 namespace app {
@@ -93,11 +94,7 @@ std::optional<ExcellonFormat> parseFormatOption(std::string_view value) {
 }
 
 std::int16_t findFormatOption(const textio::Text& tail) {
-  for (std::int16_t p = textio::search(1, tail, "F-"); p != 0;
-       p = textio::search(static_cast<std::int16_t>(p + 1), tail, "F-")) {
-    if (p == 1 || tail.at(static_cast<std::int16_t>(p - 1)) == ' ') return p;
-  }
-  return 0;
+  return textio::searchWordStart(tail, "F-");
 }
 
 }  // namespace app

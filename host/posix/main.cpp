@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 #include "app/program.h"
 #include "app/usage.h"
@@ -21,19 +22,29 @@
 
 namespace {
 
+// Writes all of `text` to `fd`; false when the descriptor does not take it.
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written =
+        host::retryOnEintr([&] { return ::write(fd, text.data(), text.size()); });
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
 // "--help" and "--version": the text in the locale's encoding on standard output, before
 // anything touches the terminal. 1 when standard output does not take it.
 int printConventional(app::ConventionalFlag flag) {
   const std::string text =
       host::shownText(app::conventionalText(flag, TRAX_DOC_DIR), host::localeCodeset());
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t written =
-        host::retryOnEintr([&] { return ::write(STDOUT_FILENO, rest.data(), rest.size()); });
-    if (written <= 0) return 1;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
+  return writeAll(STDOUT_FILENO, text) ? 0 : 1;
+}
+
+// A line that the program leaves for after its end, in the locale's encoding; a standard error
+// that does not take it changes nothing.
+void writeNotice(const std::string& notice, host::Codeset codeset) {
+  writeAll(STDERR_FILENO, host::shownText(notice + "\n", codeset));
 }
 
 // The console on what the host found at start-up (the cursor stays at its start value, row 1,
@@ -59,9 +70,11 @@ int main(int argc, char** argv) {
   host::PosixHost posixHost(argc, argv);
   host::PosixFileSystem files;
   files.useHostText(posixHost.codeset(), posixHost.argumentSpellings());
-  const int status = app::runProgram(posixHost.commandLine(), consoleOn(posixHost),
-                                     posixHost.keys(), files, posixHost.output());
+  const app::ProgramEnd end = app::runProgramToEnd(posixHost.commandLine(), consoleOn(posixHost),
+                                                   posixHost.keys(), files, posixHost.output());
+  const int status = end.exitStatus;
   posixHost.restore();
+  if (!end.notice.empty()) writeNotice(end.notice, posixHost.codeset());
   // An interruption ends the process by its signal, so that a calling shell sees it; so does a
   // signal that came while the program was ending (a terminal that nobody read held it up).
   if (status == textio::ExitInterrupted || host::interruptionRecorded()) {

@@ -3,7 +3,9 @@
 // failures that keep their numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/support/program_fixtures.h"
 #include "tests/support/program_harness.h"
@@ -48,7 +50,8 @@ TEST(FormatOption, FoundOnlyAtTheStartOfAWord) {
     h.writeFile("RACK.DRL", fx::Rack);
     h.writeFile("BOARD.DRL", MetricBoard);
     const support::ProgramRun run = h.run({.commandLine = row.commandLine});
-    EXPECT_EQ(run.exitStatus, 0) << row.edge << "\n" << run.output;
+    // Read without the option, the millimetre file finishes with the status that asks for a look.
+    EXPECT_EQ(run.exitStatus, row.modern ? 0 : 2) << row.edge << "\n" << run.output;
     EXPECT_EQ(run.count("EXCELLON METRIC TZ 3.3 Format"), row.modern ? 1 : 0) << row.edge;
     EXPECT_EQ(run.count("1 hole, 0 slots"), row.modern ? 1 : 0) << row.edge;
     if (row.modern) {
@@ -136,10 +139,14 @@ TEST(FormatOption, StationFormatsConvertAsWithoutTheOption) {
       const std::string tail = std::string(modern ? "f-auto " : "") + "r-rack.drl d-" + name;
       const support::ProgramRun run = h.run({.commandLine = tail});
       EXPECT_EQ(run.exitStatus, 0) << name << run.output;
-      const std::string scriptName = std::string(name).substr(0, 5) + "DRL.SCR";
+      // With the option the script keeps the whole base name.
+      const std::string scriptName =
+          std::string(name).substr(0, modern ? 6 : 5) + (modern ? ".SCR" : "DRL.SCR");
       scripts[modern] = h.readFile(scriptName);
       const std::size_t echo = run.output.find(std::string("D-") + name);
-      consoles[modern] = run.output.substr(echo);
+      const std::size_t closing = run.output.find("\r\nStarten Sie EAGLE");
+      consoles[modern] = run.output.substr(echo, closing - echo);
+      EXPECT_EQ(run.output.substr(closing), fx::closingLines(scriptName)) << name;
     }
     EXPECT_EQ(scripts[1], scripts[0]) << name;
     EXPECT_EQ(consoles[1], consoles[0]) << name;
@@ -179,14 +186,102 @@ TEST(FormatOption, LongNamesInDirectoriesAndWithDots) {
   EXPECT_EQ(h.readFile("gerber-out/MAIN.TOP.SCR"), metricBoardScript("GERBER-OUT/MAIN.TOP.DRL"));
 }
 
-// A short name keeps the 8.3 script rule with the option too.
-TEST(FormatOption, ShortNamesKeepTheirScriptRule) {
+// With the option every script is the drill file's whole base name with ".SCR", short names
+// too; without it the 8.3 script rule stays.
+TEST(FormatOption, EveryScriptKeepsTheWholeBaseName) {
+  struct Row {
+    const char* file;
+    const char* tail;
+    const char* script;
+  };
+  const Row rows[] = {
+      {"PANEL1.DRL", "f-auto r-rack.drl d-panel1.drl", "PANEL1.SCR"},
+      {"MAINBOARD.DRL", "f-auto r-rack.drl d-mainboard.drl", "MAINBOARD.SCR"},
+      {"BOARD.DRL", "f-auto r-rack.drl d-board.drl", "BOARD.SCR"},
+      {"BOARD", "f-auto r-rack.drl d-board", "BOARD.SCR"},
+      {"PANEL1.DRL", "r-rack.drl d-panel1.drl", "PANELDRL.SCR"},
+      {"BOARDS.DRL", "r-rack.drl d-boards.drl", "BOARDDRL.SCR"},
+  };
+  for (const Row& row : rows) {
+    ProgramHarness h;
+    h.writeFile("RACK.DRL", fx::Rack);
+    h.writeFile(row.file, fx::Board);
+    const support::ProgramRun run = h.run({.commandLine = row.tail});
+    std::vector<std::string> expected{row.file, "RACK.DRL", row.script};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(h.files(), expected) << row.tail << run.output;
+    EXPECT_EQ(run.count(row.script), 1) << row.tail << run.output;
+  }
+}
+
+// With the option "R-", "D-" and "T-#" count only at the start of a word, as "F-" does; without
+// it they count anywhere, as they always have.
+TEST(FormatOption, OptionsCountAtTheStartOfAWord) {
+  struct Row {
+    const char* edge;
+    const char* commandLine;
+    const char* rack;    // the rack file's name on disk
+    const char* drill;   // the drill name as the tail gives it, or "" when none is converted
+    const char* script;  // the script written
+  };
+  const Row rows[] = {
+      {"a D- inside the rack name", "f-auto r-old-rack.txt d-board.drl", "old-rack.txt",
+       "BOARD.DRL", "BOARD.SCR"},
+      {"an R- inside the drill name", "f-auto d-motor-PTH.drl r-rack.drl ", "RACK.DRL",
+       "MOTOR-PTH.DRL", "MOTOR-PTH.SCR"},
+      {"a T-# inside the drill name keeps trace mode off", "f-auto r-rack.drl d-part-#1.drl",
+       "RACK.DRL", "PART-#1.DRL", "PART-#1.SCR"},
+      // The first «D-» is the one in «OLD-RACK.TXT»: the drill name is «RACK.TXT».
+      {"without the option the first D- counts", "r-old-rack.txt d-board.drl", "old-rack.txt", "",
+       ""},
+  };
+  for (const Row& row : rows) {
+    ProgramHarness h;
+    h.writeFile(row.rack, fx::Rack);
+    for (const char* drill : {"BOARD.DRL", "motor-PTH.drl", "part-#1.drl"}) {
+      h.writeFile(drill, MetricBoard);
+    }
+    const support::ProgramRun run = h.run({.commandLine = row.commandLine});
+    if (*row.drill != 0) {
+      EXPECT_EQ(run.exitStatus, 0) << row.edge << "\n" << run.output;
+      EXPECT_EQ(h.readFile(row.script), metricBoardScript(row.drill)) << row.edge;
+      EXPECT_EQ(run.count("Drill T"), 0) << row.edge;
+    } else {
+      EXPECT_EQ(run.count(fx::fileFailure(" 53 File not found", "RACK.TXT")), 1) << row.edge << "\n"
+                                                                                 << run.output;
+    }
+  }
+}
+
+// With the option an empty answer at the rack prompt means no rack: every tool takes the drill
+// file's own diameter, and a failure of the drill file asks for the drill name alone.
+TEST(FormatOption, NoRackTakesTheFilesDiameters) {
+  const std::string drill =
+      "M48\r\nMETRIC,TZ\r\nT01C0.80\r\nT02C1.20\r\n%\r\nT01\r\nX1000Y2000\r\nT02\r\n"
+      "X3000Y2000\r\nM30\r\n";
   ProgramHarness h;
-  h.writeFile("RACK.DRL", fx::Rack);
-  h.writeFile("BOARDS.DRL", MetricBoard);
-  const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-boards.drl"});
+  h.writeFile("BOARD.DRL", drill);
+  const support::ProgramRun run =
+      h.run({.commandLine = "f-auto d-none.drl", .keys = {"\r", "board.drl\r"}});
   EXPECT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_TRUE(h.exists("BOARDDRL.SCR"));
+  EXPECT_EQ(run.count(fx::RackPrompt), 1) << run.output;
+  EXPECT_EQ(run.count(fx::fileFailure(" 53 File not found", "NONE.DRL")), 1) << run.output;
+  EXPECT_EQ(run.count(fx::DrillPrompt), 1) << run.output;
+  EXPECT_EQ(h.readFile("BOARD.SCR"),
+            "Text 'This Script file is converted with " + std::string(fx::Banner) +
+                "\r\nText 'from board.drl\r\nText 'EXCELLON format\r\n\r\nGrid mm;\r\n"
+                "Change Dril  0.8000;\r\nHole (   1.0000    2.0000);\r\n"
+                "Change Dril  1.2000;\r\nHole (   3.0000    2.0000);\r\n"
+                ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n");
+}
+
+// Without the option an empty rack name is a missing name, as it always was.
+TEST(FormatOption, NoRackNeedsTheOption) {
+  ProgramHarness h;
+  h.writeFile("BOARD.DRL", fx::Board);
+  const support::ProgramRun run = h.run({.commandLine = "d-board.drl", .keys = {"\r"}});
+  EXPECT_EQ(run.exitStatus, 1) << run.output;
+  EXPECT_FALSE(h.exists("BOARD.SCR"));
 }
 
 // Failures keep their numbers and lead where they lead without the option.

@@ -30,5 +30,25 @@ TEST(ModernReadingProcess, ExitStatusTwoWhenLinesWereSkipped) {
   }
 }
 
+// Without the option a drill file that asks for more than the translation honours finishes with
+// exit status 2 and exactly one line on standard error, after the console; the station's own
+// files keep 0 and an empty standard error.
+TEST(DefaultPathProcess, StatusTwoAndOneLineOnStandardError) {
+  TempDir dir;
+  dir.copyExamples();
+  writeFile(dir.path() / "MM.DRL", "M48\nMETRIC,TZ\n%\nT01\nX1000Y2000\nM30\n");
+  const RunResult run = runTraxomatIn("C.UTF-8", dir.path(), {"r-rack.drl", "d-mm.drl"});
+  EXPECT_EQ(run.describe(), "exit 2") << run.out;
+  EXPECT_EQ(run.err,
+            "traxomat: MM.DRL line 2 \"METRIC,TZ\" is not read as meant without F-; the "
+            "script may be wrong: convert with F-AUTO\n");
+  EXPECT_NE(readFile(dir.path() / "MM.SCR").find("Hole (   1.0000    2.0000);"), std::string::npos);
+  for (const char* drill : {"d-board.drl", "d-sm1000.drl", "d-sm3000.drl"}) {
+    const RunResult example = runTraxomat(dir.path(), {"r-rack.drl", drill});
+    EXPECT_EQ(example.describe(), "exit 0") << drill;
+    EXPECT_EQ(example.err, "") << drill;
+  }
+}
+
 }  // namespace
 }  // namespace e2e

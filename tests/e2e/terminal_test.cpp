@@ -137,7 +137,12 @@ class TerminalRun {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (auto reason = tmuxMissing()) GTEST_SKIP() << *reason;
+    // Without tmux these tests fail, so that a run that cannot show the terminal never looks
+    // like one that passed; TRAX_SKIP_TMUX_TESTS=1 skips them where that is meant.
+    if (auto reason = tmuxMissing()) {
+      if (tmuxTestsMaySkip()) GTEST_SKIP() << *reason;
+      FAIL() << *reason << " (install tmux, or set TRAX_SKIP_TMUX_TESTS=1 to skip them)";
+    }
   }
 
   // Starts a run and fails the test when tmux does not start; `prepare` may add files first.

@@ -1,5 +1,7 @@
 #include "tests/e2e/tmux_session.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace e2e {
@@ -139,6 +141,11 @@ std::optional<std::string> tmuxMissing() {
     return "tmux is not installed or does not run (" + version.describe() +
            "); the terminal tests need it";
   return std::nullopt;
+}
+
+bool tmuxTestsMaySkip() {
+  const char* allowed = std::getenv("TRAX_SKIP_TMUX_TESTS");
+  return allowed != nullptr && std::string_view(allowed) == "1";
 }
 
 TmuxSession::TmuxSession(const std::filesystem::path& directory, const std::string& command)

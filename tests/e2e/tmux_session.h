@@ -52,6 +52,9 @@ class Screen {
 
 // Why a terminal test cannot run here, or nothing when it can.
 std::optional<std::string> tmuxMissing();
+// Whether the environment allows the terminal tests to be skipped without tmux
+// (TRAX_SKIP_TMUX_TESTS=1); CI never sets it.
+bool tmuxTestsMaySkip();
 
 class TmuxSession {
  public:

@@ -127,7 +127,7 @@ ProgramRun ProgramHarness::run(const ProgramInput& input) const {
     TrackingFiles tracking;
     TrackingFiles& files = input.files != nullptr ? *input.files : tracking;
     files.wrap(host->files());
-    run.exitStatus = app::runProgram(input.commandLine, setup, keys, files, standardOutput,
+    app::ProgramEnd end = app::runProgramToEnd(input.commandLine, setup, keys, files, standardOutput,
                                      [&run, &files, &host](const textio::Console& console) {
                                        keepScreen(console, run);
                                        for (const auto& [handle, name] : files.openHandles()) {
@@ -137,6 +137,8 @@ ProgramRun ProgramHarness::run(const ProgramInput& input) const {
                                          run.openAtEnd.push_back(std::move(path));
                                        }
                                      });
+    run.exitStatus = end.exitStatus;
+    run.notice = std::move(end.notice);
   }
   run.output = standardOutput.bytes;
   run.speaker = speaker.events;

@@ -52,6 +52,7 @@ struct ProgramInput {
 struct ProgramRun {
   int exitStatus = -1;
   std::string output;                   // standard output
+  std::string notice;                   // the line for standard error after the end, if any
   std::vector<std::string> rows;        // screen rows 1..rows, all columns (screen mode)
   std::vector<std::string> attributes;  // the attribute byte of every cell, row by row
   std::vector<std::string> speaker;     // "start 1000 @..." / "stop @..."

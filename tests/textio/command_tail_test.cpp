@@ -32,5 +32,25 @@ TEST(CommandTail, BlanksCaseAndEnd) {
   }
 }
 
+TEST(CommandTail, MarkerAtTheStartOfAWord) {
+  struct Case {
+    const char* tail;
+    const char* marker;
+    int position;
+  };
+  const Case cases[] = {
+      {"R-RACK.DRL", "R-", 1},
+      {"D-MOTOR-PTH.DRL R-RACK.DRL", "R-", 17},  // «MOTOR-PTH» holds no «R-»
+      {"R-OLD-RACK.TXT D-B.DRL", "D-", 16},
+      {"D-PART-#1.DRL", "T-#", 0},
+      {"F-AUTO T-#", "T-#", 8},
+      {"X  R-A", "R-", 4},
+      {"", "R-", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(searchWordStart(Text(c.tail), c.marker), c.position) << c.tail << " " << c.marker;
+  }
+}
+
 }  // namespace
 }  // namespace textio
