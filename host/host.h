@@ -1,5 +1,5 @@
 // The host seam: everything textio and app see of the machine they run on. textio and app use
-// only the interfaces of this folder; a host (host/posix/ today) implements them, and main wires
+// only the interfaces of this folder; a host (host/posix/, host/win32/) implements them, and main wires
 // its implementations to the program. Nothing here calls the operating system.
 //
 // The interfaces:
@@ -14,6 +14,10 @@
 // - key_decoder.h    the pure decoder of a terminal's key sequences;
 // - screen_mirror.h  the cell diff that turns the console's changes into escape sequences on
 //                    one buffer (TerminalWatch: what it asks of the terminal it draws on).
+// - locale_text.h    code page 437 to and from the host's encoding (UTF-8, Latin-1), the
+//                    arguments as given; command_line.h the arguments joined;
+// - key_pulse.h      how often long work writes the screen out and reads the keyboard;
+// - stream_line_ends.h  the bare LF of piped answers as CR LF.
 #pragma once
 
 #include "host/byte_stream.h"

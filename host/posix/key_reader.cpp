@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::uint8_t CtrlC = 3;
 constexpr std::uint8_t CtrlZ = 26;
-// Calls of interruptPending() between two looks at the clock.
-constexpr int CallsPerClockLook = 16;
 
 std::int64_t nowMs() {
   timespec now{};
@@ -29,10 +27,7 @@ std::int64_t nowMs() {
 
 bool HostKeys::interruptPending() {
   if (terminal::interruptSignal() != 0) return true;
-  if (--callsToPulse_ <= 0) {
-    callsToPulse_ = CallsPerClockLook;
-    pulse();
-  }
+  if (pulse_.due([] { return nowMs() * 1000; })) pulse();
   return terminal::interruptSignal() != 0;
 }
 
@@ -41,9 +36,6 @@ bool HostKeys::interruptTyped() {
 }
 
 void HostKeys::pulse() {
-  const std::int64_t now = nowMs() * 1000;
-  if (now < nextPulse_) return;
-  nextPulse_ = now + PulseMicros;
   if (duringWork_) duringWork_();
   lookForBreak();
 }
@@ -167,10 +159,7 @@ bool TerminalKeys::moreWithinEscapeWait() {
 StreamKeys::StreamKeys(int fd, Codeset codeset) : fd_(fd), codeset_(codeset) {}
 
 Key StreamKeys::readKey() {
-  if (lineFeedOwed_) {
-    lineFeedOwed_ = false;
-    return Key{KeyName::Byte, 10};
-  }
+  if (const std::optional<Key> owed = lineEnds_.owedKey()) return *owed;
   const bool decoding = codeset_ != Codeset::Bytes;
   for (;;) {
     noticeResume();
@@ -184,7 +173,7 @@ Key StreamKeys::readKey() {
           decodeCharacterKey(std::string_view(buffer_ + next_, size_ - next_), ended_, charset);
       if (decoded.outcome == Decoded::Outcome::Key) {
         next_ += decoded.used;
-        previous_ = first;
+        lineEnds_.passCharacter(first);
         return decoded.key;
       }
       // The rest of a character is still on its way.
@@ -194,14 +183,7 @@ Key StreamKeys::readKey() {
     beforeWait();
     fill();
   }
-  const auto byte = static_cast<std::uint8_t>(buffer_[next_++]);
-  const bool bareLineFeed = byte == 10 && previous_ != 13;
-  previous_ = byte;
-  if (bareLineFeed) {
-    lineFeedOwed_ = true;
-    return Key{KeyName::Byte, 13};
-  }
-  return Key{KeyName::Byte, byte};
+  return lineEnds_.keyOf(static_cast<std::uint8_t>(buffer_[next_++]));
 }
 
 // Reads behind the bytes not yet used (at most the start of one character).

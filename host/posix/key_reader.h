@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "host/key_decoder.h"
+#include "host/key_pulse.h"
 #include "host/keys.h"
-#include "host/posix/locale_text.h"
+#include "host/locale_text.h"
+#include "host/stream_line_ends.h"
 
 namespace host {
 
@@ -27,7 +29,7 @@ class HostKeys : public KeySource {
   void setDuringWork(std::function<void()> hook) { duringWork_ = std::move(hook); }
 
   // How often the work is looked at: the screen written out, the keyboard read for a Ctrl+C.
-  static constexpr std::int64_t PulseMicros = 50'000;
+  static constexpr std::int64_t PulseMicros = KeyPulse::PulseMicros;
 
   // SIGINT, SIGTERM, SIGHUP or SIGQUIT arrived, or a Ctrl+C was typed. Once one has, readKey()
   // yields Break at once. Asked during long work, it also keeps the screen live and watches the
@@ -54,8 +56,7 @@ class HostKeys : public KeySource {
   std::function<void()> duringWork_;
   std::uint32_t resumesSeen_ = 0;
   std::uint32_t resizesSeen_ = 0;
-  std::int64_t nextPulse_ = 0;
-  int callsToPulse_ = 1;
+  KeyPulse pulse_;
 };
 
 // The terminal on `fd`, in raw mode: key sequences decoded, UTF-8 (or Latin-1) mapped to code
@@ -108,8 +109,7 @@ class StreamKeys : public HostKeys {
   char buffer_[4096];
   std::size_t size_ = 0;
   std::size_t next_ = 0;
-  std::uint8_t previous_ = 0;
-  bool lineFeedOwed_ = false;
+  StreamLineEnds lineEnds_;
   bool ended_ = false;
 };
 

@@ -14,7 +14,7 @@
 
 #include "host/file_system.h"
 #include "host/posix/errno_map.h"
-#include "host/posix/locale_text.h"
+#include "host/locale_text.h"
 #include "host/posix/syscalls.h"
 
 namespace host {

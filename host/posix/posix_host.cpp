@@ -12,6 +12,7 @@
 #include "host/posix/fd_stream.h"
 #include "host/posix/fd_wait.h"
 #include "host/posix/key_reader.h"
+#include "host/posix/locale_codeset.h"
 #include "host/posix/posix_clock.h"
 #include "host/posix/terminal.h"
 #include "host/screen_mirror.h"
@@ -47,15 +48,6 @@ class SessionWatch final : public TerminalWatch {
 };
 
 }  // namespace
-
-std::string joinArguments(int argc, const char* const* argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  return line;
-}
 
 std::optional<int> crashSignalNamed(const char* name) {
   if (name == nullptr) return std::nullopt;

@@ -9,7 +9,7 @@
 // - eintr.h              the one retry of a call a signal interrupted;
 // - key_reader.h         keys from the terminal in raw mode, or from a piped standard input;
 // - fd_stream.h          standard output as a buffered byte stream;
-// - locale_text.h        the locale's encoding where text crosses to the host;
+// - locale_codeset.h     the locale's encoding (the conversion itself is host/locale_text.h);
 // - posix_clock.h        monotonic time; bell_speaker.h the terminal's bell for a tone;
 // - posix_file_system.h  drive-letter names on the host's directories, case-folding lookup;
 // - syscalls.h           the raw calls beneath it, one virtual each, for tests to fail;
@@ -34,8 +34,9 @@
 #include <optional>
 #include <string>
 
+#include "host/command_line.h"
 #include "host/host.h"
-#include "host/posix/locale_text.h"
+#include "host/locale_text.h"
 
 namespace host {
 
@@ -106,10 +107,6 @@ class PosixHost {
   std::unique_ptr<PosixClock> clock_;
   std::unique_ptr<TerminalBellSpeaker> speaker_;
 };
-
-// The command line after the program name: argv[1] to argv[argc - 1] joined with single
-// blanks.
-std::string joinArguments(int argc, const char* const* argv);
 
 // The signal that TRAX_TEST_CRASH names ("SEGV", "SIGSEGV", ...), or none.
 std::optional<int> crashSignalNamed(const char* name);

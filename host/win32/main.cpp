@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "app/usage.h"
+#include "host/command_line.h"
 #include "host/win32/control.h"
 #include "host/win32/handle_stream.h"
 #include "host/win32/win32_file_system.h"
@@ -18,15 +19,6 @@
 namespace {
 
 constexpr UINT InterruptedStatus = 0xC000013A;  // STATUS_CONTROL_C_EXIT
-
-std::string joined(const std::vector<std::string>& arguments) {
-  std::string line;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (i > 0) line += ' ';
-    line += arguments[i];
-  }
-  return line;
-}
 
 // "--help" and "--version" on standard output, before anything touches the console.
 int printConventional(app::ConventionalFlag flag) {
@@ -61,8 +53,9 @@ int main() {
   }
   host::win32::Win32Host winHost;
   host::win32::Win32FileSystem files;
-  const int status = app::runProgram(joined(arguments), consoleOn(winHost), winHost.keys(), files,
-                                     winHost.output());
+  const int status =
+      app::runProgram(host::joinArguments(static_cast<int>(argv.size()), argv.data()),
+                      consoleOn(winHost), winHost.keys(), files, winHost.output());
   winHost.restore();
   host::win32::control::programEnded();
   // So does a control event that came while the program was ending.

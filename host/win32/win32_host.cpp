@@ -126,7 +126,7 @@ Win32Host::~Win32Host() {
   restore();
 }
 
-// Before a wait for a key the screen and the output are written out, and every PulseMicros
+// Before a wait for a key the screen and the output are written out, and every pulse
 // while the program works.
 void Win32Host::wireKeys() {
   const auto writeOut = [this] {

@@ -14,8 +14,6 @@ namespace host::win32 {
 namespace {
 
 constexpr std::uint8_t CtrlC = 3;
-// Calls of interruptPending() between two looks at the clock.
-constexpr int CallsPerClockLook = 16;
 constexpr DWORD RecordsPerRead = 64;
 
 std::int64_t nowMicros() {
@@ -34,14 +32,9 @@ bool waitForInputOrInterruption(HANDLE handle) {
 
 bool Win32Keys::interruptPending() {
   if (control::interruptRecorded()) return true;
-  if (--callsToPulse_ <= 0) {
-    callsToPulse_ = CallsPerClockLook;
-    const std::int64_t now = nowMicros();
-    if (now >= nextPulse_) {
-      nextPulse_ = now + PulseMicros;
-      if (duringWork_) duringWork_();
-      lookForBreak();
-    }
+  if (pulse_.due(nowMicros)) {
+    if (duringWork_) duringWork_();
+    lookForBreak();
   }
   return control::interruptRecorded();
 }
@@ -187,22 +180,13 @@ bool StreamKeys::nextByte(std::uint8_t& byte) {
 }
 
 Key StreamKeys::readKey() {
-  if (lineFeedOwed_) {
-    lineFeedOwed_ = false;
-    return Key{KeyName::Byte, 10};
-  }
+  if (const auto owed = lineEnds_.owedKey()) return *owed;
   if (interruptPending()) return Key{KeyName::Break};
   std::uint8_t byte = 0;
   if (!nextByte(byte)) {
     return control::interruptRecorded() ? Key{KeyName::Break} : Key{KeyName::EndOfInput};
   }
-  const bool bareLineFeed = byte == 10 && previous_ != 13;
-  previous_ = byte;
-  if (bareLineFeed) {
-    lineFeedOwed_ = true;
-    return Key{KeyName::Byte, 13};
-  }
-  return Key{KeyName::Byte, byte};
+  return lineEnds_.keyOf(byte);
 }
 
 }  // namespace host::win32

@@ -9,7 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "host/key_pulse.h"
 #include "host/keys.h"
+#include "host/stream_line_ends.h"
 
 namespace host::win32 {
 
@@ -19,10 +21,9 @@ class Win32Keys : public KeySource {
  public:
   // Runs each time the reader is about to wait for input (the host flushes the screen there).
   void setBeforeWait(std::function<void()> hook) { beforeWait_ = std::move(hook); }
-  // Runs at most every PulseMicros while the program works and asks for interruptions.
+  // Runs at most every KeyPulse::PulseMicros while the program works and asks for
+  // interruptions.
   void setDuringWork(std::function<void()> hook) { duringWork_ = std::move(hook); }
-
-  static constexpr std::int64_t PulseMicros = 50'000;
 
   bool interruptPending() override;
   bool interruptTyped() override;
@@ -35,8 +36,7 @@ class Win32Keys : public KeySource {
  private:
   std::function<void()> beforeWait_;
   std::function<void()> duringWork_;
-  std::int64_t nextPulse_ = 0;
-  int callsToPulse_ = 1;
+  KeyPulse pulse_;
 };
 
 // The console's input buffer, its modes set by the host: keys from the key records (repeat
@@ -80,8 +80,7 @@ class StreamKeys final : public Win32Keys {
   std::shared_ptr<Feed> feed_;
   std::string taken_;
   std::size_t next_ = 0;
-  std::uint8_t previous_ = 0;
-  bool lineFeedOwed_ = false;
+  StreamLineEnds lineEnds_;
   bool ended_ = false;
 };
 

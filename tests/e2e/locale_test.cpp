@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/posix/locale_text.h"
+#include "host/locale_text.h"
 #include "tests/e2e/process_runner.h"
 #include "tests/e2e/transcript.h"
 

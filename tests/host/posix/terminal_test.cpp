@@ -33,13 +33,6 @@ TEST(RawModes, KeysComeAsTypedAndOutputStaysProcessed) {
   EXPECT_EQ(raw.c_cc[VINTR], 3);
 }
 
-TEST(PosixHostParts, CommandLineIsTheArgumentsJoinedWithSingleBlanks) {
-  const char* none[] = {"traxomat"};
-  const char* some[] = {"traxomat", "r-rack.drl", "", "d-board.drl "};
-  EXPECT_EQ(joinArguments(1, none), "");
-  EXPECT_EQ(joinArguments(4, some), "r-rack.drl  d-board.drl ");
-}
-
 TEST(PosixHostParts, CrashHookNamesTheSignalsItMayRaise) {
   EXPECT_EQ(crashSignalNamed("SEGV"), SIGSEGV);
   EXPECT_EQ(crashSignalNamed("SIGABRT"), SIGABRT);

@@ -1,7 +1,7 @@
 // Text where it crosses to the host: the program holds code page 437 bytes, the host speaks the
-// encoding of the user's locale. Arguments, directory entries and piped answers are decoded
-// into code page 437; file names and what the user reads are encoded back. Under the C/POSIX
-// locale (and any codeset not known here) every byte passes unchanged.
+// encoding of the user's locale (each host tells which it is). Arguments, directory entries and
+// piped answers are decoded into code page 437; file names and what the user reads are encoded
+// back. Under the C/POSIX locale (and any codeset not known here) every byte passes unchanged.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +20,8 @@ enum class Codeset {
   Latin1,  // ISO 8859-1 and -15
 };
 
-// The codeset a name from nl_langinfo(CODESET) stands for.
+// The codeset a name such as "UTF-8" or "ISO-8859-15" stands for (letters in either case).
 Codeset codesetNamed(const char* codeset);
-
-// The codeset of the user's locale (setlocale(LC_CTYPE, "") and nl_langinfo). The process goes
-// on in the "C" locale, so that no library call treats its code page 437 bytes as characters
-// of the user's codeset.
-Codeset localeCodeset();
 
 namespace cp437 {
 // Stands inside for a host character that code page 437 has no byte for. It shows as "?"; a

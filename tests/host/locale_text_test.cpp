@@ -1,7 +1,7 @@
 // Text at the host boundary: decoding into code page 437, encoding back, what a reader of the
 // output sees, the arguments' own spellings, and the console's stream in the locale's
 // encoding.
-#include "host/posix/locale_text.h"
+#include "host/locale_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "app/usage.h"
 #include "host/win32/handle_stream.h"
 #include "host/win32/win32_keys.h"
 
@@ -102,17 +101,6 @@ TEST(Win32HandleStream, APipeTakesTheBytesAsTheyAre) {
 
 TEST(Win32HandleStream, AConsoleIsShownTheGlyphsControlBytesStayControls) {
   EXPECT_EQ(consoleText("A\r\n\x07\x81\xDB\x7F"), L"A\r\n\a\u00FC\u2588\u2302");
-}
-
-TEST(Win32Usage, HelpNamesTheTextBesideTheProgramAndTheWindowsStatus) {
-  const std::string text =
-      app::windowsConventionalText(app::ConventionalFlag::Help, "C:\\TOOLS\\TRAX");
-  EXPECT_NE(text.find("  0xC000013A  interrupted by Ctrl+C"), std::string::npos);
-  EXPECT_EQ(text.find("130"), std::string::npos);
-  EXPECT_EQ(text.find("man traxomat"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("More / mehr:  C:\\TOOLS\\TRAX\\TRAXHELP.TXT\n"));
-  EXPECT_EQ(app::windowsConventionalText(app::ConventionalFlag::Version, "C:\\X"),
-            app::conventionalText(app::ConventionalFlag::Version, "/usr/share"));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "app/usage.h"
 #include "host/posix/eintr.h"
 #include "host/posix/fd_wait.h"
-#include "host/posix/locale_text.h"
+#include "host/posix/locale_codeset.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_host.h"
 #include "textio/console.h"

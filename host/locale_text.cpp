@@ -1,8 +1,4 @@
-#include "host/posix/locale_text.h"
-
-#include <langinfo.h>
-
-#include <clocale>
+#include "host/locale_text.h"
 
 #include "host/ascii.h"
 #include "host/cp437.h"
@@ -74,13 +70,6 @@ Codeset codesetNamed(const char* codeset) {
     if (sameLetters(codeset, name)) return Codeset::Latin1;
   }
   return Codeset::Bytes;
-}
-
-Codeset localeCodeset() {
-  std::string codeset;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) codeset = ::nl_langinfo(CODESET);
-  std::setlocale(LC_CTYPE, "C");
-  return codesetNamed(codeset.c_str());
 }
 
 std::uint8_t cp437::foldLetter(std::uint8_t byte) {
