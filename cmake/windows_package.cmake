@@ -4,7 +4,8 @@ if(TARGET traxomat)
   install(TARGETS traxomat RUNTIME DESTINATION .)
 endif()
 install(FILES TRAXHELP.TXT DESTINATION .)
-install(DIRECTORY examples/ DESTINATION examples)
+# Only the rack and drill files: a script converted in the source tree is no example.
+install(DIRECTORY examples/ DESTINATION examples FILES_MATCHING PATTERN "*.DRL")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME traxomat)

@@ -1,6 +1,6 @@
 // The host seam: everything textio and app see of the machine they run on. textio and app use
-// only the interfaces of this folder; a host (host/posix/, host/win32/) implements them, and main wires
-// its implementations to the program. Nothing here calls the operating system.
+// only the interfaces of this folder; a host (host/posix/, host/win32/) implements them, and main
+// wires its implementations to the program. Nothing here calls the operating system.
 //
 // The interfaces:
 // - display.h       Display: the screen that repeats the console model's cells;

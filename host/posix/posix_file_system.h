@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "host/file_system.h"
-#include "host/posix/errno_map.h"
 #include "host/locale_text.h"
+#include "host/posix/errno_map.h"
 #include "host/posix/syscalls.h"
 
 namespace host {

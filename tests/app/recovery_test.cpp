@@ -1,7 +1,5 @@
 // The recovery from failures through the whole program: the report, which names are asked
 // again, where the program goes on, and how it ends.
-#include <errno.h>
-#include <fcntl.h>
 
 #include <gtest/gtest.h>
 
@@ -22,36 +20,6 @@ ProgramHarness& withBoard(ProgramHarness& h, std::string_view drill = fx::Board)
   return h;
 }
 
-bool endsWithScr(std::string_view path) {
-  return path.ends_with(".SCR");
-}
-
-// Fails calls on the script file: opening it for writing, or writing to it (the first
-// `writeFailures` writes, or all of them when negative).
-class ScriptFaults : public support::TrackingSyscalls {
- public:
-  int openErrno = 0;
-  int writeErrno = 0;
-  int writeFailures = -1;
-
-  int openPath(const char* path, int flags, mode_t mode) override {
-    const bool writing = (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0;
-    if (openErrno != 0 && writing && endsWithScr(path)) {
-      errno = openErrno;
-      return -1;
-    }
-    return TrackingSyscalls::openPath(path, flags, mode);
-  }
-  ssize_t write(int fd, const void* buffer, std::size_t size) override {
-    if (writeErrno != 0 && writeFailures != 0 && endsWithScr(pathOf(fd))) {
-      if (writeFailures > 0) --writeFailures;
-      errno = writeErrno;
-      return -1;
-    }
-    return TrackingSyscalls::write(fd, buffer, size);
-  }
-};
-
 TEST(Recovery, MissingRackGivenAsOptionAsksForBothNames) {
   ProgramHarness h;
   withBoard(h);
@@ -71,17 +39,17 @@ TEST(Recovery, MissingRackGivenAsOptionAsksForBothNames) {
 TEST(Recovery, MissingDrillTypedAsksOnlyForTheDrillAndReadsTheRackAgain) {
   ProgramHarness h;
   withBoard(h);
-  support::TrackingSyscalls calls;
+  support::TrackingFiles files;
   const support::ProgramRun run =
-      h.run({.commandLine = "r-rack.drl ", .keys = {"nope.drl\rboard.drl\r"}, .syscalls = &calls});
+      h.run({.commandLine = "r-rack.drl ", .keys = {"nope.drl\rboard.drl\r"}, .files = &files});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.output, fx::bannerLines("R-RACK.DRL ") + std::string(fx::DrillPrompt) +
                             "nope.drl\r\n" + fx::fileFailure(" 53 File not found", "nope.drl") +
                             std::string(fx::DrillPrompt) + "board.drl\r\n" + "EXCELLON Format\r\n" +
                             fx::closingLines("board.SCR"));
   const auto rackOpens =
-      std::count_if(calls.opened().begin(), calls.opened().end(),
-                    [](const std::string& p) { return p.ends_with("/RACK.DRL"); });
+      std::count_if(files.opened().begin(), files.opened().end(),
+                    [](const std::string& name) { return name.ends_with("\\RACK.DRL"); });
   EXPECT_EQ(rackOpens, 2);
   EXPECT_TRUE(run.openAtEnd.empty());
 }
@@ -172,119 +140,6 @@ TEST(Recovery, ScriptNameRefusedAsksForBothNames) {
       << run.output;
   EXPECT_EQ(run.count(fx::DrillPrompt), 2);
   EXPECT_EQ(h.readFile("BOARD.SCR"), fx::boardScript("BOARD.DRL"));
-}
-
-// The script cannot be flushed when "Progamm End" closes it: the failure inside the handler
-// gives the fatal report, every channel is closed, the status is a failure's.
-TEST(Recovery, FailureInsideTheHandlerGivesTheFatalReport) {
-  ProgramHarness h;
-  withBoard(h, "%\r\nX1,Y2\r\n");
-  ScriptFaults calls;
-  calls.writeErrno = EACCES;
-  const support::ProgramRun run =
-      h.run({.commandLine = "r-rack.drl d-board.drl", .syscalls = &calls});
-  EXPECT_EQ(run.exitStatus, 1);
-  const std::string fatal =
-      "Progamm End\r\n\r\nPfad-/Datei-Zugriffsfehler in Zeile Keine "
-      "Zeilennummer in Modul TRAXOMAT an Adresse ";
-  const std::size_t at = run.output.find(fatal);
-  ASSERT_NE(at, std::string::npos) << run.output;
-  const std::string address = run.output.substr(at + fatal.size());
-  ASSERT_EQ(address.size(), 11u) << address;
-  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 8u}) {
-    EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(address[i])) &&
-                !std::islower(static_cast<unsigned char>(address[i])))
-        << address;
-  }
-  EXPECT_EQ(address.substr(4, 1), ":");
-  EXPECT_EQ(address.substr(9), "\r\n");
-  EXPECT_TRUE(run.openAtEnd.empty());
-  EXPECT_EQ(h.readFile("BOARD.DRL"), "%\r\nX1,Y2\r\n");
-}
-
-// A locked script is tried again from the banner once; locked again without the user typing
-// anything, it counts as a file failure and both names are asked for. A user who types names
-// gets one more try; nothing repeats on its own. The names typed in another case than the
-// options' (the banner brings the options' names back) still name the same locked file.
-TEST(Recovery, LockedFileIsRetriedOnceThenAsked) {
-  for (const char* typed : {"RACK.DRL\rBOARD.DRL\r", "rack.drl\rboard.drl\r"}) {
-    ProgramHarness h;
-    withBoard(h);
-    ScriptFaults calls;
-    calls.openErrno = EROFS;
-    const support::ProgramRun run =
-        h.run({.commandLine = "r-rack.drl d-board.drl", .keys = {typed}, .syscalls = &calls});
-    EXPECT_EQ(run.exitStatus, 1) << typed;
-    const std::string locked = "\r\n 70 Disk write protected BOARD.SCR\r\n";
-    const std::string retry = locked + " or file already open\r\n BOARD.SCR\r\n";
-    const std::string asked = locked + " \r\n";
-    EXPECT_EQ(run.output.substr(0, run.output.find(fx::RackPrompt)),
-              fx::bannerLines("R-RACK.DRL D-BOARD.DRL") + retry +
-                  fx::bannerLines("R-RACK.DRL D-BOARD.DRL") + asked)
-        << run.output;
-    EXPECT_EQ(run.count(" or file already open"), 2) << typed << "\n" << run.output;
-    EXPECT_EQ(run.count(fx::RackPrompt), 2) << typed;
-    EXPECT_TRUE(run.output.ends_with("Progamm End\r\n")) << run.output;
-    EXPECT_EQ(h.files(), (std::vector<std::string>{"BOARD.DRL", "RACK.DRL"})) << typed;
-  }
-}
-
-// A write that fails while the script is open leaves the script channel open; it is released
-// on the way back, to the prompts or to the banner, so the next attempt can write the script
-// again.
-TEST(Recovery, ScriptLeftOpenByAFailedWriteIsReleased) {
-  struct Row {
-    int writeErrno;
-    std::string report;  // what the failed write shows before the program goes on
-  };
-  const Row rows[] = {
-      {EACCES, fx::fileFailure(" 75 Path/file access error", "BOARD.SCR")},
-      {EBUSY, "\r\n 70 Disk write protected BOARD.SCR\r\n or file already open\r\n BOARD.SCR\r\n"},
-  };
-  std::string drill = "%\r\nT01\r\n";
-  for (int i = 0; i < 40; ++i) drill += "X012345Y023456\r\n";
-  drill += "M30\r\n";
-  for (const Row& row : rows) {
-    ProgramHarness h;
-    withBoard(h, drill);
-    ScriptFaults calls;
-    calls.writeErrno = row.writeErrno;
-    calls.writeFailures = 1;
-    const support::ProgramRun run = h.run({.commandLine = "r-rack.drl d-board.drl",
-                                           .keys = {"RACK.DRL\rBOARD.DRL\r"},
-                                           .syscalls = &calls});
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_NE(run.output.find(row.report), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find(" 55 "), std::string::npos) << run.output;
-    const std::string script = h.readFile("BOARD.SCR");
-    EXPECT_TRUE(script.starts_with("Text 'This Script file is converted with ")) << script;
-    EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 2 + 3 + 1 + 40 + 3);
-    EXPECT_TRUE(run.openAtEnd.empty());
-  }
-}
-
-// A translation abandoned halfway (its header line had set the scale factors) leaves nothing
-// to the next one: a drill without a header line writes zeros again.
-TEST(Recovery, AbandonedTranslationLeavesNothingBehind) {
-  std::string drill = "%\r\nT01\r\n";
-  for (int i = 0; i < 40; ++i) drill += "X012345Y023456\r\n";
-  ProgramHarness h;
-  withBoard(h, drill + "M30\r\n");
-  h.writeFile("PLAIN.DRL", "T01\r\nX012345Y023456\r\nM30\r\n");
-  ScriptFaults calls;
-  calls.writeErrno = EACCES;
-  calls.writeFailures = 1;
-  const support::ProgramRun run = h.run({.commandLine = "r-rack.drl d-board.drl",
-                                         .keys = {"RACK.DRL\rPLAIN.DRL\r"},
-                                         .syscalls = &calls});
-  EXPECT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_EQ(h.readFile("PLAIN.SCR"), "Text 'This Script file is converted with " +
-                                         std::string(fx::Banner) +
-                                         "\r\n"
-                                         "Text 'from PLAIN.DRL\r\n"
-                                         "Change Dril  0.0000;\r\n"
-                                         "Hole (   0.0000    0.0000);\r\n"
-                                         ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n");
 }
 
 // However often the program resumes, the conversion that finally runs is the same as a first

@@ -15,13 +15,9 @@
 #include <vector>
 
 #include "host/posix/syscalls.h"
+#include "tests/support/fault_mode.h"
 
 namespace support {
-
-enum class FaultMode {
-  Transient,   // only the n-th call fails
-  Persistent,  // the n-th call and every later one fail
-};
 
 class FaultySyscalls : public host::Syscalls {
  public:

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/program.h"
-#include "host/posix/posix_file_system.h"
 #include "tests/support/recording_display.h"
 #include "tests/support/temp_dir.h"
 #include "textio/console.h"
@@ -124,13 +123,18 @@ ProgramRun ProgramHarness::run(const ProgramInput& input) const {
   ProgramRun run;
   {
     WorkingDirectory here(directory_.path());
-    TrackingSyscalls calls(input.syscalls != nullptr ? *input.syscalls : host::realSyscalls());
-    host::PosixFileSystem files(calls);
+    const std::unique_ptr<HostFiles> host = input.hostFiles ? input.hostFiles() : realHostFiles();
+    TrackingFiles tracking;
+    TrackingFiles& files = input.files != nullptr ? *input.files : tracking;
+    files.wrap(host->files());
     run.exitStatus = app::runProgram(input.commandLine, setup, keys, files, standardOutput,
-                                     [&run, &calls](const textio::Console& console) {
+                                     [&run, &files, &host](const textio::Console& console) {
                                        keepScreen(console, run);
-                                       for (const auto& [fd, path] : calls.openHandles()) {
-                                         run.openAtEnd.push_back(path);
+                                       for (const auto& [handle, name] : files.openHandles()) {
+                                         run.openAtEnd.push_back(name);
+                                       }
+                                       for (std::string& path : host->openHandles()) {
+                                         run.openAtEnd.push_back(std::move(path));
                                        }
                                      });
   }
@@ -138,35 +142,6 @@ ProgramRun ProgramHarness::run(const ProgramInput& input) const {
   run.speaker = speaker.events;
   run.keysLeft = input.answer ? answering.left() : static_cast<int>(scripted.remaining());
   return run;
-}
-
-int TrackingSyscalls::openPath(const char* path, int flags, mode_t mode) {
-  const int fd = inner_.openPath(path, flags, mode);
-  if (fd >= 0) {
-    open_.emplace_back(fd, path);
-    opened_.emplace_back(path);
-  }
-  return fd;
-}
-
-ssize_t TrackingSyscalls::read(int fd, void* buffer, std::size_t size) {
-  return inner_.read(fd, buffer, size);
-}
-
-ssize_t TrackingSyscalls::write(int fd, const void* buffer, std::size_t size) {
-  return inner_.write(fd, buffer, size);
-}
-
-int TrackingSyscalls::close(int fd) {
-  std::erase_if(open_, [fd](const auto& entry) { return entry.first == fd; });
-  return inner_.close(fd);
-}
-
-std::string TrackingSyscalls::pathOf(int fd) const {
-  for (const auto& [handle, path] : open_) {
-    if (handle == fd) return path;
-  }
-  return {};
 }
 
 }  // namespace support

@@ -23,9 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/posix/syscalls.h"
+#include "tests/support/host_files.h"
 #include "tests/support/scripted_keys.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tracking_files.h"
 
 namespace support {
 
@@ -38,9 +39,14 @@ struct ProgramInput {
   // MaxAnswers answers are asked for.
   std::function<std::optional<std::string>(const std::string& output)> answer{};
   bool screen = false;
-  int rows = 25;                       // screen geometry; a tall screen keeps all history
-  bool interruptPending = false;       // an interruption from outside waits from the start
-  host::Syscalls* syscalls = nullptr;  // beneath the file system; the real calls by default
+  int rows = 25;                  // screen geometry; a tall screen keeps all history
+  bool interruptPending = false;  // an interruption from outside waits from the start
+  // Between the program and the host's files (FaultyFiles, or a TrackingFiles to look at what
+  // was opened); the harness wraps it around the host's file system. A plain TrackingFiles
+  // when none is given.
+  TrackingFiles* files = nullptr;
+  // The host's file system beneath; the real one of this host when none is given.
+  HostFilesMaker hostFiles{};
 };
 
 struct ProgramRun {
@@ -50,8 +56,9 @@ struct ProgramRun {
   std::vector<std::string> attributes;  // the attribute byte of every cell, row by row
   std::vector<std::string> speaker;     // "start 1000 @..." / "stop @..."
   int keysLeft = 0;                     // scripted keys not read
-  // The host paths of the handles still open when the program had ended (before the file
-  // system, on its way out, closes whatever is left).
+  // What was still open when the program had ended (before the file system, on its way out,
+  // closes whatever is left): the names of the handles the program held, then the host's
+  // names of what the host's file system holds.
   std::vector<std::string> openAtEnd;
 
   // The window rows with trailing blanks cut, joined by "\n"; empty rows at the bottom left out.
@@ -82,48 +89,6 @@ class ProgramHarness {
 
  private:
   TempDir directory_{"traxomat-run-"};
-};
-
-// Every call forwarded to another Syscalls; the open handles are tracked, so a test can tell
-// that nothing was left open. Subclasses override a call to make it fail.
-class TrackingSyscalls : public host::Syscalls {
- public:
-  explicit TrackingSyscalls(host::Syscalls& inner = host::realSyscalls()) : inner_(inner) {}
-
-  int openPath(const char* path, int flags, mode_t mode) override;
-  ssize_t read(int fd, void* buffer, std::size_t size) override;
-  ssize_t write(int fd, const void* buffer, std::size_t size) override;
-  int truncate(int fd, off_t length) override { return inner_.truncate(fd, length); }
-  int close(int fd) override;
-  int statPath(const char* path, struct stat& status) override {
-    return inner_.statPath(path, status);
-  }
-  int statHandle(int fd, struct stat& status) override { return inner_.statHandle(fd, status); }
-  int listDirectory(const char* path, std::vector<std::string>& names) override {
-    return inner_.listDirectory(path, names);
-  }
-  int makeBlocking(int fd) override { return inner_.makeBlocking(fd); }
-  int getTerminal(int fd, host::TerminalAttributes& state) override {
-    return inner_.getTerminal(fd, state);
-  }
-  int setTerminal(int fd, const host::TerminalAttributes& state) override {
-    return inner_.setTerminal(fd, state);
-  }
-  int workingDirectory(std::string& path) override { return inner_.workingDirectory(path); }
-
-  // The host path each open handle was opened with.
-  const std::vector<std::pair<int, std::string>>& openHandles() const { return open_; }
-  // The path an open handle was opened with; empty when it is not open.
-  std::string pathOf(int fd) const;
-  // Every path opened so far, in order.
-  const std::vector<std::string>& opened() const { return opened_; }
-
- protected:
-  host::Syscalls& inner_;
-
- private:
-  std::vector<std::pair<int, std::string>> open_;
-  std::vector<std::string> opened_;
 };
 
 }  // namespace support

@@ -9,12 +9,10 @@
 // Header only: the benchmarks use it too, and they link no test library.
 #pragma once
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,11 +25,23 @@ class TempDir {
  public:
   explicit TempDir(std::string_view prefix = "trax.",
                    const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
-    std::string name = (parent / prefix).string() + "XXXXXX";
-    if (::mkdtemp(name.data()) == nullptr) {
-      throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
+    static constexpr std::string_view Letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::mt19937_64 random(std::random_device{}());
+    std::uniform_int_distribution<std::size_t> pick(0, Letters.size() - 1);
+    // create_directory tells whether it made the directory: one made by another process
+    // at the same time is never taken. Only the owner may enter it, as with mkdtemp.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name(prefix);
+      for (int i = 0; i < 6; ++i) name += Letters[pick(random)];
+      if (std::filesystem::create_directory(parent / name)) {
+        path_ = parent / name;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+        return;
+      }
     }
-    path_ = name;
+    throw std::filesystem::filesystem_error("no new directory", parent / prefix,
+                                            std::make_error_code(std::errc::file_exists));
   }
   ~TempDir() {
     std::error_code ignored;
