@@ -99,7 +99,7 @@ FileError Win32FileSystem::openExisting(std::string_view fullName, bool forWriti
       return FileError::AccessDenied;
     }
   }
-  handle = adopt(opened);
+  handle = adopt(opened, fullName);
   return FileError::None;
 }
 
@@ -114,7 +114,7 @@ FileError Win32FileSystem::sameAsOneOfOurs(const std::wstring& path, FileHandle&
   const FileIdentity identity = identityOf(probe, 0);
   for (const auto& [ours, file] : open_) {
     if (file.facts.identity == identity) {
-      handle = adopt(probe);
+      handle = adopt(probe, file.name);
       return FileError::None;
     }
   }
@@ -143,19 +143,26 @@ FileError Win32FileSystem::openDevice(DevicePort port, bool forWriting, FileHand
   HANDLE opened = CreateFileW(devicePath(port).c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
                               0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return FileError::UnitNotRecognised;
-  handle = adopt(opened);
+  handle = adopt(opened, narrowName(devicePath(port)));
   return FileError::None;
 }
 
-FileHandle Win32FileSystem::adopt(void* hostHandle) {
+FileHandle Win32FileSystem::adopt(void* hostHandle, std::string_view name) {
   const FileHandle handle = next_++;
   OpenFile& file = open_[handle];
   file.handle = hostHandle;
+  file.name = name;
   const DWORD type = GetFileType(hostHandle);
   file.regular = type == FILE_TYPE_DISK;
   file.facts.characterDevice = type == FILE_TYPE_CHAR;
   file.facts.identity = identityOf(hostHandle, handle);
   return handle;
+}
+
+std::vector<std::string> Win32FileSystem::openNames() const {
+  std::vector<std::string> names;
+  for (const auto& [handle, file] : open_) names.push_back(file.name);
+  return names;
 }
 
 Win32FileSystem::OpenFile* Win32FileSystem::find(FileHandle handle) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/file_system.h"
 #include "host/win32/error_map.h"
@@ -41,17 +42,21 @@ class Win32FileSystem final : public FileSystem {
   FileError truncate(FileHandle handle) override;
   FileError close(FileHandle handle) override;
 
+  // The names of the files still open, as they were opened (tests look for handles left open).
+  std::vector<std::string> openNames() const;
+
  private:
   struct OpenFile {
     void* handle = nullptr;  // the host's HANDLE
     FileFacts facts;
     bool regular = false;
+    std::string name;
   };
 
   FileError checkName(std::string_view fullName) const;
   FileError openExisting(std::string_view fullName, bool forWriting, FileHandle& handle);
   FileError sameAsOneOfOurs(const std::wstring& path, FileHandle& handle);
-  FileHandle adopt(void* hostHandle);
+  FileHandle adopt(void* hostHandle, std::string_view name);
   Step transferStep(FileHandle handle) const;
   OpenFile* find(FileHandle handle);
 
