@@ -44,8 +44,10 @@ textio::ConsoleSetup consoleOn(host::win32::Win32Host& winHost) {
 
 }  // namespace
 
-int main() {
-  const std::vector<std::string> arguments = host::win32::programArguments();
+// The arguments as UTF-16, split by the C run-time (wmain): no shell library is loaded for it,
+// which a console program's start would pay for.
+int wmain(int argc, wchar_t** wideArguments) {
+  const std::vector<std::string> arguments = host::win32::programArguments(argc, wideArguments);
   std::vector<const char*> argv{"traxomat"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   if (const auto flag = app::conventionalFlagOf(static_cast<int>(argv.size()), argv.data())) {

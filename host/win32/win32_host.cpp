@@ -162,13 +162,9 @@ void Win32Host::restore() {
   giveConsoleBack();
 }
 
-std::vector<std::string> programArguments() {
+std::vector<std::string> programArguments(int argc, const wchar_t* const* argv) {
   std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(narrowName(wide[i]));
-  LocalFree(wide);
+  for (int i = 1; i < argc; ++i) arguments.push_back(narrowName(argv[i]));
   return arguments;
 }
 

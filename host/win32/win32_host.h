@@ -76,9 +76,9 @@ class Win32Host {
   std::unique_ptr<ConsoleBellSpeaker> speaker_;
 };
 
-// The arguments of the process after the program name, from its UTF-16 command line, each in
+// The arguments after the program name (argv[1] on) of the process's UTF-16 arguments, each in
 // code page 437 ("?" for a character without a byte there).
-std::vector<std::string> programArguments();
+std::vector<std::string> programArguments(int argc, const wchar_t* const* argv);
 
 // The directory of the program's executable, in code page 437, without a trailing "\".
 std::string executableDirectory();
