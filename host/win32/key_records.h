@@ -32,4 +32,13 @@ inline constexpr std::uint32_t ShiftDown = 0x0010;
 // is Unmappable; control characters typed with Ctrl (Ctrl+C is 3) are Byte keys.
 std::optional<Key> keyOfRecord(const KeyRecord& record);
 
+// Appends the keys of one record to `keys`: its key as often as its repeat count says (a count
+// of 0 counts as 1, as the console means it), nothing for a record without a key.
+template <typename Keys>
+void appendKeysOf(const KeyRecord& record, Keys& keys) {
+  const std::optional<Key> key = keyOfRecord(record);
+  if (!key) return;
+  for (int n = record.repeat > 0 ? record.repeat : 1; n > 0; --n) keys.push_back(*key);
+}
+
 }  // namespace host::win32

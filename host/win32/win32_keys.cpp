@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -90,9 +89,7 @@ bool ConsoleKeys::takeRecords() {
     const KeyRecord record{event.bKeyDown != FALSE, event.wRepeatCount, event.wVirtualKeyCode,
                            static_cast<char16_t>(event.uChar.UnicodeChar),
                            static_cast<std::uint32_t>(event.dwControlKeyState)};
-    if (const auto key = keyOfRecord(record)) {
-      for (int n = std::max<int>(record.repeat, 1); n > 0; --n) queue_.push_back(*key);
-    }
+    appendKeysOf(record, queue_);
   }
   return got > 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace host::win32 {
 namespace {
 
@@ -65,6 +67,17 @@ TEST(Win32KeyRecords, GiveTheKeySetOfTheTerminalDecoder) {
       EXPECT_EQ(key->byte, row.expected->byte) << row.edge;
     }
   }
+}
+
+TEST(Win32KeyRecords, ARepeatCountRepeatsTheKeyAndAKeyUpGivesNone) {
+  std::vector<Key> keys;
+  appendKeysOf(KeyRecord{true, 3, 'A', u'a', 0}, keys);
+  appendKeysOf(KeyRecord{false, 3, 'A', u'a', 0}, keys);
+  appendKeysOf(KeyRecord{true, 0, 0x25, 0, 0}, keys);  // a count of 0 is one key
+  appendKeysOf(KeyRecord{true, 2, 0x10, 0, ShiftDown}, keys);
+  const std::vector<Key> expected = {Key{KeyName::Byte, 'a'}, Key{KeyName::Byte, 'a'},
+                                     Key{KeyName::Byte, 'a'}, Key{KeyName::Left}};
+  EXPECT_EQ(keys, expected);
 }
 
 }  // namespace
