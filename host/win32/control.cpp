@@ -18,6 +18,10 @@ HANDLE endedSet = nullptr;
 // when it returns: the program gets that long to show the interruption and give the console
 // back.
 constexpr DWORD CloseGraceMs = 4000;
+// A program that has not ended this long after a Ctrl+C or Ctrl+Break is stuck where no safe
+// point comes (a write to a pipe nobody reads): the handler gives the console back and ends it.
+constexpr DWORD StuckGraceMs = 1000;
+constexpr UINT InterruptedStatus = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
 void record() {
   interrupted.store(true);
@@ -29,6 +33,10 @@ BOOL WINAPI onControlEvent(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       record();
+      if (endedSet != nullptr && WaitForSingleObject(endedSet, StuckGraceMs) == WAIT_TIMEOUT) {
+        restoreNow();
+        ExitProcess(InterruptedStatus);
+      }
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:

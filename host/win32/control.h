@@ -25,8 +25,9 @@ void noteOutsideInterrupt();
 void setRestore(void (*restore)());
 void restoreNow();
 
-// Tells a handler that waits for the end (the window is being closed) that the program has
-// given the console back: it may now let the process go.
+// Tells a handler that waits for the end that the program has given the console back: it may
+// now let the process go. A handler of Ctrl+C or Ctrl+Break waits a moment for this, then gives
+// the console back and ends the process itself (the program was stuck in a host call).
 void programEnded();
 
 }  // namespace host::win32::control
