@@ -99,10 +99,6 @@ void ConsoleKeys::discardTypeAhead() {
   queue_.clear();
 }
 
-bool ConsoleKeys::interruptPending() {
-  return Win32Keys::interruptPending();
-}
-
 // A Ctrl+C among the keys typed ahead interrupts; the other keys stay for the next prompt.
 void ConsoleKeys::lookForBreak() {
   const std::size_t seen = queue_.size();
@@ -124,14 +120,29 @@ struct StreamKeys::Feed {
   std::mutex lock;
   std::string bytes;
   bool ended = false;
-  HANDLE ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // auto reset
+  HANDLE ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // bytes came; auto reset
+  HANDLE room = CreateEventW(nullptr, FALSE, FALSE, nullptr);   // bytes were taken
 };
 
 namespace {
 
+// What the thread reads ahead at most: a stream without end (yes) costs no more memory.
+constexpr std::size_t ReadAhead = 64 * 1024;
+
+void waitForRoom(StreamKeys::Feed& feed) {
+  for (;;) {
+    {
+      const std::lock_guard<std::mutex> guard(feed.lock);
+      if (feed.bytes.size() < ReadAhead) return;
+    }
+    WaitForSingleObject(feed.room, INFINITE);
+  }
+}
+
 void readAll(HANDLE input, std::shared_ptr<StreamKeys::Feed> feed) {
   char buffer[4096];
   for (;;) {
+    waitForRoom(*feed);
     DWORD got = 0;
     const bool read = ReadFile(input, buffer, sizeof buffer, &got, nullptr) != FALSE;
     {
@@ -170,6 +181,7 @@ bool StreamKeys::nextByte(std::uint8_t& byte) {
       next_ = 0;
       if (taken_.empty() && feed_->ended) ended_ = true;
     }
+    SetEvent(feed_->room);
     if (!taken_.empty() || ended_) continue;
     beforeWait();
     waitForInputOrInterruption(feed_->ready);

@@ -47,7 +47,6 @@ class ConsoleKeys final : public Win32Keys {
   explicit ConsoleKeys(void* input);
   Key readKey() override;
   void discardTypeAhead() override;
-  bool interruptPending() override;
 
  private:
   // Moves the records waiting into the queue; false when there were none.
@@ -63,7 +62,8 @@ class ConsoleKeys final : public Win32Keys {
 // Standard input that is no console: every byte is a key of its own, passed as the code page
 // 437 byte it is; a bare LF (one not preceded by CR) comes as 13 then 10; the end is EndOfInput,
 // for good. The bytes are read on a thread of its own, so that the wait for them ends at once
-// on an interruption, whatever the input is (a pipe cannot be polled everywhere).
+// on an interruption, whatever the input is (a pipe cannot be polled everywhere); it reads
+// ahead a bounded amount only.
 class StreamKeys final : public Win32Keys {
  public:
   explicit StreamKeys(void* input);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "host/win32/handle_stream.h"
 #include "host/win32/win32_keys.h"
@@ -80,6 +81,22 @@ TEST(Win32StreamKeys, BytesThatComeLaterAreWaitedFor) {
   EXPECT_EQ(keys.readKey(), (Key{KeyName::Byte, 'A'}));
   EXPECT_EQ(keys.readKey().name, KeyName::EndOfInput);
   EXPECT_GE(waits, 2);
+}
+
+// Far more than the thread reads ahead: the bytes still come in order, none lost.
+TEST(Win32StreamKeys, AStreamLongerThanTheReadAheadComesWhole) {
+  Pipe pipe;
+  StreamKeys keys(pipe.read);
+  std::string sent;
+  for (int i = 0; i < 300'000; ++i) sent += static_cast<char>('A' + i % 26);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < sent.size(); at += 10'000) pipe.put(sent.substr(at, 10'000));
+    pipe.closeWriter();
+  });
+  std::string got;
+  for (int i = 0; i < 4; ++i) got += keysUntilTheEnd(keys);  // the end stays the end
+  writer.join();
+  EXPECT_EQ(got, sent);
 }
 
 TEST(Win32HandleStream, APipeTakesTheBytesAsTheyAre) {
