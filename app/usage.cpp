@@ -43,10 +43,32 @@ constexpr std::string_view UsageBody =
     "  2    the script was written but needs a look / das Script bitte pr\x81"
     "fen:\n"
     "       F-: lines with coordinates were skipped or a check failed; without F-:\n"
-    "       the drill file asks for F- (one line on standard error names it)\n"
+    "       the drill file asks for F- (one line on standard error names it)\n";
+
+constexpr std::string_view PosixTail =
     "  130  interrupted by Ctrl+C / mit Strg+C abgebrochen\n"
     "\n"
     "More / mehr:  man traxomat,  ";
+
+// A Windows console's convention for a program ended by Ctrl+C, Ctrl+Break or the window's
+// closing; the help text lies beside the executable.
+constexpr std::string_view WindowsTail =
+    "  0xC000013A  interrupted by Ctrl+C, Ctrl+Break or closing the window /\n"
+    "              mit Strg+C, Strg+Pause oder durch Schlie\xE1"
+    "en des Fensters abgebrochen\n"
+    "\n"
+    "More / mehr:  ";
+
+std::string textWith(ConventionalFlag flag, std::string_view tail, const std::string& where) {
+  std::string text(BannerText.bytes());
+  text += '\n';
+  if (flag == ConventionalFlag::Version) return text;
+  text += UsageBody;
+  text += tail;
+  text += where;
+  text += '\n';
+  return text;
+}
 
 }  // namespace
 
@@ -59,12 +81,11 @@ std::optional<ConventionalFlag> conventionalFlagOf(int argc, const char* const* 
 }
 
 std::string conventionalText(ConventionalFlag flag, const std::string& docDirectory) {
-  std::string text(BannerText.bytes());
-  text += '\n';
-  if (flag == ConventionalFlag::Version) return text;
-  text += UsageBody;
-  text += docDirectory + "/TRAXHELP.TXT\n";
-  return text;
+  return textWith(flag, PosixTail, docDirectory + "/TRAXHELP.TXT");
+}
+
+std::string windowsConventionalText(ConventionalFlag flag, const std::string& programDirectory) {
+  return textWith(flag, WindowsTail, programDirectory + "\\TRAXHELP.TXT");
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 
 #include "tests/support/program_fixtures.h"
 #include "tests/support/program_harness.h"
+#include "tests/support/tracking_files.h"
 
 namespace {
 
@@ -171,6 +172,54 @@ TEST(Recovery, ReportColoursOnTheScreen) {
     EXPECT_EQ(run.attributeAt(report.row, column), 12) << column;  // " 53 File not found "
   }
   EXPECT_EQ(run.attributeAt(report.row, 20), 7);  // the file name
+}
+
+// On the host's own files, a script is whole or not there: a failed conversion leaves the old
+// script byte for byte (or none) and no temporary beside it; a finished one replaces it.
+TEST(Recovery, OnTheHostsFilesAScriptIsWholeOrNotThere) {
+  struct Row {
+    const char* edge;
+    std::string drill;
+    bool fullDisk;
+    std::string shown;  // in the output
+  };
+  std::string longDrill = "%\r\nT01\r\n";
+  for (int i = 0; i < 2000; ++i) longDrill += "X012345Y023456\r\n";
+  longDrill += "M30\r\n";
+  const Row rows[] = {
+      {"a failure in the drill file", "%\r\nX1,Y2\r\n", false,
+       " 5 Illegal function call *** BOARD.SCR"},
+      {"a full disk", longDrill, true, " 61 Disk full BOARD.SCR"},
+  };
+  const std::string old = "Text 'an older script\r\n\x1A";
+  for (const Row& row : rows) {
+    for (const bool hadScript : {true, false}) {
+      ProgramHarness h;
+      withBoard(h, row.drill);
+      if (hadScript) h.writeFile("BOARD.SCR", old);
+      support::FaultyFiles files;
+      if (row.fullDisk) {
+        files.failNth({support::FileCall::Write}, 1, host::FileError::DiskFull,
+                      support::FaultMode::Persistent);
+      }
+      const support::ProgramRun run =
+          h.run({.commandLine = "r-rack.drl d-board.drl", .files = &files});
+      EXPECT_EQ(run.exitStatus, 1) << row.edge << "\n" << run.output;
+      EXPECT_NE(run.output.find(row.shown), std::string::npos) << row.edge << "\n" << run.output;
+      std::vector<std::string> left{"BOARD.DRL", "RACK.DRL"};
+      if (hadScript) {
+        EXPECT_EQ(h.readFile("BOARD.SCR"), old) << row.edge;
+        left.insert(left.begin() + 1, "BOARD.SCR");
+      }
+      EXPECT_EQ(h.files(), left) << row.edge << (hadScript ? "" : ", no script before");
+    }
+  }
+  ProgramHarness h;
+  withBoard(h);
+  h.writeFile("BOARD.SCR", old);
+  EXPECT_EQ(h.run({.commandLine = "r-rack.drl d-board.drl"}).exitStatus, 0);
+  EXPECT_EQ(h.readFile("BOARD.SCR"), fx::boardScript("BOARD.DRL"));
+  EXPECT_EQ(h.files(), (std::vector<std::string>{"BOARD.DRL", "BOARD.SCR", "RACK.DRL"}));
 }
 
 }  // namespace

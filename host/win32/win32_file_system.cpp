@@ -1,0 +1,368 @@
+#include "host/win32/win32_file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "host/ascii.h"
+#include "host/win32/names.h"
+
+namespace host::win32 {
+
+namespace {
+
+// Others may read what the program reads or writes; a file another program writes is refused
+// (its writer shares no reading with us, or we share no writing with it).
+constexpr DWORD ShareMode = FILE_SHARE_READ;
+
+FileIdentity identityOf(HANDLE handle, FileHandle fallback) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) {
+    // A device has no file index: an identity of its own that no file has.
+    return {~std::uint64_t{0}, static_cast<std::uint64_t>(fallback)};
+  }
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+HANDLE openPath(const std::wstring& path, DWORD access, DWORD disposition) {
+  return CreateFileW(path.c_str(), access, ShareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+// The attributes a replaced file keeps; a new file gets the ordinary ones.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+DWORD keptAttributes(DWORD attributes) {
+  attributes &= KeptAttributes;
+  return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+// The path of an existing file with its last component as the directory spells it, so that
+// the file put in its place keeps its name ("board.scr" stays lower case).
+std::wstring ownSpelling(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE found = FindFirstFileW(path.c_str(), &entry);
+  if (found == INVALID_HANDLE_VALUE) return path;
+  FindClose(found);
+  return path.substr(0, path.rfind(L'\\') + 1) + entry.cFileName;
+}
+
+void removeTemporary(const std::wstring& temporary) {
+  const DWORD saved = GetLastError();
+  DeleteFileW(temporary.c_str());
+  SetLastError(saved);
+}
+
+// The temporary's bytes take the file's place, with the file's attributes instead of its own.
+bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD attributes) {
+  return SetFileAttributesW(temporary.c_str(), attributes) &&
+         MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace
+
+bool driveExists(char drive) {
+  const wchar_t root[] = {static_cast<wchar_t>(upperAscii(drive)), L':', L'\\', 0};
+  return GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR;
+}
+
+Win32FileSystem::~Win32FileSystem() {
+  dropCreated();
+  while (!open_.empty()) close(open_.begin()->first);
+}
+
+char Win32FileSystem::currentDrive() {
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, path);
+  if (length >= 2 && length <= MAX_PATH && path[1] == L':' && path[0] < 0x80) {
+    return upperAscii(static_cast<char>(path[0]));
+  }
+  return 'C';
+}
+
+// The host keeps a current directory for every drive; GetFullPathNameW of "D:" is it.
+FileError Win32FileSystem::currentDirectory(char drive, std::string& directory) {
+  drive = upperAscii(drive);
+  if (drive < 'A' || drive > 'Z' || !driveExists(drive)) return FileError::UnitNotRecognised;
+  const wchar_t name[] = {static_cast<wchar_t>(drive), L':', 0};
+  std::wstring path(MAX_PATH + 1, L'\0');
+  DWORD length = GetFullPathNameW(name, static_cast<DWORD>(path.size()), path.data(), nullptr);
+  if (length >= path.size()) {
+    path.resize(length + 1);
+    length = GetFullPathNameW(name, static_cast<DWORD>(path.size()), path.data(), nullptr);
+  }
+  if (length < 3 || length >= path.size()) return FileError::UnitNotRecognised;
+  path.resize(length);
+  std::string text = narrowName(std::wstring_view(path).substr(3));
+  while (!text.empty() && text.back() == '\\') text.pop_back();
+  for (char& c : text) c = upperAscii(c);
+  directory = text;
+  return FileError::None;
+}
+
+// A name must start with a drive that exists; a device name is no file.
+FileError Win32FileSystem::checkName(std::string_view fullName) const {
+  if (fullName.size() < 2 || fullName[1] != ':') return FileError::BadName;
+  if (fullName.find('\0') != std::string_view::npos) return FileError::BadName;
+  const char drive = upperAscii(fullName[0]);
+  if (drive < 'A' || drive > 'Z' || !driveExists(drive)) return FileError::UnitNotRecognised;
+  return FileError::None;
+}
+
+FileError Win32FileSystem::openExisting(std::string_view fullName, bool forWriting,
+                                        FileHandle& handle) {
+  if (const FileError error = checkName(fullName); error != FileError::None) return error;
+  if (holdsReservedDeviceName(fullName)) return FileError::FileNotFound;
+  const std::wstring path = wideName(fullName);
+  HANDLE opened = openPath(path, forWriting ? GENERIC_WRITE : GENERIC_READ, OPEN_EXISTING);
+  if (opened == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (forWriting && error == ERROR_SHARING_VIOLATION) return sameAsOneOfOurs(path, handle);
+    // A directory opens only with backup semantics: a plain open of one is refused.
+    return classifyError(error, Step::Open);
+  }
+  if (GetFileType(opened) == FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(opened, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      CloseHandle(opened);
+      return FileError::AccessDenied;
+    }
+  }
+  handle = adopt(opened, fullName);
+  return FileError::None;
+}
+
+// Our own read of a file refuses a writer, so a script that is the file being read would be
+// a sharing violation; it is handed back as a handle on that file (for its identity only), and
+// the channels refuse it as a file already open.
+FileError Win32FileSystem::sameAsOneOfOurs(const std::wstring& path, FileHandle& handle) {
+  HANDLE probe = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return FileError::SharingViolation;
+  const FileIdentity identity = identityOf(probe, 0);
+  for (const auto& [ours, file] : open_) {
+    if (file.facts.identity == identity) {
+      handle = adopt(probe, file.name);
+      return FileError::None;
+    }
+  }
+  CloseHandle(probe);
+  return FileError::SharingViolation;
+}
+
+FileError Win32FileSystem::openRead(std::string_view fullName, FileHandle& handle) {
+  dropCreated();
+  return openExisting(fullName, false, handle);
+}
+
+// The file is opened as it is, so that it answers as before (a read-only file, a directory, a
+// file another program writes); only then is its temporary made.
+FileError Win32FileSystem::openWrite(std::string_view fullName, FileHandle& handle) {
+  if (created_ && created_->fullName == fullName) return openCreated(handle);
+  dropCreated();
+  if (const FileError error = openExisting(fullName, true, handle); error != FileError::None) {
+    return error;
+  }
+  writeAside(handle, wideName(fullName));
+  return FileError::None;
+}
+
+// A missing file written whole is its temporary until the commit. Where no temporary can be
+// made the file is made in place, and its answer is the answer.
+FileError Win32FileSystem::create(std::string_view fullName) {
+  dropCreated();
+  if (const FileError error = checkName(fullName); error != FileError::None) return error;
+  if (holdsReservedDeviceName(fullName)) return FileError::BadName;
+  const std::wstring path = wideName(fullName);
+  Aside aside;
+  if (const HANDLE temporary = makeTemporary(path, aside); temporary != INVALID_HANDLE_VALUE) {
+    CloseHandle(temporary);
+    aside.attributes = FILE_ATTRIBUTE_NORMAL;
+    created_ = Created{std::string(fullName), aside};
+    return FileError::None;
+  }
+  HANDLE created = openPath(path, GENERIC_WRITE, CREATE_NEW);
+  if (created == INVALID_HANDLE_VALUE) return classifyError(GetLastError(), Step::Create);
+  CloseHandle(created);
+  return FileError::None;
+}
+
+FileError Win32FileSystem::openCreated(FileHandle& handle) {
+  const Created created = *created_;
+  const Aside& aside = created.aside;
+  created_.reset();
+  const HANDLE opened = openPath(aside.temporary, GENERIC_WRITE, OPEN_EXISTING);
+  if (opened == INVALID_HANDLE_VALUE) {
+    const FileError error = classifyError(GetLastError(), Step::Open);
+    removeTemporary(aside.temporary);
+    return error;
+  }
+  handle = adopt(opened, created.fullName);
+  open_[handle].aside = aside;
+  return FileError::None;
+}
+
+void Win32FileSystem::dropCreated() {
+  if (!created_) return;
+  removeTemporary(created_->aside.temporary);
+  created_.reset();
+}
+
+// A new hidden file beside `target`, under a name of this process alone; INVALID_HANDLE_VALUE
+// (the host's answer kept) when the directory takes none.
+void* Win32FileSystem::makeTemporary(const std::wstring& target, Aside& aside) {
+  const std::size_t slash = target.rfind(L'\\');
+  const std::wstring temporary = target.substr(0, slash + 1) + L"." + target.substr(slash + 1) +
+                                 L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
+                                 std::to_wstring(++temporaries_) + L".tmp";
+  const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, ShareMode, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) aside = {temporary, target, FILE_ATTRIBUTE_NORMAL};
+  return handle;
+}
+
+// The handle of an opened file with one name becomes that of its temporary; the identity stays
+// the file's (the file in use is still the one it replaces). Where that fails, and for a file
+// one of our handles holds (the channels refuse it), the file is written in place.
+void Win32FileSystem::writeAside(FileHandle handle, const std::wstring& path) {
+  OpenFile* file = find(handle);
+  if (file == nullptr || !file->regular || heldByAnother(handle)) return;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file->handle, &info) || info.nNumberOfLinks != 1) return;
+  Aside aside;
+  const HANDLE temporary = makeTemporary(ownSpelling(path), aside);
+  if (temporary == INVALID_HANDLE_VALUE) return;
+  aside.attributes = keptAttributes(info.dwFileAttributes);
+  CloseHandle(file->handle);
+  file->handle = temporary;
+  file->aside = aside;
+}
+
+bool Win32FileSystem::heldByAnother(FileHandle handle) const {
+  const FileIdentity identity = open_.at(handle).facts.identity;
+  return std::any_of(open_.begin(), open_.end(), [&](const auto& entry) {
+    return entry.first != handle && entry.second.facts.identity == identity;
+  });
+}
+
+FileError Win32FileSystem::openDevice(DevicePort port, bool forWriting, FileHandle& handle) {
+  HANDLE opened = CreateFileW(devicePath(port).c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
+                              0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return FileError::UnitNotRecognised;
+  handle = adopt(opened, narrowName(devicePath(port)));
+  return FileError::None;
+}
+
+FileHandle Win32FileSystem::adopt(void* hostHandle, std::string_view name) {
+  const FileHandle handle = next_++;
+  OpenFile& file = open_[handle];
+  file.handle = hostHandle;
+  file.name = name;
+  const DWORD type = GetFileType(hostHandle);
+  file.regular = type == FILE_TYPE_DISK;
+  file.facts.characterDevice = type == FILE_TYPE_CHAR;
+  file.facts.identity = identityOf(hostHandle, handle);
+  return handle;
+}
+
+std::vector<std::string> Win32FileSystem::openNames() const {
+  std::vector<std::string> names;
+  for (const auto& [handle, file] : open_) names.push_back(file.name);
+  return names;
+}
+
+Win32FileSystem::OpenFile* Win32FileSystem::find(FileHandle handle) {
+  const auto found = open_.find(handle);
+  return found == open_.end() ? nullptr : &found->second;
+}
+
+FileFacts Win32FileSystem::facts(FileHandle handle) {
+  const OpenFile* file = find(handle);
+  return file == nullptr ? FileFacts{} : file->facts;
+}
+
+Step Win32FileSystem::transferStep(FileHandle handle) const {
+  const auto found = open_.find(handle);
+  const bool device = found != open_.end() && found->second.facts.characterDevice;
+  return device ? Step::DeviceTransfer : Step::Transfer;
+}
+
+// The end of a pipe's writer is the end of the data, as a file's end is.
+FileError Win32FileSystem::read(FileHandle handle, std::uint8_t* buffer, std::size_t size,
+                                std::size_t& count) {
+  count = 0;
+  OpenFile* file = find(handle);
+  if (file == nullptr) return FileError::Other;
+  const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  DWORD got = 0;
+  if (!ReadFile(file->handle, buffer, asked, &got, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return FileError::None;
+    return classifyError(error, transferStep(handle));
+  }
+  count = got;
+  return FileError::None;
+}
+
+// Retries short writes; a write that stores nothing is a full disk.
+FileError Win32FileSystem::write(FileHandle handle, const std::uint8_t* buffer, std::size_t size,
+                                 std::size_t& written) {
+  written = 0;
+  OpenFile* file = find(handle);
+  if (file == nullptr) return FileError::Other;
+  while (written < size) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - written, 1u << 30));
+    DWORD stored = 0;
+    if (!WriteFile(file->handle, buffer + written, piece, &stored, nullptr)) {
+      return classifyError(GetLastError(), transferStep(handle));
+    }
+    if (stored == 0) return FileError::DiskFull;
+    written += stored;
+  }
+  return FileError::None;
+}
+
+FileError Win32FileSystem::truncate(FileHandle handle) {
+  OpenFile* file = find(handle);
+  if (file == nullptr || !file->regular) return FileError::None;
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(file->handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(file->handle)) {
+    return classifyError(GetLastError(), Step::Transfer);
+  }
+  return FileError::None;
+}
+
+// A file written whole stays as it was: its temporary goes.
+FileError Win32FileSystem::close(FileHandle handle) {
+  const auto found = open_.find(handle);
+  if (found == open_.end()) return FileError::None;
+  const Step step = transferStep(handle);
+  HANDLE hostHandle = found->second.handle;
+  const std::optional<Aside> aside = std::move(found->second.aside);
+  open_.erase(found);
+  FileError error = FileError::None;
+  if (!CloseHandle(hostHandle)) error = classifyError(GetLastError(), step);
+  if (aside) removeTemporary(aside->temporary);
+  return error;
+}
+
+// The temporary takes the file's place only when every byte reached it.
+FileError Win32FileSystem::commit(FileHandle handle) {
+  const auto found = open_.find(handle);
+  if (found == open_.end() || !found->second.aside) return close(handle);
+  const Aside aside = *found->second.aside;
+  found->second.aside.reset();
+  FileError error = close(handle);
+  if (error == FileError::None && !putInPlace(aside.temporary, aside.target, aside.attributes)) {
+    error = classifyError(GetLastError(), Step::Transfer);
+  }
+  if (error != FileError::None) removeTemporary(aside.temporary);
+  return error;
+}
+
+}  // namespace host::win32
