@@ -4,10 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace host {
 
@@ -51,10 +55,37 @@ const char* syscallName(SyscallKind kind) {
 
 namespace {
 
+// A path too long for one host call that lies on the working directory's way is reached from
+// the working directory instead, which the program never leaves: below it as the rest of the
+// path, above it as the steps back up. Shorter paths are used as they are.
+class ReachablePath {
+ public:
+  ReachablePath(const char* path, const std::string& working) : path_(path) {
+    const std::string_view full(path);
+    if (full.size() < PATH_MAX || working.size() < 2) return;
+    const std::string_view from(working);
+    if (full.starts_with(from) && full.size() > from.size() && full[from.size()] == '/') {
+      path_ = path + from.size() + 1;
+    } else if (from.starts_with(full) && (from.size() == full.size() || from[full.size()] == '/')) {
+      const auto up =
+          std::count(from.begin() + static_cast<std::ptrdiff_t>(full.size()), from.end(), '/');
+      steps_.assign(up == 0 ? "." : "..");
+      for (std::ptrdiff_t step = 1; step < up; ++step) steps_.append("/..");
+    }
+  }
+  ReachablePath(const ReachablePath&) = delete;
+  ReachablePath& operator=(const ReachablePath&) = delete;
+  const char* get() const { return steps_.empty() ? path_ : steps_.c_str(); }
+
+ private:
+  const char* path_;
+  std::string steps_;  // the steps back up, where the path is above the working directory
+};
+
 class RealSyscalls final : public Syscalls {
  public:
   int openPath(const char* path, int flags, mode_t mode) override {
-    return ::open(path, flags, mode);
+    return ::open(reach(path).get(), flags, mode);
   }
   ssize_t read(int fd, void* buffer, std::size_t size) override { return ::read(fd, buffer, size); }
   ssize_t write(int fd, const void* buffer, std::size_t size) override {
@@ -62,7 +93,9 @@ class RealSyscalls final : public Syscalls {
   }
   int truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
   int close(int fd) override { return ::close(fd); }
-  int statPath(const char* path, struct stat& status) override { return ::stat(path, &status); }
+  int statPath(const char* path, struct stat& status) override {
+    return ::stat(reach(path).get(), &status);
+  }
   int statHandle(int fd, struct stat& status) override { return ::fstat(fd, &status); }
   int listDirectory(const char* path, std::vector<std::string>& names) override;
   int makeBlocking(int fd) override {
@@ -75,14 +108,21 @@ class RealSyscalls final : public Syscalls {
     return ::tcsetattr(fd, TCSANOW, &state);
   }
   int workingDirectory(std::string& path) override;
-  int renamePath(const char* from, const char* to) override { return ::rename(from, to); }
-  int unlinkPath(const char* path) override { return ::unlink(path); }
+  int renamePath(const char* from, const char* to) override {
+    return ::rename(reach(from).get(), reach(to).get());
+  }
+  int unlinkPath(const char* path) override { return ::unlink(reach(path).get()); }
   int readLink(const char* path, std::string& target) override;
   int copyAttributes(int fd, const struct stat& from) override;
+
+ private:
+  ReachablePath reach(const char* path) const { return ReachablePath(path, working_); }
+
+  std::string working_;  // as the last call of workingDirectory found it
 };
 
 int RealSyscalls::listDirectory(const char* path, std::vector<std::string>& names) {
-  DIR* directory = ::opendir(path);
+  DIR* directory = ::opendir(reach(path).get());
   if (directory == nullptr) return -1;
   names.clear();
   errno = 0;
@@ -100,16 +140,19 @@ int RealSyscalls::listDirectory(const char* path, std::vector<std::string>& name
   return 0;
 }
 
+// The C library finds a working directory of any length when it may size the buffer itself.
 int RealSyscalls::workingDirectory(std::string& path) {
-  char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return -1;
-  path = buffer;
+  char* found = ::getcwd(nullptr, 0);
+  if (found == nullptr) return -1;
+  path = found;
+  std::free(found);
+  working_ = path;
   return 0;
 }
 
 int RealSyscalls::readLink(const char* path, std::string& target) {
   char buffer[PATH_MAX];
-  const ssize_t size = ::readlink(path, buffer, sizeof buffer);
+  const ssize_t size = ::readlink(reach(path).get(), buffer, sizeof buffer);
   if (size < 0) return -1;
   if (static_cast<std::size_t>(size) == sizeof buffer) {
     errno = ENAMETOOLONG;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -232,6 +233,49 @@ TEST_F(HostFiles, HostNamesMeetOnlyTheHostsLimits) {
   EXPECT_EQ(open(name, 1, Read), 0);
   table.closeAllChannels();
   EXPECT_EQ(open(std::string(300, 'n'), 2, Write), 64);
+}
+
+// A chain of folders below the working directory, made and taken down one step at a time: its
+// whole path is longer than the host takes in one call.
+class DeepFolders {
+ public:
+  explicit DeepFolders(std::size_t beyond) {
+    std::size_t length = fs::current_path().string().size();
+    while (length <= beyond && ::mkdir(Part.c_str(), 0755) == 0 && ::chdir(Part.c_str()) == 0) {
+      length += Part.size() + 1;
+      ++depth_;
+    }
+    reached_ = length > beyond;
+  }
+  ~DeepFolders() {
+    for (; depth_ > 0; --depth_) {
+      if (::chdir("..") != 0 || ::rmdir(Part.c_str()) != 0) return;
+    }
+  }
+  DeepFolders(const DeepFolders&) = delete;
+  DeepFolders& operator=(const DeepFolders&) = delete;
+  bool reached() const { return reached_; }
+
+ private:
+  inline static const std::string Part = std::string(200, 'd');
+  int depth_ = 0;
+  bool reached_ = false;
+};
+
+// However deep the working directory is, a name typed in it is found and written there.
+TEST_F(HostFiles, AWorkingDirectoryBeyondTheHostsPathLimitKeepsItsNames) {
+  DeepFolders deep(PATH_MAX);
+  ASSERT_TRUE(deep.reached());
+  writeFile("rack.drl", "T01 0.8\r\n");
+  EXPECT_EQ(open("rack.drl", 1, Read), 0);
+  EXPECT_EQ(open("board.scr", 2, Write), 0);
+  table.closeAllChannels();
+  EXPECT_EQ(readFile("rack.drl"), "T01 0.8\r\n");
+  EXPECT_TRUE(fs::exists("BOARD.SCR"));
+  EXPECT_EQ(open("board.scr", 2, Write), 0);
+  table.closeAllChannels();
+  EXPECT_EQ(::unlink("rack.drl"), 0);
+  EXPECT_EQ(::unlink("BOARD.SCR"), 0);
 }
 
 // Under the C locale every byte of a name reaches the host unchanged, as before.
