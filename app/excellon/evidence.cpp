@@ -19,6 +19,8 @@ constexpr double smallestDiameter = 0.08;
 constexpr double largestDiameter = 12.0;
 constexpr double smallestBoard = 1.0;
 constexpr double largestBoard = 1200.0;
+// The least copper between two holes' walls that a board can be made with.
+constexpr double smallestWeb = 0.1;
 // Hole spacings of parts, in millimetres.
 constexpr double pinPitches[] = {0.5, 0.635, 0.65, 0.8, 1.0,  1.25, 1.27, 1.5,  1.778,
                                  2.0, 2.5,   2.54, 3.5, 3.81, 3.96, 5.0,  5.08, 7.62};
@@ -186,8 +188,9 @@ struct Evidence::Layout {
   std::vector<double> nearest;  // to the nearest other hole at another place; 0 where none
   std::vector<std::size_t> neighbour;
   double extent = 0;
-  double commonSpacing = 0;  // the most frequent spacing along a row; 0 where none stands out
-  std::size_t places = 0;    // holes at a place of their own
+  // Consecutive holes in a row or a column: the spacing, and the later hole of the two.
+  std::vector<std::pair<double, std::size_t>> rowSteps;
+  std::size_t places = 0;  // holes at a place of their own
 };
 
 namespace {
@@ -215,21 +218,11 @@ void measureNearest(Layout& layout) {
   }
 }
 
-// Consecutive holes in a row or a column: their most frequent spacing, where it comes three
-// times or more.
-void measureSpacing(Layout& layout) {
-  std::map<double, int> spacings;
+void measureRowSteps(Layout& layout) {
   for (std::size_t i = 1; i < layout.x.size(); ++i) {
     const double dx = std::abs(layout.x[i] - layout.x[i - 1]);
     const double dy = std::abs(layout.y[i] - layout.y[i - 1]);
-    if ((dx == 0) != (dy == 0)) ++spacings[dx + dy];
-  }
-  int most = 2;
-  for (const auto& [spacing, count] : spacings) {
-    if (count > most) {
-      most = count;
-      layout.commonSpacing = spacing;
-    }
+    if ((dx == 0) != (dy == 0)) layout.rowSteps.emplace_back(dx + dy, i);
   }
 }
 
@@ -340,7 +333,7 @@ Evidence::Layout Evidence::measure(Zeros zeros, bool points) const {
     layout.tool.push_back(hole.tool);
   }
   measureNearest(layout);
-  measureSpacing(layout);
+  measureRowSteps(layout);
   measureExtent(layout);
   return layout;
 }
@@ -402,8 +395,18 @@ void Evidence::judgeDiameters(Candidate& candidate, const ExcellonFormat& option
   if (outOfRange * 2 > open || scaleErrors * 2 > compared) candidate.plausible = false;
 }
 
-// The board a candidate gives: its size, holes that overlap, a pin pitch as its commonest
-// spacing.
+// Two hits of one tool, one right after the other, closer than half its diameter: a slot
+// drilled as a row of overlapping hits, which says nothing of the scale.
+bool Evidence::slotStep(const Layout& layout, std::size_t i, std::size_t j, double millimetres,
+                        const Candidate& candidate, const ExcellonFormat& option,
+                        const ToolTable& rack) const {
+  if (layout.tool[i] != layout.tool[j] || (i + 1 != j && j + 1 != i)) return false;
+  const double own = diameter(layout.tool[i], candidate, option, rack);
+  return own > 0 && millimetres < 0.5 * own;
+}
+
+// The board a candidate gives: its size, holes that overlap or touch (the hits of a drilled
+// slot aside), a pin pitch as its commonest spacing.
 void Evidence::judge(Candidate& candidate, const Layout& layout, const ExcellonFormat& option,
                      const ToolTable& rack) const {
   judgeDiameters(candidate, option, rack);
@@ -414,17 +417,42 @@ void Evidence::judge(Candidate& candidate, const Layout& layout, const ExcellonF
     candidate.plausible = false;
   }
   int counted = 0;
-  int overlapping = 0;
+  int crowded = 0;
   for (std::size_t i = 0; i < layout.x.size(); ++i) {
     if (layout.nearest[i] == 0) continue;
+    const std::size_t j = layout.neighbour[i];
+    const double distance = layout.nearest[i] * scale;
     const double own = diameter(layout.tool[i], candidate, option, rack);
-    const double other = diameter(layout.tool[layout.neighbour[i]], candidate, option, rack);
-    if (own <= 0 || other <= 0) continue;
+    const double other = diameter(layout.tool[j], candidate, option, rack);
+    if (own <= 0 || other <= 0 || slotStep(layout, i, j, distance, candidate, option, rack)) {
+      continue;
+    }
     ++counted;
-    if (layout.nearest[i] * scale < 0.45 * (own + other)) ++overlapping;
+    if (distance < 0.5 * (own + other) + smallestWeb) ++crowded;
   }
-  if (counted >= 3 && overlapping * 2 > counted) candidate.plausible = false;
-  candidate.pitched = layout.commonSpacing > 0 && isPinPitch(layout.commonSpacing * scale);
+  if (counted >= 3 && crowded * 2 > counted) candidate.plausible = false;
+  candidate.pitched = isPinPitch(commonSpacing(layout, candidate, option, rack) * scale);
+}
+
+// The most frequent spacing along a row, where it comes three times or more and the steps of
+// drilled slots aside; 0 where none stands out.
+double Evidence::commonSpacing(const Layout& layout, const Candidate& candidate,
+                               const ExcellonFormat& option, const ToolTable& rack) const {
+  std::map<double, int> spacings;
+  for (const auto& [spacing, i] : layout.rowSteps) {
+    if (!slotStep(layout, i - 1, i, spacing * candidate.millimetres(), candidate, option, rack)) {
+      ++spacings[spacing];
+    }
+  }
+  int most = 2;
+  double common = 0;
+  for (const auto& [spacing, count] : spacings) {
+    if (count > most) {
+      most = count;
+      common = spacing;
+    }
+  }
+  return common;
 }
 
 // The digit counts a candidate reads with. Only one side decides the values (the integer
