@@ -173,6 +173,7 @@ struct Evidence::Candidate {
   int shift;  // the value is the aligned number divided by 10^shift
   bool plausible = true;
   bool pitched = false;
+  std::size_t regular = 0;  // the layout's evenly spaced steps
   double millimetres() const {
     const double unit = unitMillimetres(units);
     const double power = powersOfTen[static_cast<std::size_t>(std::abs(shift))];
@@ -191,6 +192,9 @@ struct Evidence::Layout {
   // Consecutive holes in a row or a column: the spacing, and the later hole of the two.
   std::vector<std::pair<double, std::size_t>> rowSteps;
   std::size_t places = 0;  // holes at a place of their own
+  // Holes between two others at the same step in the same direction: a row of a part, as
+  // written; reading with the wrong zero form breaks rows where their numbers change length.
+  std::size_t regular = 0;
 };
 
 namespace {
@@ -215,6 +219,17 @@ void measureNearest(Layout& layout) {
     }
     layout.nearest[i] = std::sqrt(best);
     if (best > 0) ++layout.places;
+  }
+}
+
+void measureRegularity(Layout& layout) {
+  for (std::size_t i = 2; i < layout.x.size(); ++i) {
+    const double dx = layout.x[i] - layout.x[i - 1];
+    const double dy = layout.y[i] - layout.y[i - 1];
+    if ((dx != 0 || dy != 0) && dx == layout.x[i - 1] - layout.x[i - 2] &&
+        dy == layout.y[i - 1] - layout.y[i - 2]) {
+      ++layout.regular;
+    }
   }
 }
 
@@ -316,6 +331,7 @@ void Evidence::decideByGeometry(const ExcellonFormat& option, const ExcellonForm
       if (known.units && units != *known.units) continue;
       for (int shift : shifts(zeros, known.digits, points)) {
         Candidate candidate{zeros, units, shift};
+        candidate.regular = layout.regular;
         judge(candidate, layout, option, rack);
         candidates.push_back(candidate);
       }
@@ -334,6 +350,7 @@ Evidence::Layout Evidence::measure(Zeros zeros, bool points) const {
   }
   measureNearest(layout);
   measureRowSteps(layout);
+  measureRegularity(layout);
   measureExtent(layout);
   return layout;
 }
@@ -480,6 +497,13 @@ void Evidence::choose(const std::vector<Candidate>& candidates, const ExcellonFo
       std::any_of(chosen.begin(), chosen.end(), [](const Candidate* c) { return c->pitched; })) {
     std::erase_if(chosen, [](const Candidate* c) { return !c->pitched; });
   }
+  // Rows stay evenly spaced only in the true zero form.
+  const auto mostRegular = std::max_element(
+      chosen.begin(), chosen.end(),
+      [](const Candidate* a, const Candidate* b) { return a->regular < b->regular; });
+  std::erase_if(chosen, [&](const Candidate* c) {
+    return c->zeros != (*mostRegular)->zeros && c->regular < (*mostRegular)->regular;
+  });
   const Candidate& first = *chosen.front();
   const auto all = [&](auto same) {
     return std::all_of(chosen.begin(), chosen.end(), [&](const Candidate* c) { return same(*c); });

@@ -4,9 +4,11 @@
 // ends with exit status 2).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -243,10 +245,14 @@ void report(const char* habit, const Tally& tally) {
 
 TEST(ReadingInTheField, NamedFormatAlwaysRightAutoRightOrSaid) {
   field::Random random(20261225);
+  // More boards of each kind with TRAX_FIELD_ROUNDS=n, to look further than the table.
+  const char* asked = std::getenv("TRAX_FIELD_ROUNDS");
+  const int rounds = asked ? std::max(1, std::atoi(asked)) : 1;
   for (const Case& c : cases()) {
     Tally tally;
     for (const Form& form : c.forms) {
-      for (BoardKind kind : Kinds) {
+      for (int round = 0; round < rounds * static_cast<int>(std::size(Kinds)); ++round) {
+        const BoardKind kind = Kinds[round % std::size(Kinds)];
         const field::Board board = field::makeBoard(kind, random);
         const field::DrillFile drill = field::writeDrill(board, form, c.habit);
         const std::string what =
