@@ -173,7 +173,9 @@ struct Evidence::Candidate {
   int shift;  // the value is the aligned number divided by 10^shift
   bool plausible = true;
   bool pitched = false;
-  std::size_t regular = 0;  // the layout's evenly spaced steps
+  bool crowded = false;        // most holes overlap or touch their nearest
+  bool deeplyCrowded = false;  // most closer to their nearest than half a diameter
+  std::size_t regular = 0;     // the layout's evenly spaced steps
   double millimetres() const {
     const double unit = unitMillimetres(units);
     const double power = powersOfTen[static_cast<std::size_t>(std::abs(shift))];
@@ -371,17 +373,19 @@ std::vector<int> Evidence::shifts(Zeros zeros, const std::optional<DigitCounts>&
   return shifts;
 }
 
-// A tool's diameter in millimetres as a candidate reads it: the rack's, else the file's own;
-// 0 where neither has one.
+// A tool's diameter in millimetres as a candidate reads it: the smaller of the rack's and the
+// file's own where both have one (a rack kept for another board must not make the true
+// reading's holes look crowded), else the one there is; 0 where neither has one.
 double Evidence::diameter(int tool, const Candidate& candidate, const ExcellonFormat& option,
                           const ToolTable& rack) const {
-  if (tool >= 0 && tool <= MaxToolNumber && rack[static_cast<std::size_t>(tool)] > 0) {
-    return rack[static_cast<std::size_t>(tool)];
+  double fromRack = 0;
+  if (tool >= 0 && tool <= MaxToolNumber) fromRack = rack[static_cast<std::size_t>(tool)];
+  double own = 0;
+  for (auto it = tools_.rbegin(); it != tools_.rend() && own <= 0; ++it) {
+    if (it->tool == tool) own = it->value * unitMillimetres(unitsOf(*it, candidate, option));
   }
-  for (auto it = tools_.rbegin(); it != tools_.rend(); ++it) {
-    if (it->tool == tool) return it->value * unitMillimetres(unitsOf(*it, candidate, option));
-  }
-  return 0;
+  if (fromRack > 0 && own > 0) return std::min(fromRack, own);
+  return std::max(fromRack, own);
 }
 
 Units Evidence::unitsOf(const ToolDefinition& tool, const Candidate& candidate,
@@ -435,6 +439,7 @@ void Evidence::judge(Candidate& candidate, const Layout& layout, const ExcellonF
   }
   int counted = 0;
   int crowded = 0;
+  int deep = 0;  // closer than half a diameter
   for (std::size_t i = 0; i < layout.x.size(); ++i) {
     if (layout.nearest[i] == 0) continue;
     const std::size_t j = layout.neighbour[i];
@@ -446,8 +451,10 @@ void Evidence::judge(Candidate& candidate, const Layout& layout, const ExcellonF
     }
     ++counted;
     if (distance < 0.5 * (own + other) + smallestWeb) ++crowded;
+    if (distance < 0.25 * (own + other)) ++deep;
   }
-  if (counted >= 3 && crowded * 2 > counted) candidate.plausible = false;
+  candidate.crowded = counted >= 3 && crowded * 2 > counted;
+  candidate.deeplyCrowded = counted >= 3 && deep * 2 > counted;
   candidate.pitched = isPinPitch(commonSpacing(layout, candidate, option, rack) * scale);
 }
 
@@ -488,9 +495,23 @@ DigitCounts Evidence::digitsOf(const Candidate& candidate) const {
 // they all agree on is decided.
 void Evidence::choose(const std::vector<Candidate>& candidates, const ExcellonFormat& known,
                       bool points, bool zerosOpen, Decision& decision) const {
+  // Without a diameter of the file's own the rack's may be another board's: holes that merely
+  // touch then rule out no reading that has a pin pitch, only holes that overlap deeply do.
+  const bool rackOnly = tools_.empty();
   std::vector<const Candidate*> chosen;
-  for (const Candidate& candidate : candidates) {
-    if (candidate.plausible) chosen.push_back(&candidate);
+  for (const Candidate& c : candidates) {
+    const bool spared = rackOnly && c.pitched && !c.deeplyCrowded;
+    if (c.plausible && (!c.crowded || spared)) chosen.push_back(&c);
+  }
+  // Crowded holes rule a reading out, but not where it alone has a pin pitch: the diameters
+  // that crowd it may be a rack's for another board, and the board decides nothing.
+  const auto pitched = [](const Candidate& c) { return c.pitched; };
+  const auto crowdedPitch = [](const Candidate& c) {
+    return c.plausible && c.crowded && c.pitched;
+  };
+  if (std::any_of(candidates.begin(), candidates.end(), crowdedPitch) &&
+      std::none_of(chosen.begin(), chosen.end(), [&](const Candidate* c) { return pitched(*c); })) {
+    return;
   }
   if (chosen.empty()) return;
   if (chosen.size() > 1 &&

@@ -243,9 +243,40 @@ void report(const char* habit, const Tally& tally) {
               tally.wrong);
 }
 
-TEST(ReadingInTheField, NamedFormatAlwaysRightAutoRightOrSaid) {
+// Which rack the user gives: the board's own, or one kept for another board (the station's
+// bundled rack: 0.8, 1.0, 3.2, 1.3 mm), which the file's own diameters must outweigh.
+enum class RackKind { Own, Another };
+
+std::string rackOf(RackKind kind, const field::Board& board) {
+  return kind == RackKind::Own ? field::rackFor(board)
+                               : "T01 0.80\r\nT02 1.00\r\nT03 3.20\r\nT04 1.30\r\n";
+}
+
+// One file read with its format named (always right) and with F-AUTO (right, or said).
+void readBoth(const std::string& what, const std::string& rack, const field::DrillFile& drill,
+              Tally& tally) {
+  if (const char* dump = std::getenv("TRAX_FIELD_DUMP"); dump && what == dump) {
+    std::printf("%s", drill.text.c_str());
+  }
+  const Outcome named = run(drill.option, rack, drill);
+  EXPECT_TRUE(named.right) << what << " named " << drill.option << ": " << named.fault;
+
+  const Outcome automatic = run("auto", rack, drill);
+  const bool said =
+      automatic.origins.find("default") != std::string::npos || automatic.exitStatus == 2;
+  if (!automatic.right && std::getenv("TRAX_FIELD_REPORT") != nullptr) {
+    std::printf("  %s: %s (exit %d): %s\n", what.c_str(), automatic.origins.c_str(),
+                automatic.exitStatus, automatic.fault.c_str());
+  }
+  ++(automatic.right ? tally.right : said ? tally.defaulted : tally.wrong);
+  EXPECT_TRUE(automatic.right || said)
+      << what << ": " << automatic.origins << ": " << automatic.fault;
+}
+
+// Every case of the table on every kind of board (more boards of each kind with
+// TRAX_FIELD_ROUNDS=n, to look further than the table).
+void readTheField(RackKind rackKind) {
   field::Random random(20261225);
-  // More boards of each kind with TRAX_FIELD_ROUNDS=n, to look further than the table.
   const char* asked = std::getenv("TRAX_FIELD_ROUNDS");
   const int rounds = asked ? std::max(1, std::atoi(asked)) : 1;
   for (const Case& c : cases()) {
@@ -254,37 +285,21 @@ TEST(ReadingInTheField, NamedFormatAlwaysRightAutoRightOrSaid) {
       for (int round = 0; round < rounds * static_cast<int>(std::size(Kinds)); ++round) {
         const BoardKind kind = Kinds[round % std::size(Kinds)];
         const field::Board board = field::makeBoard(kind, random);
-        const field::DrillFile drill = field::writeDrill(board, form, c.habit);
         const std::string what =
             std::string(c.habit.name) + ", " + formName(form) + ", " + field::kindName(kind);
-        const std::string rack = field::rackFor(board);
-        if (const char* dump = std::getenv("TRAX_FIELD_DUMP"); dump && what == dump) {
-          std::printf("%s", drill.text.c_str());
-        }
-
-        const Outcome named = run(drill.option, rack, drill);
-        EXPECT_TRUE(named.right) << what << " named " << drill.option << ": " << named.fault;
-
-        const Outcome automatic = run("auto", rack, drill);
-        const bool said =
-            automatic.origins.find("default") != std::string::npos || automatic.exitStatus == 2;
-        if (!automatic.right && std::getenv("TRAX_FIELD_REPORT") != nullptr) {
-          std::printf("  %s: %s (exit %d): %s\n", what.c_str(), automatic.origins.c_str(),
-                      automatic.exitStatus, automatic.fault.c_str());
-        }
-        if (automatic.right) {
-          ++tally.right;
-        } else if (said) {
-          ++tally.defaulted;
-        } else {
-          ++tally.wrong;
-        }
-        EXPECT_TRUE(automatic.right || said)
-            << what << ": " << automatic.origins << ": " << automatic.fault;
+        readBoth(what, rackOf(rackKind, board), field::writeDrill(board, form, c.habit), tally);
       }
     }
     report(c.habit.name, tally);
   }
+}
+
+TEST(ReadingInTheField, WithTheBoardsOwnRack) {
+  readTheField(RackKind::Own);
+}
+
+TEST(ReadingInTheField, WithAnotherBoardsRack) {
+  readTheField(RackKind::Another);
 }
 
 }  // namespace
