@@ -281,6 +281,7 @@ class Writer {
   void toolDefinitions(const Board& board);
   void body(const Board& board, std::vector<Hit>& truth);
   std::string text() const { return text_; }
+  double unit() const { return form_.inch ? 25.4 : 1.0; }
 
  private:
   const Form& form_;
@@ -327,9 +328,13 @@ void Writer::body(const Board& board, std::vector<Hit>& truth) {
     double x = 0, y = 0;
     const std::string xs = coordinate(hit.x, form_, habit_.trimPoints, x);
     const std::string ys = coordinate(hit.y, form_, habit_.trimPoints, y);
-    line("X" + xs + "Y" + ys);
-    const double unit = form_.inch ? 25.4 : 1.0;
-    truth.push_back({tool, x * unit, y * unit});
+    const bool newX = !habit_.modal || truth.empty() || x * unit() != truth.back().x;
+    const bool newY = !habit_.modal || truth.empty() || y * unit() != truth.back().y;
+    std::string hitLine;
+    if (newX || !newY) hitLine.append("X").append(xs);
+    if (newY) hitLine.append("Y").append(ys);
+    line(hitLine);
+    truth.push_back({tool, x * unit(), y * unit()});
   }
 }
 
@@ -346,6 +351,7 @@ DrillFile writeDrill(const Board& board, const Form& form, const Habit& habit) {
   writer.toolDefinitions(board);
   writer.lines(habit.after);
   if (*habit.closing) writer.line(habit.closing);
+  writer.lines(habit.bodyStart);
   DrillFile file;
   writer.body(board, file.truth);
   writer.line("M30");

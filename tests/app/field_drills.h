@@ -79,7 +79,9 @@ struct Habit {
   const char* closing;              // "%", "M95", "" (none)
   Tools tools;
   bool crlf;
-  bool trimPoints;  // «X12.7» rather than «X12.700»
+  bool trimPoints;                       // «X12.7» rather than «X12.700»
+  bool modal = false;                    // a value that did not change is left out
+  std::vector<const char*> bodyStart{};  // after the header, before the first tool
 };
 
 struct DrillFile {
