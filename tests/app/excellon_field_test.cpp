@@ -189,9 +189,10 @@ const std::vector<Case>& cases() {
   return all;
 }
 
-constexpr BoardKind Kinds[] = {BoardKind::ThroughHole, BoardKind::Smd,    BoardKind::Tiny,
-                               BoardKind::Large,       BoardKind::Single, BoardKind::Slot,
-                               BoardKind::Panel,       BoardKind::Centred};
+constexpr BoardKind Kinds[] = {BoardKind::ThroughHole, BoardKind::Smd,     BoardKind::Tiny,
+                               BoardKind::Large,       BoardKind::Single,  BoardKind::Slot,
+                               BoardKind::Panel,       BoardKind::Centred, BoardKind::Offset,
+                               BoardKind::Terminals,   BoardKind::Bga};
 
 struct Outcome {
   int exitStatus = -1;

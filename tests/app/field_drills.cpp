@@ -135,6 +135,32 @@ Board centred(Random& random) {
   return board;
 }
 
+Board offset(Random& random) {
+  Board board = throughHole(random);
+  const double dx = onGrid(random.between(100, 250));
+  const double dy = onGrid(random.between(100, 200));
+  for (Hit& hit : board.hits) hit.x += dx, hit.y += dy;
+  return board;
+}
+
+Board terminals(Random& random) {
+  Board board{{1.3, 1.0, 3.0}, {}};
+  const double width = onGrid(random.between(50, 150));
+  row(board, 1, 10, 10, 6, 5.08, 0);
+  row(board, 1, 10, 30, 4, 3.81, 0);
+  row(board, 2, 40, 20, 3, 0, 5.08);
+  corners(board, 3, width, 50, 4.0);
+  return board;
+}
+
+Board bga(Random& random) {
+  Board board{{0.2, 0.5}, {}};
+  const double x = onGrid(random.between(5, 20));
+  for (int r = 0; r < 6; ++r) row(board, 1, x + 0.25, x + 0.25 + 0.5 * r, 6, 0.5, 0);
+  for (int i = 0; i < 4; ++i) board.hits.push_back({2, x + 8.0 * i, x + 10});
+  return board;
+}
+
 }  // namespace
 
 const char* kindName(BoardKind kind) {
@@ -155,6 +181,12 @@ const char* kindName(BoardKind kind) {
       return "panel";
     case BoardKind::Centred:
       return "centred";
+    case BoardKind::Offset:
+      return "offset";
+    case BoardKind::Terminals:
+      return "terminals";
+    case BoardKind::Bga:
+      return "bga";
   }
   return "?";
 }
@@ -177,6 +209,12 @@ Board makeBoard(BoardKind kind, Random& random) {
       return panel(random);
     case BoardKind::Centred:
       return centred(random);
+    case BoardKind::Offset:
+      return offset(random);
+    case BoardKind::Terminals:
+      return terminals(random);
+    case BoardKind::Bga:
+      return bga(random);
   }
   return {};
 }

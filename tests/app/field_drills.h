@@ -42,6 +42,9 @@ enum class BoardKind {
   Slot,         // a slot drilled as overlapping hits beside a header
   Panel,        // 2 x 3 small boards with tooling holes
   Centred,      // the origin in the middle of the board: negative coordinates
+  Offset,       // the board far from the origin, where the page of the layout put it
+  Terminals,    // terminal blocks at 5.08 and 3.81 mm, 1.3 mm holes
+  Bga,          // 0.2 mm vias under a 0.5 mm ball grid, a few test points
 };
 const char* kindName(BoardKind kind);
 Board makeBoard(BoardKind kind, Random& random);
