@@ -19,6 +19,8 @@ constexpr double smallestDiameter = 0.08;
 constexpr double largestDiameter = 12.0;
 constexpr double smallestBoard = 1.0;
 constexpr double largestBoard = 1200.0;
+// The least copper between two holes' walls that a board can be made with.
+constexpr double smallestWeb = 0.1;
 // Hole spacings of parts, in millimetres.
 constexpr double pinPitches[] = {0.5, 0.635, 0.65, 0.8, 1.0,  1.25, 1.27, 1.5,  1.778,
                                  2.0, 2.5,   2.54, 3.5, 3.81, 3.96, 5.0,  5.08, 7.62};
@@ -171,6 +173,9 @@ struct Evidence::Candidate {
   int shift;  // the value is the aligned number divided by 10^shift
   bool plausible = true;
   bool pitched = false;
+  bool crowded = false;        // most holes overlap or touch their nearest
+  bool deeplyCrowded = false;  // most closer to their nearest than half a diameter
+  std::size_t regular = 0;     // the layout's evenly spaced steps
   double millimetres() const {
     const double unit = unitMillimetres(units);
     const double power = powersOfTen[static_cast<std::size_t>(std::abs(shift))];
@@ -186,8 +191,12 @@ struct Evidence::Layout {
   std::vector<double> nearest;  // to the nearest other hole at another place; 0 where none
   std::vector<std::size_t> neighbour;
   double extent = 0;
-  double commonSpacing = 0;  // the most frequent spacing along a row; 0 where none stands out
-  std::size_t places = 0;    // holes at a place of their own
+  // Consecutive holes in a row or a column: the spacing, and the later hole of the two.
+  std::vector<std::pair<double, std::size_t>> rowSteps;
+  std::size_t places = 0;  // holes at a place of their own
+  // Holes between two others at the same step in the same direction: a row of a part, as
+  // written; reading with the wrong zero form breaks rows where their numbers change length.
+  std::size_t regular = 0;
 };
 
 namespace {
@@ -215,21 +224,22 @@ void measureNearest(Layout& layout) {
   }
 }
 
-// Consecutive holes in a row or a column: their most frequent spacing, where it comes three
-// times or more.
-void measureSpacing(Layout& layout) {
-  std::map<double, int> spacings;
+void measureRegularity(Layout& layout) {
+  for (std::size_t i = 2; i < layout.x.size(); ++i) {
+    const double dx = layout.x[i] - layout.x[i - 1];
+    const double dy = layout.y[i] - layout.y[i - 1];
+    if ((dx != 0 || dy != 0) && dx == layout.x[i - 1] - layout.x[i - 2] &&
+        dy == layout.y[i - 1] - layout.y[i - 2]) {
+      ++layout.regular;
+    }
+  }
+}
+
+void measureRowSteps(Layout& layout) {
   for (std::size_t i = 1; i < layout.x.size(); ++i) {
     const double dx = std::abs(layout.x[i] - layout.x[i - 1]);
     const double dy = std::abs(layout.y[i] - layout.y[i - 1]);
-    if ((dx == 0) != (dy == 0)) ++spacings[dx + dy];
-  }
-  int most = 2;
-  for (const auto& [spacing, count] : spacings) {
-    if (count > most) {
-      most = count;
-      layout.commonSpacing = spacing;
-    }
+    if ((dx == 0) != (dy == 0)) layout.rowSteps.emplace_back(dx + dy, i);
   }
 }
 
@@ -323,6 +333,7 @@ void Evidence::decideByGeometry(const ExcellonFormat& option, const ExcellonForm
       if (known.units && units != *known.units) continue;
       for (int shift : shifts(zeros, known.digits, points)) {
         Candidate candidate{zeros, units, shift};
+        candidate.regular = layout.regular;
         judge(candidate, layout, option, rack);
         candidates.push_back(candidate);
       }
@@ -340,7 +351,8 @@ Evidence::Layout Evidence::measure(Zeros zeros, bool points) const {
     layout.tool.push_back(hole.tool);
   }
   measureNearest(layout);
-  measureSpacing(layout);
+  measureRowSteps(layout);
+  measureRegularity(layout);
   measureExtent(layout);
   return layout;
 }
@@ -361,17 +373,19 @@ std::vector<int> Evidence::shifts(Zeros zeros, const std::optional<DigitCounts>&
   return shifts;
 }
 
-// A tool's diameter in millimetres as a candidate reads it: the rack's, else the file's own;
-// 0 where neither has one.
+// A tool's diameter in millimetres as a candidate reads it: the smaller of the rack's and the
+// file's own where both have one (a rack kept for another board must not make the true
+// reading's holes look crowded), else the one there is; 0 where neither has one.
 double Evidence::diameter(int tool, const Candidate& candidate, const ExcellonFormat& option,
                           const ToolTable& rack) const {
-  if (tool >= 0 && tool <= MaxToolNumber && rack[static_cast<std::size_t>(tool)] > 0) {
-    return rack[static_cast<std::size_t>(tool)];
+  double fromRack = 0;
+  if (tool >= 0 && tool <= MaxToolNumber) fromRack = rack[static_cast<std::size_t>(tool)];
+  double own = 0;
+  for (auto it = tools_.rbegin(); it != tools_.rend() && own <= 0; ++it) {
+    if (it->tool == tool) own = it->value * unitMillimetres(unitsOf(*it, candidate, option));
   }
-  for (auto it = tools_.rbegin(); it != tools_.rend(); ++it) {
-    if (it->tool == tool) return it->value * unitMillimetres(unitsOf(*it, candidate, option));
-  }
-  return 0;
+  if (fromRack > 0 && own > 0) return std::min(fromRack, own);
+  return std::max(fromRack, own);
 }
 
 Units Evidence::unitsOf(const ToolDefinition& tool, const Candidate& candidate,
@@ -402,8 +416,18 @@ void Evidence::judgeDiameters(Candidate& candidate, const ExcellonFormat& option
   if (outOfRange * 2 > open || scaleErrors * 2 > compared) candidate.plausible = false;
 }
 
-// The board a candidate gives: its size, holes that overlap, a pin pitch as its commonest
-// spacing.
+// Two hits of one tool, one right after the other, closer than half its diameter: a slot
+// drilled as a row of overlapping hits, which says nothing of the scale.
+bool Evidence::slotStep(const Layout& layout, std::size_t i, std::size_t j, double millimetres,
+                        const Candidate& candidate, const ExcellonFormat& option,
+                        const ToolTable& rack) const {
+  if (layout.tool[i] != layout.tool[j] || (i + 1 != j && j + 1 != i)) return false;
+  const double own = diameter(layout.tool[i], candidate, option, rack);
+  return own > 0 && millimetres < 0.5 * own;
+}
+
+// The board a candidate gives: its size, holes that overlap or touch (the hits of a drilled
+// slot aside), a pin pitch as its commonest spacing.
 void Evidence::judge(Candidate& candidate, const Layout& layout, const ExcellonFormat& option,
                      const ToolTable& rack) const {
   judgeDiameters(candidate, option, rack);
@@ -414,17 +438,45 @@ void Evidence::judge(Candidate& candidate, const Layout& layout, const ExcellonF
     candidate.plausible = false;
   }
   int counted = 0;
-  int overlapping = 0;
+  int crowded = 0;
+  int deep = 0;  // closer than half a diameter
   for (std::size_t i = 0; i < layout.x.size(); ++i) {
     if (layout.nearest[i] == 0) continue;
+    const std::size_t j = layout.neighbour[i];
+    const double distance = layout.nearest[i] * scale;
     const double own = diameter(layout.tool[i], candidate, option, rack);
-    const double other = diameter(layout.tool[layout.neighbour[i]], candidate, option, rack);
-    if (own <= 0 || other <= 0) continue;
+    const double other = diameter(layout.tool[j], candidate, option, rack);
+    if (own <= 0 || other <= 0 || slotStep(layout, i, j, distance, candidate, option, rack)) {
+      continue;
+    }
     ++counted;
-    if (layout.nearest[i] * scale < 0.45 * (own + other)) ++overlapping;
+    if (distance < 0.5 * (own + other) + smallestWeb) ++crowded;
+    if (distance < 0.25 * (own + other)) ++deep;
   }
-  if (counted >= 3 && overlapping * 2 > counted) candidate.plausible = false;
-  candidate.pitched = layout.commonSpacing > 0 && isPinPitch(layout.commonSpacing * scale);
+  candidate.crowded = counted >= 3 && crowded * 2 > counted;
+  candidate.deeplyCrowded = counted >= 3 && deep * 2 > counted;
+  candidate.pitched = isPinPitch(commonSpacing(layout, candidate, option, rack) * scale);
+}
+
+// The most frequent spacing along a row, where it comes three times or more and the steps of
+// drilled slots aside; 0 where none stands out.
+double Evidence::commonSpacing(const Layout& layout, const Candidate& candidate,
+                               const ExcellonFormat& option, const ToolTable& rack) const {
+  std::map<double, int> spacings;
+  for (const auto& [spacing, i] : layout.rowSteps) {
+    if (!slotStep(layout, i - 1, i, spacing * candidate.millimetres(), candidate, option, rack)) {
+      ++spacings[spacing];
+    }
+  }
+  int most = 2;
+  double common = 0;
+  for (const auto& [spacing, count] : spacings) {
+    if (count > most) {
+      most = count;
+      common = spacing;
+    }
+  }
+  return common;
 }
 
 // The digit counts a candidate reads with. Only one side decides the values (the integer
@@ -443,15 +495,36 @@ DigitCounts Evidence::digitsOf(const Candidate& candidate) const {
 // they all agree on is decided.
 void Evidence::choose(const std::vector<Candidate>& candidates, const ExcellonFormat& known,
                       bool points, bool zerosOpen, Decision& decision) const {
+  // Without a diameter of the file's own the rack's may be another board's: holes that merely
+  // touch then rule out no reading that has a pin pitch, only holes that overlap deeply do.
+  const bool rackOnly = tools_.empty();
   std::vector<const Candidate*> chosen;
-  for (const Candidate& candidate : candidates) {
-    if (candidate.plausible) chosen.push_back(&candidate);
+  for (const Candidate& c : candidates) {
+    const bool spared = rackOnly && c.pitched && !c.deeplyCrowded;
+    if (c.plausible && (!c.crowded || spared)) chosen.push_back(&c);
+  }
+  // Crowded holes rule a reading out, but not where it alone has a pin pitch: the diameters
+  // that crowd it may be a rack's for another board, and the board decides nothing.
+  const auto pitched = [](const Candidate& c) { return c.pitched; };
+  const auto crowdedPitch = [](const Candidate& c) {
+    return c.plausible && c.crowded && c.pitched;
+  };
+  if (std::any_of(candidates.begin(), candidates.end(), crowdedPitch) &&
+      std::none_of(chosen.begin(), chosen.end(), [&](const Candidate* c) { return pitched(*c); })) {
+    return;
   }
   if (chosen.empty()) return;
   if (chosen.size() > 1 &&
       std::any_of(chosen.begin(), chosen.end(), [](const Candidate* c) { return c->pitched; })) {
     std::erase_if(chosen, [](const Candidate* c) { return !c->pitched; });
   }
+  // Rows stay evenly spaced only in the true zero form.
+  const auto mostRegular = std::max_element(
+      chosen.begin(), chosen.end(),
+      [](const Candidate* a, const Candidate* b) { return a->regular < b->regular; });
+  std::erase_if(chosen, [&](const Candidate* c) {
+    return c->zeros != (*mostRegular)->zeros && c->regular < (*mostRegular)->regular;
+  });
   const Candidate& first = *chosen.front();
   const auto all = [&](auto same) {
     return std::all_of(chosen.begin(), chosen.end(), [&](const Candidate* c) { return same(*c); });

@@ -84,6 +84,11 @@ class Evidence {
                       const ToolTable& rack) const;
   void judge(Candidate& candidate, const Layout& layout, const ExcellonFormat& option,
              const ToolTable& rack) const;
+  bool slotStep(const Layout& layout, std::size_t i, std::size_t j, double millimetres,
+                const Candidate& candidate, const ExcellonFormat& option,
+                const ToolTable& rack) const;
+  double commonSpacing(const Layout& layout, const Candidate& candidate,
+                       const ExcellonFormat& option, const ToolTable& rack) const;
   DigitCounts digitsOf(const Candidate& candidate) const;
   void choose(const std::vector<Candidate>& candidates, const ExcellonFormat& known, bool points,
               bool zerosOpen, Decision& decision) const;

@@ -320,6 +320,54 @@ TEST(ReadingEvidence, WrittenPointsIncrementsAndLoneHoles) {
   }
 }
 
+// Boards that look odd and are honest, read at their scale: a slot drilled as hits 0.1 mm
+// apart beside a header (its steps are neither crowding nor a pitch); rows from 20 mm whose
+// numbers change length along the row (only the true zero form keeps them even); vias of
+// 0.3 mm at 0.65 mm pitch with a rack kept for another board (0.8 mm for their tool).
+TEST(ReadingEvidence, OddHonestBoardsAtTheirScale) {
+  std::vector<Hit> slot;
+  for (int i = 0; i < 8; ++i) slot.push_back({1, 12.7 + 2.54 * i, 25.4});
+  for (int i = 0; i <= 30; ++i) slot.push_back({2, 12.7 + 0.1 * i, 50.8});
+  std::vector<Hit> rows;
+  for (int r = 0; r < 2; ++r) {
+    for (int i = 0; i < 20; ++i) rows.push_back({1, 19.9898 + 2.54 * i, 19.9898 + 2.54 * r});
+  }
+  for (int i = 0; i < 3; ++i) rows.push_back({3, 5.0 + 100.0 * i, 5.0});
+  std::vector<Hit> vias;
+  for (int r = 0; r < 4; ++r) {
+    for (int i = 0; i < 6; ++i) vias.push_back({3, 12.7 + 0.65 * i, 25.4 + 0.65 * r});
+  }
+  const Row slotRow{"a drilled slot",
+                    {false, false, 3, 3},
+                    "METRIC,TZ\r\n",
+                    "f-auto",
+                    "EXCELLON METRIC TZ 3.3 Format",
+                    "units: line 2, zeros: line 2, digits: geometry",
+                    MetricHole};
+  const Row rowsRow{"rows from 20 mm",
+                    {true, false, 3, 3},
+                    "INCH\r\n",
+                    "f-auto",
+                    "EXCELLON INCH TZ 2.3 Format",
+                    "units: line 2, zeros: geometry, digits: geometry",
+                    "Hole (   0.7870    0.7870);"};
+  check(slotRow, slot);
+  check(rowsRow, rows);
+  // T03 is 3.2 mm in the file's own header; the rack of another board names it 0.8 mm.
+  const Form metric{false, false, 3, 3};
+  std::string drill = drillFile(metric, "METRIC,TZ\r\n", vias);
+  drill.replace(drill.find("T03C3.20"), 8, "T03C0.30");
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", "T03 0.80\r\n");
+  h.writeFile("BOARD.DRL", drill);
+  const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-board.drl"});
+  EXPECT_NE(run.output.find("units: line 2, zeros: line 2, digits: geometry\r\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(h.readFile("BOARD.SCR").find("Hole (  12.7000   25.4000);\r\nHole (  13.3500"),
+            std::string::npos);
+}
+
 // Two holes far apart say nothing of the scale: the defaults serve, and the line says so.
 TEST(ReadingEvidence, TooLittleEvidenceLeavesTheDefaults) {
   const std::vector<Hit> two = {{1, 12.7, 25.4}, {1, 38.1, 50.8}};

@@ -1,0 +1,327 @@
+// Drill files in the forms and with the habits of today's writers, boards of realistic
+// geometry, read through the whole program: with the format named every hole is where it was
+// written; with F-AUTO alone every hole is, or the run says which part it took as a default (or
+// ends with exit status 2).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/app/field_drills.h"
+#include "tests/support/program_harness.h"
+
+namespace {
+
+using field::BoardKind;
+using field::Form;
+using field::Habit;
+using field::Hit;
+using field::Kept;
+using field::Tools;
+
+constexpr Kept L = Kept::Leading;
+constexpr Kept T = Kept::Trailing;
+constexpr Kept B = Kept::Both;
+
+constexpr Form Inch(Kept kept, int integer, int decimal) {
+  return {true, kept, integer, decimal, false};
+}
+constexpr Form Metric(Kept kept, int integer, int decimal) {
+  return {false, kept, integer, decimal, false};
+}
+constexpr Form InchPoints{true, T, 2, 4, true};
+constexpr Form MetricPoints{false, T, 3, 3, true};
+
+struct Case {
+  Habit habit;
+  std::vector<Form> forms;
+};
+
+// Every writer's habit below is one seen in the field; each is tried in the forms it is found
+// with, on every kind of board.
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {{"decimal points, drill-file comment, function attribute",
+        {";DRILL file {board 7.0.1} date 2026-12-01T10:00:00",
+         ";FORMAT={-:-/ absolute / "
+         "metric / decimal}",
+         "; #@! TF.FileFunction,Plated,1,2,PTH", "FMAT,2", "{UNIT}"},
+        {},
+        "M48",
+        "%",
+        Tools::Short,
+        false,
+        false},
+       {MetricPoints, InchPoints}},
+      {{"decimal points trimmed, nothing but the unit line",
+        {"{UNIT}"},
+        {},
+        "M48",
+        "%",
+        Tools::Short,
+        true,
+        true},
+       {MetricPoints, InchPoints}},
+      {{"decimal points, no header, tools in the body", {}, {}, "", "%", Tools::InBody, true, true},
+       {MetricPoints, InchPoints}},
+      {{"FILE_FORMAT comment and units with zeros",
+        {";FILE_FORMAT={COLON}", "{UNIT},{ZEROS}"},
+        {},
+        "M48",
+        "%",
+        Tools::Short,
+        true,
+        false},
+       {Inch(T, 2, 4), Inch(L, 2, 5), Metric(L, 3, 3), Metric(T, 4, 4)}},
+      {{"format comment with words, type comment, feeds and speeds",
+        {"; Format  : {COUNTS} / Absolute / {LONGUNIT} / {KEPT}", ";TYPE=PLATED", "VER,1", "FMAT,2",
+         "ICI,OFF"},
+        {},
+        "M48",
+        "%",
+        Tools::Feeds,
+        true,
+        false},
+       {Inch(T, 2, 4), Inch(L, 2, 4), Metric(L, 3, 3), Metric(T, 3, 3)}},
+      {{"digit pattern on the unit line",
+        {"{UNIT},{ZEROS},{PATTERN}"},
+        {},
+        "M48",
+        "%",
+        Tools::Feeds,
+        true,
+        false},
+       {Inch(L, 2, 4), Metric(T, 3, 3), Metric(L, 4, 4), Inch(T, 3, 3)}},
+      {{"digit counts on the unit line",
+        {"{UNIT},{ZEROS},{COUNTS}"},
+        {},
+        "M48",
+        "%",
+        Tools::Short,
+        false,
+        false},
+       {Inch(T, 2, 4), Metric(L, 3, 5)}},
+      {{"M72 / M71 with the zero form",
+        {"{MUNIT},{ZEROS}"},
+        {},
+        "M48",
+        "%",
+        Tools::Short,
+        true,
+        false},
+       {Inch(T, 2, 4), Metric(T, 3, 3), Metric(L, 3, 3), Inch(L, 2, 5)}},
+      {{"M72 / M71 alone", {"{MUNIT}"}, {}, "M48", "%", Tools::Short, true, false},
+       {Inch(T, 2, 4), Inch(L, 2, 4), Metric(T, 3, 3), Metric(L, 4, 3)}},
+      {{"units and zero form, no digits",
+        {"{UNIT},{ZEROS}"},
+        {},
+        "M48",
+        "%",
+        Tools::Short,
+        true,
+        false},
+       {Inch(T, 2, 3), Inch(T, 2, 5), Inch(L, 2, 5), Metric(T, 3, 4), Metric(L, 4, 4),
+        Metric(T, 3, 5), Metric(L, 4, 3), Metric(T, 2, 4)}},
+      {{"units alone", {"{UNIT}"}, {}, "M48", "%", Tools::Short, false, false},
+       {Inch(T, 2, 4), Inch(L, 2, 4), Inch(T, 3, 3), Metric(T, 3, 3), Metric(L, 3, 3),
+        Metric(T, 4, 4), Metric(B, 3, 3), Inch(B, 2, 4)}},
+      {{"diameters padded like coordinates, units after them",
+        {},
+        {"{UNIT}"},
+        "M48",
+        "%",
+        Tools::Padded,
+        true,
+        false},
+       {Inch(T, 2, 4), Metric(L, 3, 5), Metric(T, 3, 3), Inch(L, 2, 5)}},
+      {{"percent before and after M48, sizes in comments",
+        {";DRILL FILE {board.brd} date 12/25/26 10:00", "{UNIT},{ZEROS}"},
+        {},
+        "%\nM48",
+        "%",
+        Tools::Comments,
+        true,
+        false},
+       {Inch(T, 2, 4), Metric(L, 3, 3)}},
+      {{"header ended by M95, tools of the non-plated holes",
+        {";TYPE=NON_PLATED", "{UNIT},{ZEROS}"},
+        {},
+        "M48",
+        "M95",
+        Tools::Short,
+        false,
+        false},
+       {Inch(L, 2, 4), Metric(T, 3, 3)}},
+      {{"no header at all, tools in the body", {}, {}, "", "%", Tools::InBody, true, false},
+       {Inch(T, 2, 4), Inch(L, 2, 4), Metric(T, 3, 3), Metric(L, 3, 3), Inch(T, 2, 5)}},
+      {{"nothing but coordinates", {}, {}, "", "", Tools::None, false, false},
+       {Inch(T, 2, 4), Inch(L, 2, 4), Metric(T, 3, 3), Metric(L, 3, 3)}},
+      {{"values that did not change left out, G90 and G05 after the header",
+        {"{UNIT}"},
+        {},
+        "M48",
+        "%",
+        Tools::Short,
+        true,
+        false,
+        true,
+        {"G90", "G05"}},
+       {Inch(T, 2, 4), Inch(L, 2, 4), Metric(L, 3, 3), Metric(T, 4, 4), Inch(T, 2, 5)}},
+      {{"values that did not change left out, nothing stated",
+        {},
+        {},
+        "M48",
+        "%",
+        Tools::Short,
+        false,
+        false,
+        true},
+       {Inch(T, 2, 4), Inch(L, 2, 4), Metric(L, 3, 3), Metric(T, 3, 3)}},
+      {{"header with nothing but tools", {}, {}, "M48", "%", Tools::Short, false, false},
+       {Inch(T, 2, 4), Inch(L, 2, 4), Metric(T, 3, 3), Metric(L, 3, 3), Metric(L, 4, 4),
+        Inch(T, 3, 3)}},
+  };
+  return all;
+}
+
+constexpr BoardKind Kinds[] = {BoardKind::ThroughHole, BoardKind::Smd,     BoardKind::Tiny,
+                               BoardKind::Large,       BoardKind::Single,  BoardKind::Slot,
+                               BoardKind::Panel,       BoardKind::Centred, BoardKind::Offset,
+                               BoardKind::Terminals,   BoardKind::Bga};
+
+struct Outcome {
+  int exitStatus = -1;
+  std::string origins;
+  bool right = false;
+  std::string fault;  // the first hole out of place
+};
+
+// The script's holes against the true ones: each within 0.003 mm, or 0.0001 in on an inch grid.
+void compare(const std::string& script, const std::vector<Hit>& truth, Outcome& outcome) {
+  const bool inch = script.find("Grid inch;") != std::string::npos;
+  const double unit = inch ? 25.4 : 1.0;
+  const double tolerance = inch ? 0.0001 * 25.4 + 1e-9 : 0.003;
+  std::size_t n = 0;
+  for (std::size_t at = script.find("Hole ("); at != std::string::npos;
+       at = script.find("Hole (", at + 1), ++n) {
+    double x = 0, y = 0;
+    if (std::sscanf(script.c_str() + at, "Hole (%lf %lf);", &x, &y) != 2 || n >= truth.size()) {
+      outcome.fault = "hole " + std::to_string(n) + " unreadable or extra";
+      return;
+    }
+    if (std::abs(x * unit - truth[n].x) > tolerance ||
+        std::abs(y * unit - truth[n].y) > tolerance) {
+      outcome.fault = "hole " + std::to_string(n) + " at " + std::to_string(x * unit) + " " +
+                      std::to_string(y * unit) + " for " + std::to_string(truth[n].x) + " " +
+                      std::to_string(truth[n].y);
+      return;
+    }
+  }
+  if (n != truth.size()) {
+    outcome.fault = std::to_string(n) + " holes of " + std::to_string(truth.size());
+    return;
+  }
+  outcome.right = true;
+}
+
+Outcome run(const std::string& option, const std::string& rack, const field::DrillFile& drill) {
+  support::ProgramHarness h;
+  h.writeFile("RACK.DRL", rack);
+  h.writeFile("BOARD.DRL", drill.text);
+  const support::ProgramRun result =
+      h.run({.commandLine = "f-" + option + " r-rack.drl d-board.drl"});
+  Outcome outcome;
+  outcome.exitStatus = result.exitStatus;
+  const std::size_t at = result.output.find("units: ");
+  if (at != std::string::npos) {
+    outcome.origins = result.output.substr(at, result.output.find("\r\n", at) - at);
+  }
+  compare(h.readFile("BOARD.SCR"), drill.truth, outcome);
+  return outcome;
+}
+
+std::string formName(const Form& form) {
+  std::string name = form.inch ? "inch " : "metric ";
+  if (form.points) return name + "points";
+  name += std::to_string(form.integer) + "." + std::to_string(form.decimal);
+  return name + (form.kept == L ? " LZ" : form.kept == T ? " TZ" : " full");
+}
+
+struct Tally {
+  int right = 0;
+  int defaulted = 0;  // wrong, but said as a default or flagged
+  int wrong = 0;
+};
+
+// With the report asked for (TRAX_FIELD_REPORT=1), the tally of each writer's habit.
+void report(const char* habit, const Tally& tally) {
+  if (std::getenv("TRAX_FIELD_REPORT") == nullptr) return;
+  std::printf("%-58s right %3d  defaulted %3d  wrong %3d\n", habit, tally.right, tally.defaulted,
+              tally.wrong);
+}
+
+// Which rack the user gives: the board's own, or one kept for another board (the station's
+// bundled rack: 0.8, 1.0, 3.2, 1.3 mm), which the file's own diameters must outweigh.
+enum class RackKind { Own, Another };
+
+std::string rackOf(RackKind kind, const field::Board& board) {
+  return kind == RackKind::Own ? field::rackFor(board)
+                               : "T01 0.80\r\nT02 1.00\r\nT03 3.20\r\nT04 1.30\r\n";
+}
+
+// One file read with its format named (always right) and with F-AUTO (right, or said).
+void readBoth(const std::string& what, const std::string& rack, const field::DrillFile& drill,
+              Tally& tally) {
+  if (const char* dump = std::getenv("TRAX_FIELD_DUMP"); dump && what == dump) {
+    std::printf("%s", drill.text.c_str());
+  }
+  const Outcome named = run(drill.option, rack, drill);
+  EXPECT_TRUE(named.right) << what << " named " << drill.option << ": " << named.fault;
+
+  const Outcome automatic = run("auto", rack, drill);
+  const bool said =
+      automatic.origins.find("default") != std::string::npos || automatic.exitStatus == 2;
+  if (!automatic.right && std::getenv("TRAX_FIELD_REPORT") != nullptr) {
+    std::printf("  %s: %s (exit %d): %s\n", what.c_str(), automatic.origins.c_str(),
+                automatic.exitStatus, automatic.fault.c_str());
+  }
+  ++(automatic.right ? tally.right : said ? tally.defaulted : tally.wrong);
+  EXPECT_TRUE(automatic.right || said)
+      << what << ": " << automatic.origins << ": " << automatic.fault;
+}
+
+// Every case of the table on every kind of board (more boards of each kind with
+// TRAX_FIELD_ROUNDS=n, to look further than the table).
+void readTheField(RackKind rackKind) {
+  field::Random random(20261225);
+  const char* asked = std::getenv("TRAX_FIELD_ROUNDS");
+  const int rounds = asked ? std::max(1, std::atoi(asked)) : 1;
+  for (const Case& c : cases()) {
+    Tally tally;
+    for (const Form& form : c.forms) {
+      for (int round = 0; round < rounds * static_cast<int>(std::size(Kinds)); ++round) {
+        const BoardKind kind = Kinds[round % std::size(Kinds)];
+        const field::Board board = field::makeBoard(kind, random);
+        const std::string what =
+            std::string(c.habit.name) + ", " + formName(form) + ", " + field::kindName(kind);
+        readBoth(what, rackOf(rackKind, board), field::writeDrill(board, form, c.habit), tally);
+      }
+    }
+    report(c.habit.name, tally);
+  }
+}
+
+TEST(ReadingInTheField, WithTheBoardsOwnRack) {
+  readTheField(RackKind::Own);
+}
+
+TEST(ReadingInTheField, WithAnotherBoardsRack) {
+  readTheField(RackKind::Another);
+}
+
+}  // namespace
