@@ -276,8 +276,8 @@ std::optional<Point> CoordinateMachine::target(const Point& from, const PointWor
 }
 
 // A bare point: a hole while drilling; on a routed path a move, a straight cut while the tool
-// is down, or an arc, which is not converted.
-// A hit or cut that cannot be made is skipped; the position follows the file all the same.
+// is down, or an arc, which is not converted. A hit or cut that cannot be made is skipped; the
+// position follows the file all the same.
 void CoordinateMachine::motion(const Point& to, std::string_view shown) {
   const Point from = position_;
   position_ = to;
