@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/keys.h"
 #include "textio/input_source.h"
@@ -53,9 +54,14 @@ class LineReader {
   // Whether byte 26 ended the text of the source before this reader looked past it.
   bool sourceEndsAtByte26() const { return sourceEndsAtByte26_; }
 
+  // Looking ahead: `current` (the line last handed out) and every line handed out after it are
+  // held, until rewind() hands them out once more, in order, before the lines that follow.
+  void lookAhead(std::string_view current);
+  void rewind();
+
   // The bytes waiting in the source's buffer, and a line of them taken with its line end, for
-  // a reading in place; only after recording stopped.
-  std::string_view waiting() const { return source_.buffered(); }
+  // a reading in place; only after recording stopped, and none while held lines are handed out.
+  std::string_view waiting() const { return replaying_ ? std::string_view() : source_.buffered(); }
   void skipLine(std::size_t length) {
     source_.skipBuffered(length);
     ++number_;
@@ -63,10 +69,13 @@ class LineReader {
 
  private:
   static bool endsRun(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
+  bool nextFromSource(std::string_view& line);
   bool nextSlowly(std::string& line);
   void lineEnd(int byte);
   bool endOfTextLine(std::string& line);
   bool onlyLineEndsFollow(std::int64_t& lineEnds);
+  bool nextHeld(std::string_view& line);
+  void hold(std::string_view line) { held_.push_back({std::string(line), number_, overlong_}); }
   void take(std::string& line, std::string_view bytes) {
     record(bytes);
     counted(bytes.size());
@@ -99,6 +108,17 @@ class LineReader {
   std::string recorded_;
   std::string spill_;   // a line that crosses the end of the buffer
   std::string prefix_;  // the first bytes of a byte order mark that was none
+
+  struct HeldLine {
+    std::string text;
+    std::uint64_t number;
+    bool overlong;
+  };
+  std::vector<HeldLine> held_;
+  bool holding_ = false;
+  bool replaying_ = false;
+  std::size_t nextHeld_ = 0;
+  std::uint64_t sourceNumber_ = 0;  // the source's count while held lines are handed out
 };
 
 // Gives the recorded start of a file again and then the rest of it.

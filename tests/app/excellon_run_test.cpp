@@ -26,7 +26,8 @@ std::string metricBoardScript(std::string_view drillName) {
 }
 
 constexpr std::string_view MetricBoardConsole =
-    "EXCELLON METRIC TZ 3.3 Format\r\n1 hole, 0 slots\r\n";
+    "EXCELLON METRIC TZ 3.3 Format\r\nunits: line 2, zeros: line 2, digits: default\r\n1 hole, 0 "
+    "slots\r\n";
 
 // Where "F-" counts and what it refuses; the names around it are cut as without it.
 TEST(FormatOption, FoundOnlyAtTheStartOfAWord) {
@@ -103,18 +104,19 @@ TEST(FormatOption, TraceModeShowsEveryHitAndWaits) {
       h.run({.commandLine = "t-# f-auto r-rack.drl d-board.drl", .keys = {"\r\r"}});
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_EQ(run.keysLeft, 0);
-  EXPECT_EQ(run.output, fx::bannerLines("T-# F-AUTO R-RACK.DRL D-BOARD.DRL") +
-                            " 12            4             23 \r\n"
-                            "T=01 = .8 \r\n"
-                            "T=02 = 1 \r\n"
-                            "EXCELLON METRIC TZ 3.3 Format\r\n"
-                            "Drill T 1= 0.8000\r\n"
-                            "Hole (   1.0000    1.0000);\r\n"
-                            "? \r\n"
-                            "Wire  0.8000 (   1.0000    1.0000) (   2.0000    1.0000);\r\n"
-                            "? \r\n"
-                            "1 hole, 1 slot\r\n" +
-                            fx::closingLines("BOARD.SCR"));
+  EXPECT_EQ(run.output,
+            fx::bannerLines("T-# F-AUTO R-RACK.DRL D-BOARD.DRL") +
+                " 12            4             23 \r\n"
+                "T=01 = .8 \r\n"
+                "T=02 = 1 \r\n"
+                "EXCELLON METRIC TZ 3.3 Format\r\nunits: line 2, zeros: line 2, digits: default\r\n"
+                "Drill T 1= 0.8000\r\n"
+                "Hole (   1.0000    1.0000);\r\n"
+                "? \r\n"
+                "Wire  0.8000 (   1.0000    1.0000) (   2.0000    1.0000);\r\n"
+                "? \r\n"
+                "1 hole, 1 slot\r\n" +
+                fx::closingLines("BOARD.SCR"));
 }
 
 // SM1000 and SM3000 files convert with the option exactly as without it.
