@@ -316,14 +316,14 @@ void CoordinateMachine::motion(const Point& to, std::string_view shown) {
 void CoordinateMachine::repeat(int count, const PointWords& step, std::string_view shown) {
   const std::optional<Point> moved = target(Point{}, step, true);
   if (!moved) return skipped(shown);
+  // The hits lie in a row: the first and the last are its ends.
   const Point from = position_;
-  bool all = !toolLost_;
+  const Point first{from.x + moved->x, from.y + moved->y};
   for (int i = 0; i < count; ++i) {
     position_.x += moved->x;
     position_.y += moved->y;
-    all = all && fits(position_);
   }
-  if (!all) return skipped(shown);
+  if (count > 0 && (toolLost_ || !fits(first) || !fits(position_))) return skipped(shown);
   position_ = from;
   for (int i = 0; i < count; ++i) {
     position_.x += moved->x;
