@@ -77,14 +77,12 @@ void CoordinateMachine::line(std::string_view text, const LineReader& lines) {
   }
 }
 
-// A line longer than the reader keeps is not read: skipped where its start shows a coordinate,
-// else a line not understood.
+// A line longer than the reader keeps is not read. Unless it is a comment, what it carried is
+// not known, coordinates perhaps: it is a skipped line.
 void CoordinateMachine::overlongLine(std::string_view shown) {
   sawContent_ = true;
   writer_.lineTooLong();
-  squeeze(shown.substr(0, maxShownLength), squeezed_);
-  const bool coordinates = squeezed_.find_first_of("XY") != std::string::npos;
-  return coordinates ? skipped(shown) : writer_.notUnderstood(shown);
+  return shown.starts_with(';') ? writer_.notUnderstood(shown) : skipped(shown);
 }
 
 // «;FILE_FORMAT=2:4», «;FORMAT={3:3/ absolute / metric / suppress trailing zeros}»,

@@ -368,15 +368,14 @@ TEST(ModernReading, EdgesOfValuesToolsAndTheFile) {
        "default\n>\x1a<?\n>line 7: G02X1Y1<?\n"
        "2 holes, 0 slots, 1 line skipped\n",
        2, true},
-      {"lines longer than the reader keeps: skipped with a coordinate, else not understood",
-       "f-auto",
-       head + "T01\nX1000Y1000\nX" + std::string(1100, '1') + "Y1\nFOO" + std::string(1100, 'O') +
-           "\nBAR" + std::string(1100, 'R') + "\nM30\n",
+      {"lines longer than the reader keeps: skipped, a comment not understood", "f-auto",
+       head + "T01\nX1000Y1000\nX" + std::string(1100, '1') + "Y1\nM" + std::string(1100, '0') +
+           "\n;" + std::string(1100, 'C') + "\nM30\n",
        metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
-       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\nLines longer "
-       "than 1024 bytes are not read\n>line 6: X" +
-           std::string(199, '1') + "<?\n>FOO" + std::string(197, 'O') + "<?\n>BAR" +
-           std::string(197, 'R') + "<?\n1 hole, 0 slots, 1 line skipped\n",
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n"
+       "Lines longer than 1024 bytes are not read\n>line 6: X" +
+           std::string(199, '1') + "<?\n>line 7: M" + std::string(199, '0') + "<?\n>;" +
+           std::string(199, 'C') + "<?\n1 hole, 0 slots, 2 lines skipped\n",
        2},
       {"a station header behind more blank lines than the reader keeps", "f-auto",
        std::string(70000, '\n') + "%%1000\nT01\nX2540Y2540\n",

@@ -58,10 +58,11 @@ TEST(ReadingMemoryProcess, ManyMegabytesOfZeroBytesAreReadToTheirEnd) {
   ChildProcess child(dir.path(), limitedRun("f-auto r-rack.drl d-zero.drl"), {"LC_ALL=C"});
   child.closeInput();
   const RunResult run = child.finish();
-  EXPECT_EQ(run.describe(), "exit 0") << run.out << run.err;
+  // One line that is not read: what it held is not known, and the script needs a look.
+  EXPECT_EQ(run.describe(), "exit 2") << run.out << run.err;
   EXPECT_NE(run.out.find("Lines longer than 1024 bytes are not read"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("0 holes, 0 slots"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("0 holes, 0 slots, 1 line skipped"), std::string::npos) << run.out;
 }
 
 TEST(ReadingMemoryProcess, DevZeroIsReadWithoutGrowingUntilATermSignal) {
