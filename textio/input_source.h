@@ -57,6 +57,10 @@ class InputSource {
   // Makes the byte delivered last the next one again; only directly after a delivered byte.
   void pushBack();
   bool moreData() const { return moreData_; }
+  // Whether byte 26 ends the text; a reader with a rule of its own for it delivers it as data
+  // by setting this false before the first byte is read.
+  bool endOfTextEnds() const { return ctrlZEnds_; }
+  void setEndOfTextEnds(bool ends) { ctrlZEnds_ = ends; }
   // The keyboard has no end to test: the end test on it fails with 5.
   void refuseEndTest() { endTestRefused_ = true; }
   bool endTestRefused() const { return endTestRefused_; }

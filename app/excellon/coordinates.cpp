@@ -53,13 +53,9 @@ void CoordinateMachine::finish() {
 
 void CoordinateMachine::line(std::string_view text, const LineReader& lines) {
   const std::string_view shown = trimmed(text);
+  if (lines.overlong()) return overlongLine(shown);
   if (shown.empty()) return;
   sawContent_ = true;
-  if (lines.overlong()) {
-    squeeze(shown.substr(0, maxShownLength), squeezed_);
-    const bool coordinates = squeezed_.find_first_of("XY") != std::string::npos;
-    return coordinates ? skipped(shown) : writer_.notUnderstood(shown);
-  }
   if (shown.front() == ';') return comment(shown.substr(1));
   if (plainHole(shown)) return;
   squeeze(shown, squeezed_);
@@ -79,6 +75,14 @@ void CoordinateMachine::line(std::string_view text, const LineReader& lines) {
   } else if (!isQuietStatement(words)) {
     bodyLine(words, shown);
   }
+}
+
+// A line longer than the reader keeps is not read. Unless it is a comment, what it carried is
+// not known, coordinates perhaps: it is a skipped line.
+void CoordinateMachine::overlongLine(std::string_view shown) {
+  sawContent_ = true;
+  writer_.lineTooLong();
+  return shown.starts_with(';') ? writer_.notUnderstood(shown) : skipped(shown);
 }
 
 // «;FILE_FORMAT=2:4», «;FORMAT={3:3/ absolute / metric / suppress trailing zeros}»,
@@ -118,7 +122,7 @@ void CoordinateMachine::stated(const ExcellonFormat& format) {
 // must read the line (a word twice, a number it cannot read, a point out of range, no word at
 // all, a routed path); nothing is changed then but the start of the body.
 bool CoordinateMachine::plainPoint(const char*& p, const char* end, Point& to) {
-  if (routing_) return false;
+  if (routing_ || toolLost_) return false;
   const SettledFormat& settled = format();
   double values[2] = {0, 0};
   bool given[2] = {false, false};
@@ -133,7 +137,8 @@ bool CoordinateMachine::plainPoint(const char*& p, const char* end, Point& to) {
 }
 
 // Where the values of a plain line put the drill: in the grid's unit, absolute or added to
-// where it stands, each axis not given kept. False when the point is out of range.
+// where it stands, each axis not given kept. False when the point is out of range or its hole
+// line would not show it.
 bool CoordinateMachine::placePoint(const double* values, const bool* given, Point& to) {
   if (!started_) start();
   const double factor = unitFactor(format().units);
@@ -146,7 +151,7 @@ bool CoordinateMachine::placePoint(const double* values, const bool* given, Poin
     coordinate = incremental_ ? coordinate + value : value;
     if (!(std::abs(coordinate) <= maxMagnitude)) return false;
   }
-  return true;
+  return fits(to);
 }
 
 // The commonest line of all, «X012345Y023456» and its line end with 18 bytes or more waiting:
@@ -177,6 +182,7 @@ std::size_t CoordinateMachine::quickPoint(const char* start, const char* end, Po
     } else {
       holeNumbers(to, written);
     }
+    if (!fitsCoordinateField(written[0]) || !fitsCoordinateField(written[1])) return 0;
     return static_cast<std::size_t>(ending - start) +
            (ending[0] == '\r' && ending[1] == '\n' ? 2 : 1);
   }
@@ -221,6 +227,11 @@ bool CoordinateMachine::plainHoleInPlace(LineReader& lines) {
 
 void CoordinateMachine::bodyLine(std::string_view words, std::string_view shown) {
   const LinePlan wanted = planLine(words);
+  if (wanted.unreadableTool) {
+    // A selection that cannot be read: the holes after it must not go to the tool before it.
+    if (!header_) toolLost_ = true;
+    return skipped(shown);
+  }
   if (wanted.unknown || wanted.unreadable) {
     return wanted.hasCoordinates() ? skipped(shown) : writer_.notUnderstood(shown);
   }
@@ -233,7 +244,7 @@ void CoordinateMachine::carryOut(const LinePlan& plan, std::string_view shown) {
   if (plan.incremental) incremental_ = *plan.incremental;
   if (plan.tool) {
     if (plan.diameter) defineTool(*plan.tool, *plan.diameter, shown);
-    if (!header_) selectTool(*plan.tool);
+    if (!header_) selectTool(*plan.tool, shown);
   }
   if (plan.drillMode) {
     routing_ = false;
@@ -254,8 +265,9 @@ void CoordinateMachine::carryOut(const LinePlan& plan, std::string_view shown) {
     const std::optional<Point> from = target(position_, plan.first, incremental_);
     const std::optional<Point> to = from ? target(*from, plan.second, incremental_) : std::nullopt;
     if (!to || !plan.second.any()) return skipped(shown);
-    slot(*from, *to);
     position_ = *to;
+    if (toolLost_ || !fits(*from) || !fits(*to)) return skipped(shown);
+    slot(*from, *to);
   } else if (plan.first.any()) {
     const std::optional<Point> to = target(position_, plan.first, incremental_);
     if (!to) return skipped(shown);
@@ -285,19 +297,32 @@ std::optional<Point> CoordinateMachine::target(const Point& from, const PointWor
 }
 
 // A bare point: a hole while drilling; on a routed path a move, a straight cut while the tool
-// is down, or an arc, which is not converted.
+// is down, or an arc, which is not converted. A hit or cut that cannot be made is skipped; the
+// position follows the file all the same.
 void CoordinateMachine::motion(const Point& to, std::string_view shown) {
   const Point from = position_;
   position_ = to;
-  if (!routing_) return hole(to);
+  if (!routing_) return toolLost_ || !fits(to) ? skipped(shown) : hole(to);
   if (routeMotion_ == 2 || routeMotion_ == 3) return skipped(shown);
-  if (routeMotion_ == 1 && toolDown_) slot(from, to);
+  if (routeMotion_ != 1 || !toolDown_) return;
+  if (toolLost_ || !fits(from) || !fits(to)) return skipped(shown);
+  slot(from, to);
 }
 
-// «R5X1000»: the last hit five more times, each moved by the step.
+// «R5X1000»: the last hit five more times, each moved by the step; none of them when one of
+// them cannot be made.
 void CoordinateMachine::repeat(int count, const PointWords& step, std::string_view shown) {
   const std::optional<Point> moved = target(Point{}, step, true);
   if (!moved) return skipped(shown);
+  // The hits lie in a row: the first and the last are its ends.
+  const Point from = position_;
+  const Point first{from.x + moved->x, from.y + moved->y};
+  for (int i = 0; i < count; ++i) {
+    position_.x += moved->x;
+    position_.y += moved->y;
+  }
+  if (count > 0 && (toolLost_ || !fits(first) || !fits(position_))) return skipped(shown);
+  position_ = from;
   for (int i = 0; i < count; ++i) {
     position_.x += moved->x;
     position_.y += moved->y;
@@ -331,11 +356,18 @@ double CoordinateMachine::diameterOf(int n) {
   return grid_ == Units::Inch ? millimetres / MillimetresPerInch : millimetres;
 }
 
-// «T01» -> «Change Dril  0.0315;»; «T0» takes the tool away and writes nothing.
-void CoordinateMachine::selectTool(int n) {
+// «T01» -> «Change Dril  0.0315;»; «T0» takes the tool away and writes nothing. A width too
+// large for its field makes the line a skipped one, and the tool is lost.
+void CoordinateMachine::selectTool(int n, std::string_view shown) {
+  toolLost_ = false;
   if (n == 0) return;
   start();
-  toolWidth_ = diameterOf(n);
+  const double width = diameterOf(n);
+  if (!fitsWidthField(static_cast<float>(width))) {
+    toolLost_ = true;
+    return skipped(shown);
+  }
+  toolWidth_ = width;
   writer_.toolChange(n, toolWidth_);
 }
 
@@ -349,6 +381,13 @@ void CoordinateMachine::hole(const Point& at) {
 void CoordinateMachine::holeNumbers(const Point& at, float* written) const {
   written[0] = static_cast<float>(at.x + offset_.x);
   written[1] = static_cast<float>(at.y + offset_.y);
+}
+
+// Whether the hole line of a point shows both its numbers.
+bool CoordinateMachine::fits(const Point& at) const {
+  float written[2];
+  holeNumbers(at, written);
+  return fitsCoordinateField(written[0]) && fitsCoordinateField(written[1]);
 }
 
 // A slot is milled: a wire of the tool's width on the milling layer.

@@ -44,6 +44,7 @@ class CoordinateMachine {
  private:
   bool lookAhead(LineReader& lines, std::string_view& first);
   void line(std::string_view text, const LineReader& lines);
+  void overlongLine(std::string_view shown);
   void comment(std::string_view text);
   void unitsStatement(std::string_view squeezed, std::string_view shown);
   void stated(const ExcellonFormat& format);
@@ -54,7 +55,8 @@ class CoordinateMachine {
   // Whether quickPoint may take the next line: drilling, the body started and the format
   // settled in the grid's unit, with a digit scale for it.
   bool quickLines() const {
-    return !routing_ && started_ && settled_ && settled_->units == grid_ && digitScale_->usable();
+    return !routing_ && !toolLost_ && started_ && settled_ && settled_->units == grid_ &&
+           digitScale_->usable();
   }
   bool plainHole(std::string_view line);
   bool plainHoleInPlace(LineReader& lines);
@@ -70,10 +72,11 @@ class CoordinateMachine {
   void motion(const Point& to, std::string_view shown);
   void repeat(int count, const PointWords& step, std::string_view shown);
   void defineTool(int n, std::string_view diameter, std::string_view shown);
-  void selectTool(int n);
+  void selectTool(int n, std::string_view shown);
   double diameterOf(int n);
   void hole(const Point& at);
   void holeNumbers(const Point& at, float* written) const;
+  bool fits(const Point& at) const;
   void slot(const Point& from, const Point& to);
 
   void start();
@@ -106,6 +109,9 @@ class CoordinateMachine {
   Point position_;
   Point offset_;
   double toolWidth_ = 0;  // in the grid's unit
+  // After a tool selection that cannot be read or written: no hole or slot until the next one,
+  // so that none goes to the tool before it.
+  bool toolLost_ = false;
   bool sawContent_ = false;
   std::string squeezed_;
 };

@@ -1,8 +1,33 @@
 #include "app/excellon/lines.h"
 
 #include "textio/text.h"
+#include "textio/trap.h"
 
 namespace app::excellon {
+
+LineReader::LineReader(textio::InputSource& source, host::KeySource& keys)
+    : source_(source), keys_(keys), sourceEndsAtByte26_(source.endOfTextEnds()) {
+  // Whether byte 26 ends the file is decided here, by what follows it.
+  source_.setEndOfTextEnds(false);
+}
+
+LineReader::~LineReader() {
+  source_.setEndOfTextEnds(sourceEndsAtByte26_);
+}
+
+// The mark's first bytes, where the file goes on otherwise, stay the start of the first line.
+void LineReader::passByteOrderMark() {
+  for (const char expected : std::string_view("\xEF\xBB\xBF")) {
+    const int byte = source_.nextByte();
+    if (byte == textio::InputSource::End) break;
+    if (byte != static_cast<unsigned char>(expected)) {
+      source_.pushBack();
+      break;
+    }
+    prefix_.push_back(expected);
+  }
+  if (prefix_.size() == 3) prefix_.clear();
+}
 
 bool LineReader::next(std::string_view& line) {
   if (replaying_) return nextHeld(line);
@@ -42,6 +67,10 @@ bool LineReader::nextHeld(std::string_view& line) {
 
 bool LineReader::nextFromSource(std::string_view& line) {
   overlong_ = false;
+  if (numberShift_ != 0) {
+    number_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(number_) + numberShift_);
+    numberShift_ = 0;
+  }
   const std::string_view run = source_.buffered();
   std::size_t n = 0;
   while (n < run.size() && !endsRun(run[n])) ++n;
@@ -51,6 +80,7 @@ bool LineReader::nextFromSource(std::string_view& line) {
     line = run.substr(0, n);
     source_.skipBuffered(n + ending);
     ++number_;
+    counted(n + ending);
     return true;
   }
   spill_.clear();
@@ -60,10 +90,12 @@ bool LineReader::nextFromSource(std::string_view& line) {
 }
 
 bool LineReader::nextSlowly(std::string& line) {
-  bool any = false;
+  bool any = !prefix_.empty();
+  take(line, prefix_);
+  prefix_.clear();
   for (;;) {
     // The run of ordinary bytes waiting in the buffer is taken at once; a line end and byte 26
-    // go through nextByte, which knows whether byte 26 ends the file.
+    // are looked at one by one.
     const std::string_view run = source_.buffered();
     std::size_t n = 0;
     while (n < run.size() && !endsRun(run[n])) ++n;
@@ -79,22 +111,86 @@ bool LineReader::nextSlowly(std::string& line) {
       return true;
     }
     if (byte == '\r' || byte == '\n') {
-      recordByte(byte);
-      if (byte == '\r') {
-        const int following = source_.nextByte();
-        if (following == '\n') {
-          recordByte(following);
-        } else if (following != textio::InputSource::End) {
-          source_.pushBack();
-        }
-      }
-      ++number_;
+      lineEnd(byte);
       return true;
+    }
+    if (byte == '\x1a') {
+      if (any) {
+        // The line before the byte ends here; the byte is looked at with the next line.
+        source_.pushBack();
+        ++number_;
+        byte26SharesLine_ = true;
+        return true;
+      }
+      return endOfTextLine(line);
     }
     const char c = static_cast<char>(byte);
     take(line, std::string_view(&c, 1));
     any = true;
   }
+}
+
+void LineReader::lineEnd(int byte) {
+  recordByte(byte);
+  counted(1);
+  if (byte == '\r') {
+    const int following = source_.nextByte();
+    if (following == '\n') {
+      recordByte(following);
+    } else if (following != textio::InputSource::End) {
+      source_.pushBack();
+    }
+  }
+  ++number_;
+}
+
+// Byte 26, taken: the end of the file where nothing but line ends and bytes 26 follow it, else
+// a line of its own, numbered as an editor shows it (on the line of the bytes before it, if
+// any; the bytes after it on its line, if no line end follows it).
+bool LineReader::endOfTextLine(std::string& line) {
+  const char byte26 = '\x1a';
+  recordByte(byte26);
+  counted(1);
+  std::int64_t lineEnds = 0;
+  if (onlyLineEndsFollow(lineEnds)) return false;
+  line.assign(1, byte26);
+  if (!byte26SharesLine_) ++number_;
+  byte26SharesLine_ = false;
+  numberShift_ = lineEnds - 1;
+  return true;
+}
+
+// The line ends (CR LF, LF or CR) and bytes 26 behind a byte 26, taken and counted; true when
+// the file ends behind them.
+bool LineReader::onlyLineEndsFollow(std::int64_t& lineEnds) {
+  bool afterCr = false;
+  for (;;) {
+    const int byte = source_.nextByte();
+    if (byte == textio::InputSource::End) return true;
+    if (byte != '\r' && byte != '\n' && byte != '\x1a') {
+      source_.pushBack();
+      return false;
+    }
+    recordByte(byte);
+    counted(1);
+    if (byte == '\r' || (byte == '\n' && !afterCr)) ++lineEnds;
+    afterCr = byte == '\r';
+  }
+}
+
+void LineReader::record(std::string_view bytes) {
+  if (!recording_) return;
+  if (recorded_.size() + bytes.size() > maxRecordedLength) {
+    stopRecording();
+    recordingCut_ = true;
+    return;
+  }
+  recorded_.append(bytes);
+}
+
+void LineReader::poll() {
+  sincePoll_ = 0;
+  if (keys_.interruptPending()) textio::interruptProgram();
 }
 
 std::size_t ReplaySource::read(std::uint8_t* buffer, std::size_t size) {

@@ -1,5 +1,6 @@
 #include "app/excellon/reading.h"
 
+#include <string>
 #include <string_view>
 
 #include "app/drill.h"
@@ -25,14 +26,17 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
                            textio::Console& console, textio::Printer& printer,
                            host::KeySource& keys, const RunState& runState,
                            const ToolTable& toolTable) {
-  excellon::LineReader lines(drill);
+  excellon::LineReader lines(drill, keys);
+  lines.passByteOrderMark();
   std::string_view first;
   bool have = lines.next(first);
-  while (have && excellon::trimmed(first).empty()) have = lines.next(first);
-  if (have && isStationHeader(first)) {
-    // The station's own formats: its translation reads them, from the first byte on.
+  while (have && !lines.overlong() && excellon::trimmed(first).empty()) have = lines.next(first);
+  const bool station = have && !lines.overlong() && isStationHeader(first);
+  if (station && lines.recordedWhole()) {
+    // The station's own formats: its translation reads them, from the first byte on (past a
+    // byte order mark), with byte 26 as it sees it.
     excellon::ReplaySource replay(lines.recorded(), drill);
-    textio::InputSource again(replay);
+    textio::InputSource again(replay, textio::FileBlockSize, lines.sourceEndsAtByte26());
     translateDrill(again, script, console, printer, keys, runState, toolTable);
     return {.stationFormat = true};
   }
@@ -40,6 +44,13 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
   excellon::Writer writer(script, console, printer, keys, runState.traceMode != 0);
   excellon::CoordinateMachine reader(writer, keys, *runState.excellonFormat, toolTable);
   if (!have) first = {};
+  if (station) {
+    // Too far in to be read again by the translation: the file is not read as a station's.
+    writer.consoleLine("Station header after " + std::to_string(excellon::maxRecordedLength) +
+                       " bytes: not read");
+    writer.skipped(lines.number(), excellon::trimmed(first));
+    first = {};
+  }
   // Some writers put the UTF-8 byte order mark in front of the first line.
   if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);
   return reader.run(lines, first);

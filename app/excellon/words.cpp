@@ -60,6 +60,7 @@ void planWord(const Word& word, LinePlan& plan, bool& inSecond) {
   }
   if (!code) {
     plan.unreadable = true;
+    if (word.letter == 'T') plan.unreadableTool = true;
     return;
   }
   const bool beforeCoordinates = !plan.first.any() && !plan.second.any();

@@ -40,6 +40,7 @@ struct LinePlan {
   bool end = false;                          // M30
   bool unknown = false;                      // a word the reading does not know
   bool unreadable = false;                   // a number it cannot read
+  bool unreadableTool = false;               // a T word among them
   bool hasCoordinates() const { return first.any() || second.any() || slot; }
 };
 

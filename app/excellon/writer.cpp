@@ -1,5 +1,6 @@
 #include "app/excellon/writer.h"
 
+#include "app/excellon/lines.h"
 #include "textio/line_editor.h"
 
 namespace app::excellon {
@@ -68,12 +69,24 @@ void Writer::printWire(const float* values) {
 }
 
 void Writer::notUnderstood(std::string_view shown) {
-  shown = shown.substr(0, maxShownLength);
-  if (!shown_.insert(std::string(shown)).second) return;
+  std::string text(shown.substr(0, maxShownLength));
+  if (shown_.contains(text)) return;
+  if (shown_.size() >= maxShownOnce) {
+    if (!shownFull_) consoleLine("Further lines not understood are not shown");
+    shownFull_ = true;
+    return;
+  }
+  shown_.insert(text);
   std::string echo = ">";
-  echo.append(shown);
+  echo.append(text);
   echo += "<?";
   consoleLine(echo);
+}
+
+void Writer::lineTooLong() {
+  if (toldTooLong_) return;
+  toldTooLong_ = true;
+  consoleLine("Lines longer than " + std::to_string(maxLineLength) + " bytes are not read");
 }
 
 void Writer::skipped(std::uint64_t lineNumber, std::string_view shown) {

@@ -20,6 +20,20 @@ namespace app::excellon {
 
 // Lines shown on the console are cut to this length.
 constexpr std::size_t maxShownLength = 200;
+// Lines not understood are shown once each, up to this many different ones.
+constexpr std::size_t maxShownOnce = 1000;
+
+// Whether a number shows in its field of the script's lines rather than as an overflow: rounded
+// to four decimals, it needs no more than the four positions in front of them of a coordinate
+// or the two of a tool's width, a minus sign taking one.
+inline bool fitsCoordinateField(float value) {
+  const double v = value;
+  return v < 9999.99995 && v > -999.99995;
+}
+inline bool fitsWidthField(float value) {
+  const double v = value;
+  return v < 99.99995 && v > -9.99995;
+}
 
 class Writer {
  public:
@@ -47,8 +61,10 @@ class Writer {
   void consoleLine(std::string_view text) {
     printer_.printText(textio::Text(text), textio::ItemSeparator::LineEnd);
   }
-  // «>G04<?», shown once for each text.
+  // «>G04<?», shown once for each text; past maxShownOnce texts, said once that no more are.
   void notUnderstood(std::string_view shown);
+  // Said once, at the first line longer than the reader keeps.
+  void lineTooLong();
   // «>line 17: G02X…<?»: a line with coordinates that is not converted, counted.
   void skipped(std::uint64_t lineNumber, std::string_view shown);
   // «12 holes, 1 slot», and the lines skipped where there are any.
@@ -71,6 +87,8 @@ class Writer {
   ReadingCounts counts_;
   bool layerWritten_ = false;
   std::unordered_set<std::string> shown_;
+  bool shownFull_ = false;
+  bool toldTooLong_ = false;
 
   const textio::Text toolChangeMask_{"Change Dril ##.####;"};
   const textio::Text holeMask_{"Hole (####.#### ####.####);"};

@@ -35,9 +35,9 @@ Reading read(const std::string& drill, const char* option) {
   return {script.bytes(), counts};
 }
 
-// A number of 1 to 9 digits, with leading zeros now and then, sometimes signed.
-std::string number(std::mt19937_64& random, bool mayBeSigned) {
-  const int digits = static_cast<int>(random() % 9) + 1;
+// A number of 1 to 9 (or `maxDigits`) digits, with leading zeros now and then, sometimes signed.
+std::string number(std::mt19937_64& random, bool mayBeSigned, int maxDigits = 9) {
+  const int digits = static_cast<int>(random() % static_cast<unsigned>(maxDigits)) + 1;
   std::string text;
   for (int i = 0; i < digits; ++i) text.push_back(static_cast<char>('0' + random() % 10));
   if (mayBeSigned && random() % 8 == 0) text.insert(0, 1, '-');
@@ -49,6 +49,9 @@ TEST(ModernReadingLean, PlainLinesGiveWhatTheGeneralWayGives) {
     const char* header;
     const char* option;
     const char* body;  // statements at the start of the body
+    int maxDigits = 9;
+    // Holes at least: the rest of the lines name points beyond what a hole line shows.
+    unsigned minHoles = 1500;
   };
   const Case cases[] = {
       {"INCH,TZ", "INCH,TZ,000.000", ""},
@@ -60,7 +63,8 @@ TEST(ModernReadingLean, PlainLinesGiveWhatTheGeneralWayGives) {
       {"METRIC,TZ", "METRIC,TZ,000000000.0", ""},
       {"INCH,TZ", "AUTO", "M71\r\n"},              // file unit other than the grid's
       {"METRIC,LZ", "AUTO", "G93X1234Y-567\r\n"},  // an offset
-      {"INCH,TZ", "AUTO", "G91\r\n"},              // incremental
+      {"INCH,TZ", "AUTO", "G91\r\n", 9, 0},        // incremental, soon beyond the fields
+      {"INCH,TZ", "AUTO", "G91\r\n", 4, 50},       // incremental, longer within them
   };
   const char* const lineEnds[] = {"\r\n", "\n", "\r"};
   std::mt19937_64 random(11);
@@ -79,11 +83,11 @@ TEST(ModernReadingLean, PlainLinesGiveWhatTheGeneralWayGives) {
         const int kind = static_cast<int>(random() % 10);
         if (kind != 0) {
           line.push_back('X');
-          line += number(random, kind == 1);
+          line += number(random, kind == 1, c.maxDigits);
         }
         if (kind != 9) {
           line.push_back('Y');
-          line += number(random, kind == 2);
+          line += number(random, kind == 2, c.maxDigits);
         }
         if (kind == 3) line.insert(line.find('Y'), ".5");
         lean += line;
@@ -98,7 +102,10 @@ TEST(ModernReadingLean, PlainLinesGiveWhatTheGeneralWayGives) {
       const Reading reference = read(general, c.option);
       EXPECT_EQ(fast.counts.holes, reference.counts.holes) << c.header << " " << c.option;
       EXPECT_EQ(fast.counts.skippedLines, reference.counts.skippedLines) << c.header;
-      EXPECT_GT(fast.counts.holes, 5000u) << c.header << " " << c.option;
+      // Nearly every line is read; those whose numbers the hole line cannot show are skipped
+      // by both ways alike.
+      EXPECT_GT(fast.counts.holes + fast.counts.skippedLines, 5000u) << c.header << " " << c.option;
+      EXPECT_GE(fast.counts.holes, c.minHoles) << c.header << " " << c.option;
       ASSERT_EQ(fast.script, reference.script) << c.header << " " << c.option;
     }
   }

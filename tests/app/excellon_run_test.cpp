@@ -154,6 +154,48 @@ TEST(FormatOption, StationFormatsConvertAsWithoutTheOption) {
   }
 }
 
+// A station file behind a byte order mark is still a station file with the option, and its
+// translation still ends at byte 26: the script and console of the translation without the mark.
+TEST(FormatOption, StationFilesBehindAByteOrderMarkAndByte26) {
+  struct Row {
+    const char* edge;
+    std::string withOption;  // the drill file converted with "f-auto"
+    std::string without;     // the same file as the translation reads it
+  };
+  const std::string sm1000 = "%%1000\r\nT01\r\nX2540Y2540\r\n";
+  const Row rows[] = {
+      {"a byte order mark", "\xEF\xBB\xBF" + sm1000, sm1000},
+      {"a byte order mark and blank lines", "\xEF\xBB\xBF\r\n  \r\n" + sm1000,
+       "\r\n  \r\n" + sm1000},
+      {"byte 26 within the file", sm1000 + "\x1aX2794Y2540\r\n", sm1000 + "\x1aX2794Y2540\r\n"},
+  };
+  for (const Row& row : rows) {
+    std::string scripts[2];
+    std::string consoles[2];
+    for (int modern = 0; modern < 2; ++modern) {
+      ProgramHarness h;
+      h.writeFile("RACK.DRL", fx::Rack);
+      h.writeFile("SM1000.DRL", modern ? row.withOption : row.without);
+      const support::ProgramRun run =
+          h.run({.commandLine = std::string(modern ? "f-auto " : "") + "r-rack.drl d-sm1000.drl"});
+      EXPECT_EQ(run.exitStatus, 0) << row.edge << run.output;
+      // With the option the script keeps the whole base name.
+      const std::string scriptName = modern ? "SM1000.SCR" : "SM100DRL.SCR";
+      scripts[modern] = h.readFile(scriptName);
+      const std::size_t echo = run.output.find("D-SM1000.DRL");
+      const std::size_t closing = run.output.find("\r\nStarten Sie EAGLE");
+      consoles[modern] = run.output.substr(echo, closing - echo);
+      EXPECT_EQ(run.output.substr(closing), fx::closingLines(scriptName)) << row.edge;
+    }
+    EXPECT_EQ(scripts[1], scripts[0]) << row.edge;
+    EXPECT_EQ(consoles[1], consoles[0]) << row.edge;
+    // One hole: none after byte 26.
+    const std::size_t hole = scripts[0].find("Hole (");
+    EXPECT_NE(hole, std::string::npos) << row.edge;
+    EXPECT_EQ(scripts[0].find("Hole (", hole + 1), std::string::npos) << row.edge;
+  }
+}
+
 // With the option a name that does not fit 8.3 is the host name it is, and the script takes
 // the whole base name; without it the 8.3 rules refuse such a name.
 TEST(FormatOption, LongNamesWithTheOption) {

@@ -297,4 +297,110 @@ TEST(ModernReading, SlotsRoutesAndSkippedLines) {
   for (const Row& row : rows) runRow(row);
 }
 
+// What the script's fields cannot show, a tool word that cannot be read and byte 26: lines
+// skipped or not understood, never a broken line or a hole under the wrong tool.
+TEST(ModernReading, EdgesOfValuesToolsAndTheFile) {
+  const std::string head = "M48\nMETRIC,TZ\n%\n";
+  const std::string rawHead = "M48\r\nMETRIC,TZ\r\n%\r\nT01\r\n";
+  const Row rows[] = {
+      {"a coordinate beyond the hole line's field is a skipped line", "f-auto",
+       head + "T01\nX10000000Y1000\nX-1000000Y0\nX-999999Y9999999\nM30\n",
+       metric("Change Dril  0.8000;\nHole (-999.9990 9999.9990);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n>line 5: "
+       "X10000000Y1000<?\n>line 6: X-1000000Y0<?\n"
+       "1 hole, 0 slots, 2 lines skipped\n",
+       2},
+      {"an offset that carries a hole beyond the field", "f-auto",
+       head + "G93X9000000Y0\nT01\nX1000000Y0\nX1Y0\nM30\n",
+       metric("Change Dril  0.8000;\nHole (9000.0010    0.0000);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n>line 6: "
+       "X1000000Y0<?\n1 hole, 0 slots, 1 line skipped\n",
+       2},
+      {"a repeat that would leave the field drills none of its holes", "f-auto",
+       head + "T01\nX9990000Y0\nR3X5000\nX1000Y1000\nM30\n",
+       metric("Change Dril  0.8000;\nHole (9990.0000    0.0000);\nHole (   1.0000    1.0000);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n>line 6: "
+       "R3X5000<?\n2 holes, 0 slots, 1 line skipped\n",
+       2},
+      {"a slot beyond the field", "f-auto", head + "T02\nX1000Y1000G85X99999999Y1000\nM30\n",
+       metric("Change Dril  1.0000;\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n>line 5: "
+       "X1000Y1000G85X99999999Y1000<?\n"
+       "0 holes, 0 slots, 1 line skipped\n",
+       2},
+      {"a diameter too large for its field: the selection and its holes are skipped", "f-auto",
+       "M48\nMETRIC,TZ\nT3C150.0\n%\nT3\nX1000Y1000\nT01\nX2000Y2000\nM30\n",
+       metric("Change Dril  0.8000;\nHole (   2.0000    2.0000);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n>line 5: "
+       "T3<?\n>line 6: X1000Y1000<?\n"
+       "1 hole, 0 slots, 2 lines skipped\n",
+       2},
+      {"after a tool word that cannot be read, no hole until the next good one", "f-auto",
+       head + "T01\nX1000Y1000\nT32768\nX2000Y2000\nR2X100\nT02\nX3000Y3000\nM30\n",
+       metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\nChange Dril  1.0000;\n"
+              "Hole (   3.0000    3.0000);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n>line 6: "
+       "T32768<?\n>line 7: X2000Y2000<?\n"
+       ">line 8: R2X100<?\n2 holes, 0 slots, 3 lines skipped\n",
+       2},
+      {"byte 26 ends the file where only line ends and bytes 26 follow", "f-auto",
+       rawHead + "X1000Y1000\r\n\x1a\r\n\r\x1a\x1a\n",
+       metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n1 hole, 0 "
+       "slots\n",
+       0, true},
+      {"byte 26 right behind the last line", "f-auto", rawHead + "X1000Y1000\x1a",
+       metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n1 hole, 0 "
+       "slots\n",
+       0, true},
+      {"elsewhere byte 26 is a line not understood and the rest is read", "f-auto",
+       rawHead + "X1000Y1000\r\n\x1a\r\nX2000Y2000\r\nG02X1Y1\r\nM30\r\n",
+       metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\nHole (   2.0000    2.0000);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: "
+       "default\n>\x1a<?\n>line 8: G02X1Y1<?\n"
+       "2 holes, 0 slots, 1 line skipped\n",
+       2, true},
+      {"byte 26 inside a line: the lines keep the numbers an editor shows", "f-auto",
+       rawHead + "X1000\x1aY1000\r\n\r\nG02X1Y1\r\nM30\r\n",
+       metric("Change Dril  0.8000;\nHole (   1.0000    0.0000);\nHole (   1.0000    1.0000);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: "
+       "default\n>\x1a<?\n>line 7: G02X1Y1<?\n"
+       "2 holes, 0 slots, 1 line skipped\n",
+       2, true},
+      {"lines longer than the reader keeps: skipped, a comment not understood", "f-auto",
+       head + "T01\nX1000Y1000\nX" + std::string(1100, '1') + "Y1\nM" + std::string(1100, '0') +
+           "\n;" + std::string(1100, 'C') + "\nM30\n",
+       metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
+       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n"
+       "Lines longer than 1024 bytes are not read\n>line 6: X" +
+           std::string(199, '1') + "<?\n>line 7: M" + std::string(199, '0') + "<?\n>;" +
+           std::string(199, 'C') + "<?\n1 hole, 0 slots, 2 lines skipped\n",
+       2},
+      {"a station header behind more blank lines than the reader keeps", "f-auto",
+       std::string(70000, '\n') + "%%1000\nT01\nX2540Y2540\n",
+       inch("Change Dril  0.0315;\nHole (   0.2540    0.2540);\n"),
+       "Station header after 65536 bytes: not read\n>line 70001: %%1000<?\n"
+       "EXCELLON INCH TZ 2.4 Format\nunits: default, zeros: default, digits: default\n"
+       "1 hole, 0 slots, 1 line skipped\n",
+       2},
+  };
+  for (const Row& row : rows) runRow(row);
+}
+
+// Lines not understood are shown once each up to a bound; then one line says that no more are.
+TEST(ModernReading, LinesNotUnderstoodShownUpToABound) {
+  std::string drill = "M48\nMETRIC,TZ\n%\nT01\nX1000Y1000\n";
+  std::string shown;
+  for (int i = 0; i < 1200; ++i) {
+    drill += "FOO" + std::to_string(i % 1100) + "\n";
+    if (i < 1000) shown += ">FOO" + std::to_string(i) + "<?\n";
+  }
+  drill += "M30\n";
+  runRow({"1100 different lines, 1200 in all", "f-auto", drill,
+          metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
+          "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + shown +
+              "Further lines not understood are not shown\n1 hole, 0 slots\n"});
+}
+
 }  // namespace

@@ -85,6 +85,8 @@ const Stuck StuckPlaces[] = {
      Place::SilentFifo},
     {"/dev/zero as the drill file", "r-rack.drl d-zero.drl", "R-RACK.DRL D-ZERO.DRL",
      Place::DevZero},
+    {"/dev/zero as the drill file of the modern reading", "f-auto r-rack.drl d-zero.drl",
+     "F-AUTO R-RACK.DRL D-ZERO.DRL", Place::DevZero},
     {"/dev/zero as the rack file", "r-zero.drl d-board.drl", "R-ZERO.DRL D-BOARD.DRL",
      Place::DevZero},
     {"the rack prompt", "", "Rack-Datei", Place::Prompt},
