@@ -38,8 +38,10 @@ enum class ResumePoint { Banner, AskNames };
 inline constexpr int ExitFinished = 0;  // the conversion finished
 inline constexpr int ExitFailed = 1;    // ended after a failure
 inline constexpr int ExitInterrupted = 130;
-// The conversion finished, but lines with coordinates or slots could not be converted.
-inline constexpr int ExitLinesSkipped = 2;
+// The conversion finished, but the script needs a look: lines with coordinates or slots could
+// not be converted, or a check of what was read failed.
+inline constexpr int ExitNeedsLook = 2;
+inline constexpr int ExitLinesSkipped = ExitNeedsLook;
 
 // Not failures: the main routine catches them. Thrown only by resumeAt, endProgram and the
 // interruption of a keyboard line.

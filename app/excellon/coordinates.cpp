@@ -29,6 +29,7 @@ ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) 
 // whole reading, then the count.
 void CoordinateMachine::finish() {
   if (!started_ && sawContent_) start();
+  tools_.close(writer_.counts());
   const ReadingSummary summary{writer_.counts(), format(), grid_, tools_};
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
@@ -68,6 +69,7 @@ void CoordinateMachine::line(std::string_view text, const LineReader& lines) {
 // «;FILE_FORMAT=2:4», «;FORMAT={3:3/ absolute / metric / suppress trailing zeros}»,
 // «; Format  : 2.4 / Absolute / Inch / …» state the format; other comments say nothing.
 void CoordinateMachine::comment(std::string_view text) {
+  tools_.comment(text);
   if (const std::optional<ExcellonFormat> format = formatComment(text)) stated(*format);
 }
 
@@ -307,6 +309,7 @@ double CoordinateMachine::diameterOf(int n) {
 void CoordinateMachine::selectTool(int n) {
   if (n == 0) return;
   start();
+  tools_.select(n, writer_.counts());
   toolWidth_ = diameterOf(n);
   writer_.toolChange(n, toolWidth_);
 }

@@ -39,6 +39,7 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
   lines.stopRecording();
   excellon::Writer writer(script, console, printer, keys, runState.traceMode != 0);
   excellon::CoordinateMachine reader(writer, keys, *runState.excellonFormat, toolTable);
+  reader.drillFileName(runState.drillName.bytes());
   if (!have) first = {};
   // Some writers put the UTF-8 byte order mark in front of the first line.
   if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);
