@@ -185,7 +185,7 @@ class ToolCheck {
     if (failed_ == 0) return;
     std::string line = first_;
     if (failed_ > 1) line += " (" + std::to_string(failed_) + " tools)";
-    writer.needsLook(line.append(tail));
+    writer.needsLook(withinLine(line, tail));
   }
 
  private:

@@ -94,19 +94,24 @@ Plating attributePlating(std::string_view upper, std::string_view name) {
 
 std::optional<HolesizeNote> holesizeComment(std::string_view text) {
   const std::string upper = upperCopy(text);
-  const std::size_t at = upper.find("HOLESIZE");
-  if (at == std::string::npos) return std::nullopt;
-  const std::vector<std::string_view> words = wordsOf(std::string_view(upper).substr(at));
+  constexpr std::string_view key = "HOLESIZE";
+  const std::size_t at = upper.find(key);
+  const std::size_t equals = upper.find('=', at);
+  if (at == std::string::npos || equals == std::string::npos) return std::nullopt;
+  // «Holesize 1. =»: the tool's number stands between the word and the «=».
+  const std::vector<std::string_view> number =
+      wordsOf(std::string_view(upper).substr(at + key.size(), equals - at - key.size()));
+  if (number.size() != 1 || !countValue(number[0])) return std::nullopt;
   HolesizeNote note;
-  if (words.size() < 2 || !countValue(words[1])) return std::nullopt;
-  note.tool = static_cast<int>(std::min<std::uint64_t>(*countValue(words[1]), maxCode + 1));
+  note.tool = static_cast<int>(std::min<std::uint64_t>(*countValue(number[0]), maxCode + 1));
+  const std::vector<std::string_view> words = wordsOf(std::string_view(upper).substr(equals));
   double unit = 0;
-  for (std::size_t i = 2; i < words.size(); ++i) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
     if (unit == 0) unit = unitWord(words[i]);
     if (note.plating == Plating::Unknown) note.plating = platingWord(words[i]);
     if (words[i] == "QUANTITY" && i + 1 < words.size()) note.quantity = countValue(words[i + 1]);
   }
-  const std::optional<double> size = valueAfterEquals(upper, at);
+  const std::optional<double> size = valueAfterEquals(upper, equals);
   // Without a unit word the size is not taken: the file's unit need not be the writer's.
   if (size && *size > 0 && unit > 0) note.millimetres = *size * unit;
   return note;
@@ -133,9 +138,14 @@ std::string toolName(int n) {
   return name;
 }
 
+std::string withinLine(std::string line, std::string_view tail) {
+  if (line.size() + tail.size() <= maxConsoleLine) line.append(tail);
+  return line;
+}
+
 std::string millimetreText(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, std::abs(value) < 1e8 ? "%.4f" : "%.4g", value);
+  std::snprintf(text, sizeof text, std::abs(value) < 1e4 ? "%.4f" : "%.4g", value);
   return text;
 }
 
@@ -276,8 +286,8 @@ std::string toolRow(const Tools& tools, int n, const ToolUse& use) {
   const std::optional<double> file = tools.fileDiameter(n);
   std::string own;
   if (file && std::abs(*file - written) > sameDiameter) own = millimetreText(*file);
-  return row(toolName(n), millimetreText(written), sourceName(tools.source(n)), own, std::to_string(use.holes),
-             std::to_string(use.slots), platingName(tools.plating(n)));
+  return row(toolName(n), millimetreText(written), sourceName(tools.source(n)), own,
+             std::to_string(use.holes), std::to_string(use.slots), platingName(tools.plating(n)));
 }
 
 // «T01: 12 hits in the file's comment, 10 read» for the first tool whose writer's comment
@@ -294,8 +304,8 @@ void quantityLine(const Tools& tools, Writer& writer) {
     }
   }
   if (differing == 0) return;
-  if (differing > 1) first += " (" + std::to_string(differing) + " tools differ)";
-  writer.needsLook(first);
+  writer.needsLook(
+      withinLine(first, differing > 1 ? " (" + std::to_string(differing) + " tools differ)" : ""));
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ struct HolesizeNote {
 };
 std::optional<HolesizeNote> holesizeComment(std::string_view text);
 
+// A line on the console keeps within this many columns.
+constexpr std::size_t maxConsoleLine = 80;
+// `line` with `tail` where the two fit one console line, else `line` alone.
+std::string withinLine(std::string line, std::string_view tail);
+
 // «T01», «T2000».
 std::string toolName(int n);
 // A diameter with four decimals, as the script writes them; a huge one in short form, so that a
