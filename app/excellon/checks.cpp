@@ -37,21 +37,38 @@ constexpr double factorTolerance = 0.04;
 
 std::int64_t cellIndex(double coordinate) {
   constexpr double bound = 1 << 30;
-  return static_cast<std::int64_t>(std::floor(std::clamp(coordinate / cellSize, -bound, bound)));
+  const double cell = std::clamp(coordinate / cellSize, -bound, bound);
+  const auto index = static_cast<std::int64_t>(cell);
+  return index > cell ? index - 1 : index;  // rounded down, also below zero
 }
 
 std::uint64_t cellKey(std::int64_t cx, std::int64_t cy) {
   return (static_cast<std::uint64_t>(cx) << 32) ^ (static_cast<std::uint64_t>(cy) & 0xFFFFFFFFu);
 }
 
+constexpr std::size_t cellSlots = 2 * maxSurveyedHoles;
+static_assert((cellSlots & (cellSlots - 1)) == 0, "the cell table's size is a power of two");
+
+std::size_t slotOf(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (cellSlots - 1);
+}
+
+double squaredDistance(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  return dx * dx + dy * dy;
+}
+
 double distance(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
-  return std::hypot(b.x - a.x, b.y - a.y);
+  return std::sqrt(squaredDistance(a, b));
 }
 
 // Two holes of different places and not of one drilled slot that cut into each other.
 bool overlapping(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
-  const double apart = distance(a, b);
-  return a.run != b.run && apart > samePlace && apart < a.radius + b.radius - overlapMargin;
+  if (a.run == b.run) return false;
+  const double apart = squaredDistance(a, b);
+  const double reach = a.radius + b.radius - overlapMargin;
+  return apart > samePlace * samePlace && reach > 0 && apart < reach * reach;
 }
 
 }  // namespace
@@ -63,6 +80,8 @@ double HoleSurvey::extent() const {
 }
 
 void HoleSurvey::survey(const float* written) {
+  extend(written[0], written[1]);
+  if (surveyed_ == maxSurveyedHoles) return;
   ++surveyed_;
   Spot spot{.x = written[0] * millimetresPerUnit_,
             .y = written[1] * millimetresPerUnit_,
@@ -87,7 +106,7 @@ std::uint32_t HoleSurvey::runOf(const Spot& spot) {
   if (last_ && lastSelection_ == selection_) {
     const double dx = spot.x - last_->x;
     const double dy = spot.y - last_->y;
-    const double step = std::hypot(dx, dy);
+    const double step = std::sqrt(dx * dx + dy * dy);
     if (step < last_->radius + spot.radius - overlapMargin) {
       if (!runDirection_) {
         runDirection_ = Spot{.x = dx / step, .y = dy / step};
@@ -111,12 +130,14 @@ void HoleSurvey::countPlace(const Spot& spot) {
 }
 
 bool HoleSurvey::overlapsKept(const Spot& spot) const {
-  const double reach = spot.radius + cellSize / 2;
-  for (std::int64_t cx = cellIndex(spot.x - reach); cx <= cellIndex(spot.x + reach); ++cx) {
-    for (std::int64_t cy = cellIndex(spot.y - reach); cy <= cellIndex(spot.y + reach); ++cy) {
-      const auto cell = cells_.find(cellKey(cx, cy));
-      if (cell == cells_.end()) continue;
-      for (std::uint32_t i = cell->second; i != 0; i = small_[i - 1].next) {
+  // No small hole kept reaches further than its radius from its centre.
+  const double reach = spot.radius + largestSmallRadius_;
+  const std::int64_t right = cellIndex(spot.x + reach);
+  const std::int64_t top = cellIndex(spot.y + reach);
+  const std::int64_t bottom = cellIndex(spot.y - reach);
+  for (std::int64_t cx = cellIndex(spot.x - reach); cx <= right; ++cx) {
+    for (std::int64_t cy = bottom; cy <= top; ++cy) {
+      for (std::uint32_t i = cellHeadOf(cellKey(cx, cy)); i != 0; i = small_[i - 1].next) {
         if (overlapping(small_[i - 1], spot)) return true;
       }
     }
@@ -130,10 +151,32 @@ void HoleSurvey::keep(const Spot& spot) {
     if (large_.size() < maxLargeHoles) large_.push_back(spot);
     return;
   }
-  std::uint32_t& head = cells_[cellKey(cellIndex(spot.x), cellIndex(spot.y))];
+  if (small_.empty()) {
+    small_.reserve(maxSurveyedHoles);
+    cellKeys_.assign(cellSlots, 0);
+    cellHeads_.assign(cellSlots, 0);
+  }
+  largestSmallRadius_ = std::max(largestSmallRadius_, spot.radius);
+  std::uint32_t& head = cellHead(cellKey(cellIndex(spot.x), cellIndex(spot.y)));
   small_.push_back(spot);
   small_.back().next = head;
   head = static_cast<std::uint32_t>(small_.size());
+}
+
+// The head of a cell's spots, its slot taken where it has none yet.
+std::uint32_t& HoleSurvey::cellHead(std::uint64_t key) {
+  std::size_t slot = slotOf(key);
+  while (cellHeads_[slot] != 0 && cellKeys_[slot] != key) slot = (slot + 1) & (cellSlots - 1);
+  cellKeys_[slot] = key;
+  return cellHeads_[slot];
+}
+
+std::uint32_t HoleSurvey::cellHeadOf(std::uint64_t key) const {
+  if (cellHeads_.empty()) return 0;
+  for (std::size_t slot = slotOf(key); cellHeads_[slot] != 0; slot = (slot + 1) & (cellSlots - 1)) {
+    if (cellKeys_[slot] == key) return cellHeads_[slot];
+  }
+  return 0;
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "app/excellon/format.h"
@@ -18,9 +17,11 @@ namespace app::excellon {
 struct ReadingSummary;
 class Writer;
 
-// Overlaps are looked for among this many holes from the start of the file; the extent covers
-// every hit.
+// Overlaps are looked for among this many holes from the start of the file.
 constexpr std::uint32_t maxSurveyedHoles = 16384;
+// Beyond them, every so many holes count for the extent: a board's size does not hide in the
+// few holes between.
+constexpr std::uint64_t extentSampling = 16;
 
 class HoleSurvey {
  public:
@@ -45,9 +46,10 @@ class HoleSurvey {
     diameter_ = width * millimetresPerUnit_;
     ++selection_;
   }
-  void hole(const float* written) {
-    extend(written[0], written[1]);
-    if (surveyed_ < maxSurveyedHoles) survey(written);
+  // The `count`th hole: the first ones are surveyed whole, of the later ones a sample goes into
+  // the extent.
+  void hole(const float* written, std::uint64_t count) {
+    if (count <= maxSurveyedHoles || count % extentSampling == 0) survey(written);
   }
   // A slot: width, from x, y to x, y.
   void slot(const float* values) {
@@ -93,9 +95,14 @@ class HoleSurvey {
   std::uint64_t lastSelection_ = 0;
   std::optional<Spot> runDirection_;  // a unit vector in x and y
   std::uint32_t runs_ = 0;
-  // Holes up to 2 mm in cells of 2 mm; larger ones in a short list of their own.
-  std::unordered_map<std::uint64_t, std::uint32_t> cells_;
+  // Holes up to 2 mm in cells of 2 mm, found by an open-addressed table of the cells (twice as
+  // many slots as holes, made at the first hole); larger ones in a short list of their own.
+  std::uint32_t& cellHead(std::uint64_t key);
+  std::uint32_t cellHeadOf(std::uint64_t key) const;
+  std::vector<std::uint64_t> cellKeys_;
+  std::vector<std::uint32_t> cellHeads_;  // the cell's last spot, plus one; 0 for a free slot
   std::vector<Spot> small_;
+  double largestSmallRadius_ = 0;
   std::vector<Spot> large_;
 };
 

@@ -40,7 +40,7 @@ class Writer {
       holeByMask(written);
     }
     ++counts_.holes;
-    survey_.hole(written);
+    survey_.hole(written, counts_.holes);
     if (trace_) traceHole(written);
   }
   // A slot milled: a wire of width, from x, y to x, y on the milling layer, counted.
