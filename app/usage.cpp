@@ -37,6 +37,7 @@ constexpr std::string_view UsageBody =
     "  0    the script was written / das Script ist geschrieben\n"
     "  1    a failure ended the program / ein Fehler hat das Programm beendet\n"
     "  2    F-: the script was written, but lines with coordinates were skipped\n"
+    "       or a check of what was read failed (a line Check: ...)\n"
     "  130  interrupted by Ctrl+C / mit Strg+C abgebrochen\n"
     "\n"
     "More / mehr:  man traxomat,  ";
