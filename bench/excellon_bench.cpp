@@ -1,7 +1,8 @@
 // The modern Excellon reading against the station's translation, per hole, on the same
 // generated file: a header, then one hole per line with a tool change every few thousand lines.
 //
-//   excellon_bench [benchmark flags]   time per hole line of each (counter per_hole)
+//   excellon_bench [benchmark flags]   time per hole line of each (counter per_hole); the modern
+//                                      reading with the format named and with F-AUTO
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -62,13 +63,14 @@ app::ToolTable rackTools() {
   return tools;
 }
 
-template <bool modern>
-void BM_ReadDrillFile(benchmark::State& state) {
+// `option`: the F- value of the modern reading; none for the translation.
+void readDrillFile(benchmark::State& state, const char* option) {
+  const bool modern = option != nullptr;
   const std::int64_t holes = state.range(0);
   const std::string file = excellonFile(holes);
   const app::ToolTable tools = rackTools();
   app::RunState runState;
-  if (modern) runState.excellonFormat = app::parseFormatOption("INCH,TZ,000.000");
+  if (modern) runState.excellonFormat = app::parseFormatOption(option);
   for (auto _ : state) {
     support::QuietConsole quiet({.inputStream = true});
     support::SameKey keys;
@@ -89,13 +91,18 @@ void BM_ReadDrillFile(benchmark::State& state) {
 }
 
 void BM_Translation(benchmark::State& state) {
-  BM_ReadDrillFile<false>(state);
+  readDrillFile(state, nullptr);
 }
 void BM_ModernReading(benchmark::State& state) {
-  BM_ReadDrillFile<true>(state);
+  readDrillFile(state, "INCH,TZ,000.000");
+}
+// The file leaves its digit counts open: its first lines are looked at and read again.
+void BM_ModernReadingAuto(benchmark::State& state) {
+  readDrillFile(state, "AUTO");
 }
 BENCHMARK(BM_Translation)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModernReading)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModernReadingAuto)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@ constexpr double MillimetresPerInch = 25.4;
 ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) {
   std::string_view text = first;
   bool have = true;
+  if (!option_.units || !option_.zeros || !option_.digits) have = lookAhead(lines, text);
   while (have && !ended_) {
     lineNumber_ = lines.number();
     pollInterruption();
@@ -25,12 +26,27 @@ ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) 
   return writer_.counts();
 }
 
+// What the option leaves open is decided from the file's first lines before the first of them
+// is read; they are handed out again after.
+bool CoordinateMachine::lookAhead(LineReader& lines, std::string_view& first) {
+  Evidence evidence;
+  lines.lookAhead(first);
+  evidence.line(first, lines.number(), lines.overlong());
+  std::string_view text;
+  while (!evidence.enough() && lines.next(text)) {
+    evidence.line(text, lines.number(), lines.overlong());
+  }
+  lines.rewind();
+  evidence_ = evidence.decide(option_, rack_);
+  return lines.next(first);
+}
+
 // The reading's end: the format line if nothing started the body, then what is known of the
 // whole reading, then the count.
 void CoordinateMachine::finish() {
   if (!started_ && sawContent_) start();
   tools_.close(writer_.counts());
-  const ReadingSummary summary{writer_.counts(), format(), grid_, tools_};
+  const ReadingSummary summary{writer_.counts(), format(), said_, grid_, tools_};
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
   writer_.countLine();
@@ -55,7 +71,7 @@ void CoordinateMachine::line(std::string_view text, const LineReader& lines) {
     header_ = true;
   } else if (words == "%" || words == "M95") {
     header_ = false;
-  } else if (words.starts_with("INCH") || words.starts_with("METRIC")) {
+  } else if (isUnitLine(words)) {
     unitsStatement(words, shown);
   } else if (words == "ICI" || words == "ICI,ON") {
     incremental_ = true;
@@ -83,9 +99,19 @@ void CoordinateMachine::unitsStatement(std::string_view words, std::string_view 
 
 // What the file states of its format counts from here on, part by part.
 void CoordinateMachine::stated(const ExcellonFormat& format) {
-  if (format.units) file_.units = format.units;
-  if (format.zeros) file_.zeros = format.zeros;
-  if (format.digits) file_.digits = format.digits;
+  const Origin origin{Origin::Kind::Line, lineNumber_};
+  if (format.units) {
+    file_.units = format.units;
+    fileOrigins_.units = origin;
+  }
+  if (format.zeros) {
+    file_.zeros = format.zeros;
+    fileOrigins_.zeros = origin;
+  }
+  if (format.digits) {
+    file_.digits = format.digits;
+    fileOrigins_.digits = origin;
+  }
   settled_.reset();
 }
 
@@ -204,10 +230,7 @@ void CoordinateMachine::bodyLine(std::string_view words, std::string_view shown)
 }
 
 void CoordinateMachine::carryOut(const LinePlan& plan, std::string_view shown) {
-  if (plan.units) {
-    file_.units = plan.units;
-    settled_.reset();
-  }
+  if (plan.units) stated(ExcellonFormat{plan.units, {}, {}});
   if (plan.header) header_ = *plan.header;
   if (plan.incremental) incremental_ = *plan.incremental;
   if (plan.tool) {
@@ -288,7 +311,12 @@ void CoordinateMachine::repeat(int count, const PointWords& step, std::string_vi
 void CoordinateMachine::defineTool(int n, std::string_view diameter, std::string_view shown) {
   const std::optional<double> value = plainValue(diameter);
   if (!value || *value < 0) return writer_.notUnderstood(shown);
-  const double inch = format().units == Units::Inch ? MillimetresPerInch : 1.0;
+  // One written before any unit word takes the file's first declared unit.
+  Units units = format().units;
+  if (!option_.units && !file_.units && evidence_.firstDeclaredUnits) {
+    units = *evidence_.firstDeclaredUnits;
+  }
+  const double inch = units == Units::Inch ? MillimetresPerInch : 1.0;
   tools_.define(n, *value * inch);
 }
 
@@ -342,11 +370,32 @@ void CoordinateMachine::start() {
   started_ = true;
   grid_ = format().units;
   writer_.begin(format(), grid_);
+  said_ = origins();
+  writer_.consoleLine(originsLine(said_));
+}
+
+// Each part: from the option, else from the line of the file that states it, else from the
+// evidence, else a default.
+FormatOrigins CoordinateMachine::origins() const {
+  const auto of = [](bool option, bool file, const Origin& stated, bool evidence,
+                     const Origin& shown) {
+    if (option) return Origin{Origin::Kind::Option, 0};
+    if (file) return stated;
+    return evidence ? shown : Origin{};
+  };
+  const ExcellonFormat& decided = evidence_.format;
+  const FormatOrigins& shown = evidence_.origins;
+  return {of(option_.units.has_value(), file_.units.has_value(), fileOrigins_.units,
+             decided.units.has_value(), shown.units),
+          of(option_.zeros.has_value(), file_.zeros.has_value(), fileOrigins_.zeros,
+             decided.zeros.has_value(), shown.zeros),
+          of(option_.digits.has_value(), file_.digits.has_value(), fileOrigins_.digits,
+             decided.digits.has_value(), shown.digits)};
 }
 
 const SettledFormat& CoordinateMachine::format() {
   if (!settled_) {
-    settled_ = settle(option_, file_);
+    settled_ = settle(option_, file_, evidence_.format);
     digitScale_.emplace(*settled_);
   }
   return *settled_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/excellon/evidence.h"
 #include "app/excellon/format.h"
 #include "app/excellon/lines.h"
 #include "app/excellon/numbers.h"
@@ -34,7 +35,7 @@ class CoordinateMachine {
  public:
   CoordinateMachine(Writer& writer, host::KeySource& keys, const ExcellonFormat& option,
                     const ToolTable& rack)
-      : writer_(writer), keys_(keys), option_(option), tools_(rack) {}
+      : writer_(writer), keys_(keys), option_(option), rack_(rack), tools_(rack) {}
 
   // Reads the lines from `lines`, beginning with `first` (already taken from it), up to «M30»
   // or the end; then the reading's end and the count line.
@@ -43,6 +44,7 @@ class CoordinateMachine {
   void drillFileName(std::string_view name) { tools_.fileName(name); }
 
  private:
+  bool lookAhead(LineReader& lines, std::string_view& first);
   void line(std::string_view text, const LineReader& lines);
   void comment(std::string_view text);
   void unitsStatement(std::string_view squeezed, std::string_view shown);
@@ -77,6 +79,7 @@ class CoordinateMachine {
   void slot(const Point& from, const Point& to);
 
   void start();
+  FormatOrigins origins() const;
   const SettledFormat& format();
   double unitFactor(Units from) const;
   void skipped(std::string_view shown) { writer_.skipped(lineNumber_, shown); }
@@ -84,9 +87,13 @@ class CoordinateMachine {
   Writer& writer_;
   host::KeySource& keys_;
   const ExcellonFormat option_;
+  const ToolTable& rack_;
   Tools tools_;
 
   ExcellonFormat file_;
+  FormatOrigins fileOrigins_;             // the lines that state the parts of file_
+  Decision evidence_;                     // what the file's evidence decided of what it leaves open
+  FormatOrigins said_;                    // where the parts came from, as the body started
   std::optional<SettledFormat> settled_;  // absent after the file's format changed
   std::optional<DigitScale> digitScale_;  // that of settled_ while it is there
   std::uint64_t lineNumber_ = 0;

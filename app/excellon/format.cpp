@@ -44,6 +44,15 @@ SettledFormat settle(const ExcellonFormat& option, const ExcellonFormat& file) {
   return settled;
 }
 
+SettledFormat settle(const ExcellonFormat& option, const ExcellonFormat& file,
+                     const ExcellonFormat& evidence) {
+  ExcellonFormat known = evidence;
+  if (file.units) known.units = file.units;
+  if (file.zeros) known.zeros = file.zeros;
+  if (file.digits) known.digits = file.digits;
+  return settle(option, known);
+}
+
 std::string formatLine(const SettledFormat& format) {
   std::string line = "EXCELLON ";
   line += format.units == Units::Inch ? "INCH " : "METRIC ";
@@ -114,7 +123,38 @@ std::optional<DigitCounts> digitPair(std::string_view text) {
   return counts;
 }
 
+// «2.4», «2:4» as a whole part of a unit line.
+std::optional<DigitCounts> countForm(std::string_view part) {
+  return part.size() == 3 ? digitPair(part) : std::nullopt;
+}
+
+std::string originText(const Origin& origin) {
+  switch (origin.kind) {
+    case Origin::Kind::Option:
+      return "F-";
+    case Origin::Kind::Line:
+      return "line " + std::to_string(origin.line);
+    case Origin::Kind::Digits:
+      return "digits";
+    case Origin::Kind::Geometry:
+      return "geometry";
+    case Origin::Kind::Default:
+      break;
+  }
+  return "default";
+}
+
 }  // namespace
+
+std::string originsLine(const FormatOrigins& origins) {
+  return "units: " + originText(origins.units) + ", zeros: " + originText(origins.zeros) +
+         ", digits: " + originText(origins.digits);
+}
+
+bool isUnitLine(std::string_view words) {
+  return words.starts_with("INCH") || words.starts_with("METRIC") || words.starts_with("M71,") ||
+         words.starts_with("M72,");
+}
 
 std::optional<ExcellonFormat> formatComment(std::string_view text) {
   std::string words;
@@ -155,18 +195,23 @@ ExcellonFormat unitLine(std::string_view words, bool& allKnown) {
   while (start <= words.size()) {
     const std::size_t comma = std::min(words.find(',', start), words.size());
     const std::string_view part = words.substr(start, comma - start);
-    if (part == "INCH" || part == "METRIC") {
-      stated.units = part == "INCH" ? Units::Inch : Units::Metric;
+    if (part == "INCH" || part == "METRIC" || part == "M71" || part == "M72") {
+      stated.units = part == "INCH" || part == "M72" ? Units::Inch : Units::Metric;
     } else if (part == "LZ" || part == "TZ") {
       stated.zeros = part == "LZ" ? Zeros::Leading : Zeros::Trailing;
     } else if (const std::optional<DigitCounts> digits = parseDigitPattern(part)) {
       stated.digits = digits;
+    } else if (const std::optional<DigitCounts> counts = countForm(part)) {
+      stated.digits = counts;
     } else {
       allKnown = false;
     }
     start = comma + 1;
   }
-  if (!stated.units) stated.units = words.starts_with("INCH") ? Units::Inch : Units::Metric;
+  if (!stated.units) {
+    const bool inch = words.starts_with("INCH") || words.starts_with("M72");
+    stated.units = inch ? Units::Inch : Units::Metric;
+  }
   return stated;
 }
 

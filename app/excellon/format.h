@@ -41,6 +41,9 @@ struct SettledFormat {
   DigitCounts digits{2, 4};
 };
 SettledFormat settle(const ExcellonFormat& option, const ExcellonFormat& file);
+// The same with what the file's own evidence decided between the file and the defaults.
+SettledFormat settle(const ExcellonFormat& option, const ExcellonFormat& file,
+                     const ExcellonFormat& evidence);
 
 // «EXCELLON METRIC LZ 4.4 Format».
 std::string formatLine(const SettledFormat& format);
@@ -66,8 +69,27 @@ namespace app::excellon {
 // for other comments.
 std::optional<ExcellonFormat> formatComment(std::string_view text);
 
-// «INCH», «METRIC,LZ», «METRIC,TZ,000.000» (squeezed, in upper case): whatever the line states,
-// with its units always set. `allKnown` tells whether every part of it was understood.
+// «INCH», «METRIC,LZ», «METRIC,TZ,000.000», «INCH,TZ,2.4», «M71,TZ» (squeezed, in upper case):
+// whatever the line states, with its units always set. `allKnown` tells whether every part of
+// it was understood.
 ExcellonFormat unitLine(std::string_view words, bool& allKnown);
+// Whether a squeezed line is a unit line for unitLine.
+bool isUnitLine(std::string_view words);
+
+// Where a part of the format in force came from.
+struct Origin {
+  enum class Kind : std::uint8_t { Default, Option, Line, Digits, Geometry };
+  Kind kind = Kind::Default;
+  std::uint64_t line = 0;  // the file's line that states or shows it
+};
+
+struct FormatOrigins {
+  Origin units;
+  Origin zeros;
+  Origin digits;
+};
+
+// «units: line 3, zeros: digits, digits: geometry», the line under the format line.
+std::string originsLine(const FormatOrigins& origins);
 
 }  // namespace app::excellon

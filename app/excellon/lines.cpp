@@ -5,6 +5,42 @@
 namespace app::excellon {
 
 bool LineReader::next(std::string_view& line) {
+  if (replaying_) return nextHeld(line);
+  const bool found = nextFromSource(line);
+  if (found && holding_) hold(line);
+  return found;
+}
+
+void LineReader::lookAhead(std::string_view current) {
+  held_.clear();
+  hold(current);
+  holding_ = true;
+}
+
+void LineReader::rewind() {
+  holding_ = false;
+  replaying_ = true;
+  nextHeld_ = 0;
+  sourceNumber_ = number_;
+}
+
+bool LineReader::nextHeld(std::string_view& line) {
+  if (nextHeld_ == held_.size()) {
+    // The held lines are through: the source's lines follow, read in place again.
+    replaying_ = false;
+    held_.clear();
+    held_.shrink_to_fit();
+    number_ = sourceNumber_;
+    return next(line);
+  }
+  const HeldLine& held = held_[nextHeld_++];
+  line = held.text;
+  number_ = held.number;
+  overlong_ = held.overlong;
+  return true;
+}
+
+bool LineReader::nextFromSource(std::string_view& line) {
   overlong_ = false;
   const std::string_view run = source_.buffered();
   std::size_t n = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/input_source.h"
 
@@ -36,9 +37,14 @@ class LineReader {
   }
   const std::string& recorded() const { return recorded_; }
 
+  // Looking ahead: `current` (the line last handed out) and every line handed out after it are
+  // held, until rewind() hands them out once more, in order, before the lines that follow.
+  void lookAhead(std::string_view current);
+  void rewind();
+
   // The bytes waiting in the source's buffer, and a line of them taken with its line end, for
-  // a reading in place; only after recording stopped.
-  std::string_view waiting() const { return source_.buffered(); }
+  // a reading in place; only after recording stopped, and none while held lines are handed out.
+  std::string_view waiting() const { return replaying_ ? std::string_view() : source_.buffered(); }
   void skipLine(std::size_t length) {
     source_.skipBuffered(length);
     ++number_;
@@ -46,7 +52,10 @@ class LineReader {
 
  private:
   static bool endsRun(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
+  bool nextFromSource(std::string_view& line);
   bool nextSlowly(std::string& line);
+  bool nextHeld(std::string_view& line);
+  void hold(std::string_view line) { held_.push_back({std::string(line), number_, overlong_}); }
   void take(std::string& line, std::string_view bytes) {
     if (recording_) recorded_.append(bytes);
     const std::size_t room = maxLineLength - std::min(maxLineLength, line.size());
@@ -63,6 +72,17 @@ class LineReader {
   bool recording_ = true;
   std::string recorded_;
   std::string spill_;  // a line that crosses the end of the buffer
+
+  struct HeldLine {
+    std::string text;
+    std::uint64_t number;
+    bool overlong;
+  };
+  std::vector<HeldLine> held_;
+  bool holding_ = false;
+  bool replaying_ = false;
+  std::size_t nextHeld_ = 0;
+  std::uint64_t sourceNumber_ = 0;  // the source's count while held lines are handed out
 };
 
 // Gives the recorded start of a file again and then the rest of it.

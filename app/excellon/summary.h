@@ -25,6 +25,7 @@ class Tools;
 struct ReadingSummary {
   const ReadingCounts& counts;
   const SettledFormat& format;  // the format the last coordinates were read with
+  FormatOrigins origins;        // where its parts came from when the body started
   Units grid;                   // the unit of the script
   const Tools& tools;
 };

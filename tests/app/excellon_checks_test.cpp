@@ -179,6 +179,12 @@ TEST(ReadingChecks, OddButHonestBoardsStayAtZero) {
   for (const CheckCase& c : cases) expectChecks(c);
 }
 
+// The console from the head of the table of tools on: the table, the lines after it, the count.
+std::string toolLines(const std::string& console) {
+  const std::size_t head = console.find("Tool   diameter mm");
+  return head == std::string::npos ? console : console.substr(head);
+}
+
 const std::string ToolHead = "Tool   diameter mm  from   file's own    holes   slots  plating\n";
 
 TEST(ToolTable, DiametersSourcesAndPlatingComments) {
@@ -186,12 +192,13 @@ TEST(ToolTable, DiametersSourcesAndPlatingComments) {
       "M48\nMETRIC\n;TYPE=PLATED\nT1C0.3\nT2C1.0\n;TYPE=NON_PLATED\nT3C3.2\n%\nT1\nX10.0Y10.0\nT2\n"
       "X20.0Y10.0\nX20.0Y15.0G85X25.0Y15.0\nT3\nX0.0Y0.0\nX50.0Y0.0\nM30\n");
   EXPECT_EQ(reading.exitStatus, 0);
-  EXPECT_EQ(reading.console, "EXCELLON METRIC TZ 3.3 Format\n" + ToolHead +
-                                 "T01         0.8000  rack       0.3000        1       0  plated\n"
-                                 "T02         1.0000  rack                     1       1  plated\n"
-                                 "T03         3.2000  file                     2       0  "
-                                 "non-plated\n"
-                                 "4 holes, 1 slot\n");
+  EXPECT_EQ(toolLines(reading.console),
+            ToolHead +
+                "T01         0.8000  rack       0.3000        1       0  plated\n"
+                "T02         1.0000  rack                     1       1  plated\n"
+                "T03         3.2000  file                     2       0  "
+                "non-plated\n"
+                "4 holes, 1 slot\n");
 }
 
 TEST(ToolTable, PlatingFromAttributesAndFromTheName) {
@@ -200,18 +207,19 @@ TEST(ToolTable, PlatingFromAttributesAndFromTheName) {
       ";#@! "
       "TA.AperFunction,Plated,PTH,ComponentDrill\nT1C0.8\n%\nT1\nX10.0Y10.0\nT2\nX20.0Y10."
       "0\nM30\n");
-  EXPECT_EQ(attributes.console, "EXCELLON METRIC TZ 3.3 Format\n" + ToolHead +
-                                    "T01         0.8000  rack                     1       0  "
-                                    "plated\n"
-                                    "T02         1.0000  rack                     1       0  "
-                                    "non-plated\n"
-                                    "2 holes, 0 slots\n");
+  EXPECT_EQ(toolLines(attributes.console),
+            ToolHead +
+                "T01         0.8000  rack                     1       0  "
+                "plated\n"
+                "T02         1.0000  rack                     1       0  "
+                "non-plated\n"
+                "2 holes, 0 slots\n");
   const Reading named =
       readDrill(std::string(Metric) + "T2\nX10.0Y10.0\nX20.0Y10.0\nM30\n", "board-NPTH.drl");
-  EXPECT_EQ(named.console, "EXCELLON METRIC TZ 3.3 Format\n" + ToolHead +
-                               "T02         1.0000  rack                     2       0  "
-                               "non-plated\n"
-                               "2 holes, 0 slots\n");
+  EXPECT_EQ(toolLines(named.console), ToolHead +
+                                          "T02         1.0000  rack                     2       0  "
+                                          "non-plated\n"
+                                          "2 holes, 0 slots\n");
 }
 
 // Diameters that only a writer's comments give are the file's own: they are drilled where the
@@ -223,25 +231,28 @@ TEST(ToolTable, WritersCommentsAndTheirQuantities) {
       ";T03 Holesize 3. = 47.244 Tolerance = +0.000000/-0.000000 NON_PLATED MILS Quantity = 2\n"
       "M48\nINCH\n%\nT01\nX1.0Y1.0\nX1.1Y1.0\nX1.2Y1.0\nT03\nX2.0Y1.0\nX2.5Y1.0\nM30\n");
   EXPECT_EQ(reading.exitStatus, 2);
-  EXPECT_EQ(reading.console, "EXCELLON INCH TZ 2.4 Format\n" + ToolHead +
-                                 "T01         0.8000  rack       0.2032        3       0  plated\n"
-                                 "T03         1.2000  file                     2       0  "
-                                 "non-plated\n"
-                                 "T01: 12 hits in the file's comment, 3 read\n"
-                                 "5 holes, 0 slots\n");
+  EXPECT_EQ(toolLines(reading.console),
+            ToolHead +
+                "T01         0.8000  rack       0.2032        3       0  plated\n"
+                "T03         1.2000  file                     2       0  "
+                "non-plated\n"
+                "T01: 12 hits in the file's comment, 3 read\n"
+                "5 holes, 0 slots\n");
   EXPECT_NE(reading.script.find("Change Dril  0.0472;"), std::string::npos) << reading.script;
 }
 
 TEST(ToolTable, HitsBeforeAnyToolAndATableWithinEightyColumns) {
   const Reading reading = readDrill(
-      "M48\nMETRIC\nT2000C0.5\n%\nX10.0Y10.0\nT2000\nX20.0Y10.0\nT1999\nX30.0Y10.0\nX40.0Y10."
-      "0\nM30\n");
-  EXPECT_EQ(reading.console, "EXCELLON METRIC TZ 3.3 Format\nTool 1999: no diameter\n" + ToolHead +
-                                 "T00         0.0000  none                     1       0\n"
-                                 "T1999       0.0000  none                     2       0\n"
-                                 "T2000       0.5000  file                     1       0\n"
-                                 "Check: T1999 has no diameter in the rack or the file\n"
-                                 "4 holes, 0 slots\n");
+      "M48\nMETRIC\nT2000C0.5\n%\nX10.0Y10.0\nT2000\nX20.0Y10.0\nT1999\nX30.0Y10.0\n"
+      "X40.0Y10.0\nM30\n");
+  EXPECT_NE(reading.console.find("\nTool 1999: no diameter\n"), std::string::npos);
+  EXPECT_EQ(toolLines(reading.console),
+            ToolHead +
+                "T00         0.0000  none                     1       0\n"
+                "T1999       0.0000  none                     2       0\n"
+                "T2000       0.5000  file                     1       0\n"
+                "Check: T1999 has no diameter in the rack or the file\n"
+                "4 holes, 0 slots\n");
 }
 
 TEST(ToolTable, WritersCommentsRead) {

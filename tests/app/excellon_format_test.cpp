@@ -55,6 +55,53 @@ TEST(FormatOptionValue, SettledDefaultsAndOverrides) {
   EXPECT_EQ(app::formatLine(mixed), "EXCELLON INCH LZ 4.4 Format");
 }
 
+// A file's unit line: the unit words with their zero form and digits, in any order, after
+// «INCH», «METRIC», «M71» or «M72».
+TEST(FileUnitLine, PartsTable) {
+  struct Row {
+    const char* words;
+    ExcellonFormat format;
+    bool allKnown;
+  };
+  const Row rows[] = {
+      {"INCH", {Units::Inch, {}, {}}, true},
+      {"METRIC,LZ,000.000", {Units::Metric, Zeros::Leading, DigitCounts{3, 3}}, true},
+      {"M71,TZ", {Units::Metric, Zeros::Trailing, {}}, true},
+      {"M72,LZ,00.0000", {Units::Inch, Zeros::Leading, DigitCounts{2, 4}}, true},
+      {"INCH,TZ,2.4", {Units::Inch, Zeros::Trailing, DigitCounts{2, 4}}, true},
+      {"METRIC,3:3,LZ", {Units::Metric, Zeros::Leading, DigitCounts{3, 3}}, true},
+      {"INCH,TZ,24", {Units::Inch, Zeros::Trailing, {}}, false},
+      {"METRIC,0.3", {Units::Metric, {}, {}}, false},  // no count form without integer digits
+      {"M71,FOO", {Units::Metric, {}, {}}, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_TRUE(app::excellon::isUnitLine(row.words)) << row.words;
+    bool allKnown = false;
+    EXPECT_EQ(app::excellon::unitLine(row.words, allKnown), row.format) << row.words;
+    EXPECT_EQ(allKnown, row.allKnown) << row.words;
+  }
+  EXPECT_FALSE(app::excellon::isUnitLine("M71"));  // M71 alone is a body word
+}
+
+TEST(FormatOrigins, OneLineForTheThreeParts) {
+  using app::excellon::Origin;
+  using Kind = Origin::Kind;
+  EXPECT_EQ(app::excellon::originsLine({{Kind::Line, 3}, {Kind::Digits, 0}, {Kind::Geometry, 0}}),
+            "units: line 3, zeros: digits, digits: geometry");
+  EXPECT_EQ(app::excellon::originsLine({{Kind::Option, 0}, {}, {Kind::Line, 12}}),
+            "units: F-, zeros: default, digits: line 12");
+}
+
+// What the evidence decided sits between the file and the defaults.
+TEST(FormatOptionValue, EvidenceBetweenTheFileAndTheDefaults) {
+  const ExcellonFormat evidence{Units::Metric, Zeros::Leading, DigitCounts{3, 5}};
+  EXPECT_EQ(app::formatLine(app::settle({}, {}, evidence)), "EXCELLON METRIC LZ 3.5 Format");
+  EXPECT_EQ(app::formatLine(app::settle({}, {Units::Inch, {}, {}}, evidence)),
+            "EXCELLON INCH LZ 3.5 Format");
+  EXPECT_EQ(app::formatLine(app::settle({{}, Zeros::Trailing, {}}, {}, evidence)),
+            "EXCELLON METRIC TZ 3.5 Format");
+}
+
 TEST(FormatOptionValue, MarkerOnlyAtTheStartOfAWord) {
   struct Row {
     const char* tail;

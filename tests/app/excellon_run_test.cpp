@@ -28,6 +28,7 @@ std::string metricBoardScript(std::string_view drillName) {
 // The console of MetricBoard, with the plating the drill file's name gives ("" or "  plated").
 std::string metricBoardConsole(std::string_view plating = "") {
   return "EXCELLON METRIC TZ 3.3 Format\r\n"
+         "units: line 2, zeros: line 2, digits: default\r\n"
          "Tool   diameter mm  from   file's own    holes   slots  plating\r\n"
          "T01         0.8000  rack                     1       0" +
          std::string(plating) + "\r\n1 hole, 0 slots\r\n";
@@ -113,6 +114,7 @@ TEST(FormatOption, TraceModeShowsEveryHitAndWaits) {
                             "T=01 = .8 \r\n"
                             "T=02 = 1 \r\n"
                             "EXCELLON METRIC TZ 3.3 Format\r\n"
+                            "units: line 2, zeros: line 2, digits: default\r\n"
                             "Drill T 1= 0.8000\r\n"
                             "Hole (   1.0000    1.0000);\r\n"
                             "? \r\n"
