@@ -317,8 +317,9 @@ void showToolTable(const ReadingSummary& summary, Writer& writer) {
   for (const auto& [n, use] : tools.used()) writer.consoleLine(toolRow(tools, n, use));
   const ToolUse& rest = tools.unlisted();
   if (rest.holes + rest.slots > 0) {
-    writer.consoleLine("other tools: " + std::to_string(rest.holes) + " holes, " +
-                       std::to_string(rest.slots) + " slots");
+    writer.consoleLine("other tools: " + std::to_string(rest.holes) +
+                       (rest.holes == 1 ? " hole, " : " holes, ") + std::to_string(rest.slots) +
+                       (rest.slots == 1 ? " slot" : " slots"));
   }
   quantityLine(tools, writer);
 }

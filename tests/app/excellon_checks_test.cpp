@@ -3,6 +3,7 @@
 // exit status 2; odd boards that are honest stay at 0 without a line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -253,6 +254,28 @@ TEST(ToolTable, HitsBeforeAnyToolAndATableWithinEightyColumns) {
                 "T2000       0.5000  file                     1       0\n"
                 "Check: T1999 has no diameter in the rack or the file\n"
                 "4 holes, 0 slots\n");
+}
+
+// The table is bounded by the rack's range of tools: the hits of any further tool are summed up.
+TEST(ToolTable, AtMostTheRacksRangeOfToolsIsListed) {
+  std::string drill(Metric);
+  for (int n = 1; n <= 2003; ++n) {
+    char lines[40];
+    std::snprintf(lines, sizeof lines, "T%d\nX%d.0Y0.0\n", n, n);
+    drill += lines;
+  }
+  drill += "T2003\nX0.0Y5.0G85X1.0Y5.0\nM30\n";
+  const Reading reading = readDrill(drill);
+  const std::string table = toolLines(reading.console);
+  std::size_t rows = 0;
+  for (std::size_t at = table.find("\nT"); at != std::string::npos;
+       at = table.find("\nT", at + 1)) {
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2001u);
+  EXPECT_NE(table.find("\nT2001 "), std::string::npos);
+  EXPECT_EQ(table.find("\nT2002 "), std::string::npos);
+  EXPECT_NE(table.find("\nother tools: 2 holes, 1 slot\n"), std::string::npos);
 }
 
 TEST(ToolTable, WritersCommentsRead) {
