@@ -46,11 +46,12 @@ std::uint64_t cellKey(std::int64_t cx, std::int64_t cy) {
   return (static_cast<std::uint64_t>(cx) << 32) ^ (static_cast<std::uint64_t>(cy) & 0xFFFFFFFFu);
 }
 
-constexpr std::size_t cellSlots = 2 * maxSurveyedHoles;
-static_assert((cellSlots & (cellSlots - 1)) == 0, "the cell table's size is a power of two");
+// The cell table starts small and doubles whenever half of it is taken: a power of two.
+constexpr std::size_t firstCellSlots = 256;
 
-std::size_t slotOf(std::uint64_t key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (cellSlots - 1);
+// Where a cell's key is looked for first in a table of `slots` slots.
+std::size_t slotOf(std::uint64_t key, std::size_t slots) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (slots - 1);
 }
 
 double squaredDistance(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
@@ -151,11 +152,6 @@ void HoleSurvey::keep(const Spot& spot) {
     if (large_.size() < maxLargeHoles) large_.push_back(spot);
     return;
   }
-  if (small_.empty()) {
-    small_.reserve(maxSurveyedHoles);
-    cellKeys_.assign(cellSlots, 0);
-    cellHeads_.assign(cellSlots, 0);
-  }
   largestSmallRadius_ = std::max(largestSmallRadius_, spot.radius);
   std::uint32_t& head = cellHead(cellKey(cellIndex(spot.x), cellIndex(spot.y)));
   small_.push_back(spot);
@@ -165,18 +161,39 @@ void HoleSurvey::keep(const Spot& spot) {
 
 // The head of a cell's spots, its slot taken where it has none yet.
 std::uint32_t& HoleSurvey::cellHead(std::uint64_t key) {
-  std::size_t slot = slotOf(key);
-  while (cellHeads_[slot] != 0 && cellKeys_[slot] != key) slot = (slot + 1) & (cellSlots - 1);
+  if (2 * (takenCells_ + 1) > cellHeads_.size()) growCells();
+  const std::size_t mask = cellHeads_.size() - 1;
+  std::size_t slot = slotOf(key, cellHeads_.size());
+  while (cellHeads_[slot] != 0 && cellKeys_[slot] != key) slot = (slot + 1) & mask;
+  if (cellHeads_[slot] == 0) ++takenCells_;
   cellKeys_[slot] = key;
   return cellHeads_[slot];
 }
 
 std::uint32_t HoleSurvey::cellHeadOf(std::uint64_t key) const {
   if (cellHeads_.empty()) return 0;
-  for (std::size_t slot = slotOf(key); cellHeads_[slot] != 0; slot = (slot + 1) & (cellSlots - 1)) {
+  const std::size_t mask = cellHeads_.size() - 1;
+  for (std::size_t slot = slotOf(key, cellHeads_.size()); cellHeads_[slot] != 0;
+       slot = (slot + 1) & mask) {
     if (cellKeys_[slot] == key) return cellHeads_[slot];
   }
   return 0;
+}
+
+// Twice the slots, every taken cell moved to its place in them.
+void HoleSurvey::growCells() {
+  const std::size_t slots = cellHeads_.empty() ? firstCellSlots : 2 * cellHeads_.size();
+  std::vector<std::uint64_t> keys(slots, 0);
+  std::vector<std::uint32_t> heads(slots, 0);
+  for (std::size_t old = 0; old < cellHeads_.size(); ++old) {
+    if (cellHeads_[old] == 0) continue;
+    std::size_t slot = slotOf(cellKeys_[old], slots);
+    while (heads[slot] != 0) slot = (slot + 1) & (slots - 1);
+    keys[slot] = cellKeys_[old];
+    heads[slot] = cellHeads_[old];
+  }
+  cellKeys_.swap(keys);
+  cellHeads_.swap(heads);
 }
 
 namespace {

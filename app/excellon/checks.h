@@ -95,12 +95,14 @@ class HoleSurvey {
   std::uint64_t lastSelection_ = 0;
   std::optional<Spot> runDirection_;  // a unit vector in x and y
   std::uint32_t runs_ = 0;
-  // Holes up to 2 mm in cells of 2 mm, found by an open-addressed table of the cells (twice as
-  // many slots as holes, made at the first hole); larger ones in a short list of their own.
+  // Holes up to 2 mm in cells of 2 mm, found by an open-addressed table of the cells that is
+  // never more than half full; larger holes in a short list of their own.
   std::uint32_t& cellHead(std::uint64_t key);
   std::uint32_t cellHeadOf(std::uint64_t key) const;
+  void growCells();
   std::vector<std::uint64_t> cellKeys_;
   std::vector<std::uint32_t> cellHeads_;  // the cell's last spot, plus one; 0 for a free slot
+  std::size_t takenCells_ = 0;
   std::vector<Spot> small_;
   double largestSmallRadius_ = 0;
   std::vector<Spot> large_;
