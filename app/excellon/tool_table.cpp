@@ -189,9 +189,12 @@ Plating Tools::plating(int n) const {
   return filePlating_ != Plating::Unknown ? filePlating_ : namePlating_;
 }
 
-std::optional<std::uint64_t> Tools::statedQuantity(int n) const {
-  const FileTool* tool = fileTool(n);
-  return tool == nullptr ? std::nullopt : tool->quantity;
+std::map<int, std::uint64_t> Tools::statedQuantities() const {
+  std::map<int, std::uint64_t> stated;
+  for (const auto& [n, tool] : fileTools_) {
+    if (tool.quantity) stated[n] = *tool.quantity;
+  }
+  return stated;
 }
 
 void Tools::comment(std::string_view text) {
@@ -295,12 +298,14 @@ std::string toolRow(const Tools& tools, int n, const ToolUse& use) {
 void quantityLine(const Tools& tools, Writer& writer) {
   std::string first;
   std::size_t differing = 0;
-  for (const auto& [n, use] : tools.used()) {
-    const std::optional<std::uint64_t> stated = tools.statedQuantity(n);
-    if (!stated || *stated == use.holes + use.slots) continue;
+  for (const auto& [n, stated] : tools.statedQuantities()) {
+    const auto use = tools.used().find(n);
+    const std::uint64_t read =
+        use == tools.used().end() ? 0 : use->second.holes + use->second.slots;
+    if (stated == read) continue;
     if (differing++ == 0) {
-      first = toolName(n) + ": " + std::to_string(*stated) + " hits in the file's comment, " +
-              std::to_string(use.holes + use.slots) + " read";
+      first = toolName(n) + ": " + std::to_string(stated) + " hits in the file's comment, " +
+              std::to_string(read) + " read";
     }
   }
   if (differing == 0) return;
@@ -312,7 +317,7 @@ void quantityLine(const Tools& tools, Writer& writer) {
 
 void showToolTable(const ReadingSummary& summary, Writer& writer) {
   const Tools& tools = summary.tools;
-  if (tools.used().empty()) return;
+  if (tools.used().empty()) return quantityLine(tools, writer);
   writer.consoleLine(row("Tool", "diameter mm", "from", "file's own", "holes", "slots", "plating"));
   for (const auto& [n, use] : tools.used()) writer.consoleLine(toolRow(tools, n, use));
   const ToolUse& rest = tools.unlisted();

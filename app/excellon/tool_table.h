@@ -87,7 +87,8 @@ class Tools {
   // The file's own diameter: its definition, else a writer's comment.
   std::optional<double> fileDiameter(int n) const;
   Plating plating(int n) const;
-  std::optional<std::uint64_t> statedQuantity(int n) const;
+  // The hits of the tools as writers' comments state them, by number.
+  std::map<int, std::uint64_t> statedQuantities() const;
 
  private:
   struct FileTool {
