@@ -110,7 +110,7 @@ std::uint32_t HoleSurvey::runOf(const Spot& spot) {
     const double step = std::sqrt(dx * dx + dy * dy);
     if (step < last_->radius + spot.radius - overlapMargin) {
       if (!runDirection_) {
-        runDirection_ = Spot{.x = dx / step, .y = dy / step};
+        runDirection_ = Direction{.x = dx / step, .y = dy / step};
         return last_->run;
       }
       const double along = runDirection_->x * dx + runDirection_->y * dy;

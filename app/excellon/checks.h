@@ -93,7 +93,11 @@ class HoleSurvey {
   // along one line, which are not overlaps of different holes.
   std::optional<Spot> last_;
   std::uint64_t lastSelection_ = 0;
-  std::optional<Spot> runDirection_;  // a unit vector in x and y
+  struct Direction {
+    double x = 0;  // a unit vector
+    double y = 0;
+  };
+  std::optional<Direction> runDirection_;
   std::uint32_t runs_ = 0;
   // Holes up to 2 mm in cells of 2 mm, found by an open-addressed table of the cells that is
   // never more than half full; larger holes in a short list of their own.

@@ -1,6 +1,7 @@
 // What a reading writes: the script's grid, tool changes, holes and milling wires, counted, and
 // its console lines (the format, lines not understood or skipped, the count); in trace mode
-// every hole and wire is shown and waited on.
+// every hole and wire is shown and waited on. Every hit also goes to the survey that the checks
+// at the reading's end look at.
 #pragma once
 
 #include <cstdint>
