@@ -18,7 +18,7 @@ struct ReadingSummary;
 class Writer;
 
 // Overlaps are looked for among this many holes from the start of the file.
-constexpr std::uint32_t maxSurveyedHoles = 16384;
+constexpr std::uint32_t maxSurveyedHoles = 8192;
 // Beyond them, every so many holes count for the extent: a board's size does not hide in the
 // few holes between.
 constexpr std::uint64_t extentSampling = 16;
