@@ -74,13 +74,14 @@ void writeScriptLine(Session& session, const Text& text) {
 }
 
 // "4255 holes" and the rest go to the console at the end of the reading; lines it had to skip
-// make the finish one with a reservation.
+// or checks that failed make the finish one that needs a look.
 int readModernExcellon(Session& session) {
   const ReadingCounts counts =
       readExcellon(session.channels.selectInputChannel(ReadChannel),
                    session.channels.selectOutputChannel(ScriptChannel), session.console,
                    session.printer, session.keys, session.runState, session.toolTable);
-  return counts.skippedLines > 0 ? textio::ExitLinesSkipped : textio::ExitFinished;
+  return counts.skippedLines > 0 || counts.checksFailed > 0 ? textio::ExitNeedsLook
+                                                            : textio::ExitFinished;
 }
 
 // The station's translation; a drill file that declares what it cannot honour leaves the script

@@ -39,8 +39,10 @@ inline constexpr int ExitFinished = 0;  // the conversion finished
 inline constexpr int ExitFailed = 1;    // ended after a failure
 inline constexpr int ExitInterrupted = 130;
 // The conversion finished, but the script needs a look: lines with coordinates or slots could
-// not be converted, or the drill file asks for more than the translation honours.
-inline constexpr int ExitLinesSkipped = 2;
+// not be converted, a check of what was read failed, or the drill file asks for more than the
+// translation honours.
+inline constexpr int ExitNeedsLook = 2;
+inline constexpr int ExitLinesSkipped = ExitNeedsLook;
 
 // Not failures: the main routine catches them. Thrown only by resumeAt, endProgram and the
 // interruption of a keyboard line.

@@ -1,12 +1,118 @@
-// The checks of a reading at its end: whether what was read makes a board.
+// The checks of a reading at its end: whether what was read makes a board. The holes are
+// surveyed as they are written (their extent, and overlaps among the first ones in a bounded
+// spatial hash); at the end every failed check gives one console line and makes the reading
+// one that needs a look.
 #pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "app/excellon/format.h"
 
 namespace app::excellon {
 
 struct ReadingSummary;
 class Writer;
 
-// Looks at what was read before the count line; what it finds goes to the console.
+// Overlaps are looked for among this many holes from the start of the file.
+constexpr std::uint32_t maxSurveyedHoles = 8192;
+// Beyond them, every so many holes count for the extent: a board's size does not hide in the
+// few holes between.
+constexpr std::uint64_t extentSampling = 16;
+
+class HoleSurvey {
+ public:
+  struct Overlap {
+    int tool = 0;
+    float x = 0;  // the later of the two holes, as written
+    float y = 0;
+  };
+  // A surveyed hole, in millimetres.
+  struct Spot {
+    double x = 0;
+    double y = 0;
+    double radius = 0;
+    std::uint32_t run = 0;
+    std::uint32_t next = 0;  // the next spot of its cell, plus one; 0 at the end
+  };
+
+  void begin(Units grid) { millimetresPerUnit_ = grid == Units::Inch ? 25.4 : 1.0; }
+  // A tool selected: its diameter in the grid's unit.
+  void tool(int n, double width) {
+    tool_ = n;
+    diameter_ = width * millimetresPerUnit_;
+    ++selection_;
+  }
+  // The `count`th hole: the first ones are surveyed whole, of the later ones a sample goes into
+  // the extent.
+  void hole(const float* written, std::uint64_t count) {
+    if (count <= maxSurveyedHoles || count % extentSampling == 0) survey(written);
+  }
+  // A slot: width, from x, y to x, y.
+  void slot(const float* values) {
+    extend(values[1], values[2]);
+    extend(values[3], values[4]);
+  }
+
+  // The larger side of the box around every hit, in millimetres; 0 without a hit.
+  double extent() const;
+  // The hits at different places seen among the surveyed holes, counted up to 3.
+  int places() const { return static_cast<int>(places_.size()); }
+  const std::optional<Overlap>& overlap() const { return overlap_; }
+
+ private:
+  void extend(float x, float y) {
+    minX_ = std::min(minX_, x);
+    maxX_ = std::max(maxX_, x);
+    minY_ = std::min(minY_, y);
+    maxY_ = std::max(maxY_, y);
+  }
+  void survey(const float* written);
+  bool duplicate(const Spot& spot) const;
+  std::uint32_t runOf(const Spot& spot);
+  void countPlace(const Spot& spot);
+  bool overlapsKept(const Spot& spot) const;
+  void keep(const Spot& spot);
+
+  double millimetresPerUnit_ = 1.0;
+  int tool_ = 0;
+  double diameter_ = 0;  // millimetres
+  std::uint64_t selection_ = 0;
+  float minX_ = std::numeric_limits<float>::infinity();
+  float maxX_ = -std::numeric_limits<float>::infinity();
+  float minY_ = std::numeric_limits<float>::infinity();
+  float maxY_ = -std::numeric_limits<float>::infinity();
+
+  std::uint32_t surveyed_ = 0;
+  std::optional<Overlap> overlap_;
+  std::vector<Spot> places_;  // the first different places, up to 3
+  // The last hole and the drilled slot it belongs to: a row of overlapping hits of one tool
+  // along one line, which are not overlaps of different holes.
+  std::optional<Spot> last_;
+  std::uint64_t lastSelection_ = 0;
+  struct Direction {
+    double x = 0;  // a unit vector
+    double y = 0;
+  };
+  std::optional<Direction> runDirection_;
+  std::uint32_t runs_ = 0;
+  // Holes up to 2 mm in cells of 2 mm, found by an open-addressed table of the cells that is
+  // never more than half full; larger holes in a short list of their own.
+  std::uint32_t& cellHead(std::uint64_t key);
+  std::uint32_t cellHeadOf(std::uint64_t key) const;
+  void growCells();
+  std::vector<std::uint64_t> cellKeys_;
+  std::vector<std::uint32_t> cellHeads_;  // the cell's last spot, plus one; 0 for a free slot
+  std::size_t takenCells_ = 0;
+  std::vector<Spot> small_;
+  double largestSmallRadius_ = 0;
+  std::vector<Spot> large_;
+};
+
+// Looks at what was read, before the count line; each failed check gives one console line.
 void checkReading(const ReadingSummary& summary, Writer& writer);
 
 }  // namespace app::excellon

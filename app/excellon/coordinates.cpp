@@ -45,6 +45,7 @@ bool CoordinateMachine::lookAhead(LineReader& lines, std::string_view& first) {
 // whole reading, then the count.
 void CoordinateMachine::finish() {
   if (!started_ && sawContent_) start();
+  tools_.close(writer_.counts());
   const ReadingSummary summary{writer_.counts(), format(), said_, grid_, tools_};
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
@@ -88,6 +89,7 @@ void CoordinateMachine::overlongLine(std::string_view shown) {
 // «;FILE_FORMAT=2:4», «;FORMAT={3:3/ absolute / metric / suppress trailing zeros}»,
 // «; Format  : 2.4 / Absolute / Inch / …» state the format; other comments say nothing.
 void CoordinateMachine::comment(std::string_view text) {
+  tools_.comment(text);
   if (const std::optional<ExcellonFormat> format = formatComment(text)) stated(*format);
 }
 
@@ -362,6 +364,7 @@ void CoordinateMachine::selectTool(int n, std::string_view shown) {
   toolLost_ = false;
   if (n == 0) return;
   start();
+  tools_.select(n, writer_.counts());
   const double width = diameterOf(n);
   if (!fitsWidthField(static_cast<float>(width))) {
     toolLost_ = true;

@@ -40,6 +40,8 @@ class CoordinateMachine {
   // Reads the lines from `lines`, beginning with `first` (already taken from it), up to «M30»
   // or the end; then the reading's end and the count line.
   ReadingCounts run(LineReader& lines, std::string_view first);
+  // The drill file's name as given: it may say the plating of its tools.
+  void drillFileName(std::string_view name) { tools_.fileName(name); }
 
  private:
   bool lookAhead(LineReader& lines, std::string_view& first);

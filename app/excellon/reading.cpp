@@ -43,6 +43,7 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
   lines.stopRecording();
   excellon::Writer writer(script, console, printer, keys, runState.traceMode != 0);
   excellon::CoordinateMachine reader(writer, keys, *runState.excellonFormat, toolTable);
+  reader.drillFileName(runState.drillName.bytes());
   if (!have) first = {};
   if (station) {
     // Too far in to be read again by the translation: the file is not read as a station's.

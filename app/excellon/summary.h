@@ -12,6 +12,8 @@ struct ReadingCounts {
   std::uint64_t slots = 0;
   // Lines with coordinates or a slot that could not be converted (arcs, unreadable numbers).
   std::uint64_t skippedLines = 0;
+  // Checks of what was read that failed: the script needs a look.
+  std::uint64_t checksFailed = 0;
   bool stationFormat = false;  // the file went to the station's translation; nothing counted
 };
 

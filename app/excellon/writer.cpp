@@ -9,6 +9,7 @@ using textio::ItemSeparator;
 using textio::Text;
 
 void Writer::begin(const SettledFormat& format, Units grid) {
+  survey_.begin(grid);
   consoleLine(formatLine(format));
   scriptLine("Text 'EXCELLON format");
   scriptLine(Text());
@@ -17,6 +18,7 @@ void Writer::begin(const SettledFormat& format, Units grid) {
 
 void Writer::toolChange(int n, double width) {
   const float single = static_cast<float>(width);
+  survey_.tool(n, width);
   if (trace_) {
     printer_.setNumberMask("Drill T##");
     printer_.printInteger(static_cast<std::int16_t>(n), ItemSeparator::Adjacent);
@@ -49,6 +51,7 @@ void Writer::wire(const float* values) {
     scriptLine("Layer 46;");
     layerWritten_ = true;
   }
+  survey_.slot(values);
   if (wireLine_.usable()) {
     wireLine_.write(script_, values);
   } else {

@@ -1,6 +1,7 @@
 // What a reading writes: the script's grid, tool changes, holes and milling wires, counted, and
 // its console lines (the format, lines not understood or skipped, the count); in trace mode
-// every hole and wire is shown and waited on.
+// every hole and wire is shown and waited on. Every hit also goes to the survey that the checks
+// at the reading's end look at.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "app/excellon/checks.h"
 #include "app/excellon/format.h"
 #include "app/excellon/summary.h"
 #include "host/keys.h"
@@ -53,6 +55,7 @@ class Writer {
       holeByMask(written);
     }
     ++counts_.holes;
+    survey_.hole(written, counts_.holes);
     if (trace_) traceHole(written);
   }
   // A slot milled: a wire of width, from x, y to x, y on the milling layer, counted.
@@ -67,10 +70,16 @@ class Writer {
   void lineTooLong();
   // «>line 17: G02X…<?»: a line with coordinates that is not converted, counted.
   void skipped(std::uint64_t lineNumber, std::string_view shown);
+  // A failed check of the reading: its line, and the script needs a look.
+  void needsLook(std::string_view line) {
+    consoleLine(line);
+    ++counts_.checksFailed;
+  }
   // «12 holes, 1 slot», and the lines skipped where there are any.
   void countLine();
 
   const ReadingCounts& counts() const { return counts_; }
+  const HoleSurvey& survey() const { return survey_; }
 
  private:
   void holeByMask(const float* written);
@@ -85,6 +94,7 @@ class Writer {
   host::KeySource& keys_;
   const bool trace_;
   ReadingCounts counts_;
+  HoleSurvey survey_;
   bool layerWritten_ = false;
   std::unordered_set<std::string> shown_;
   bool shownFull_ = false;

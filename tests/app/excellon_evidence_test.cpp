@@ -470,6 +470,8 @@ TEST(ReadingEvidence, LongFileReadOnWholeAfterTheLookAhead) {
                             "units: geometry, zeros: digits, digits: geometry\r\n"
                             ">line 100: X1Y1Q5<?\r\n"
                             ">line 2508: X1Y1Q5<?\r\n"
+                            "Tool   diameter mm  from   file's own    holes   slots  plating\r\n"
+                            "T01         0.8000  rack                  3000       0\r\n"
                             "3000 holes, 0 slots, 2 lines skipped\r\n"),
             std::string::npos)
       << run.output;

@@ -27,9 +27,14 @@ std::string metricBoardScript(std::string_view drillName) {
          ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n";
 }
 
-constexpr std::string_view MetricBoardConsole =
-    "EXCELLON METRIC TZ 3.3 Format\r\nunits: line 2, zeros: line 2, digits: default\r\n1 hole, 0 "
-    "slots\r\n";
+// The console of MetricBoard, with the plating the drill file's name gives ("" or "  plated").
+std::string metricBoardConsole(std::string_view plating = "") {
+  return "EXCELLON METRIC TZ 3.3 Format\r\n"
+         "units: line 2, zeros: line 2, digits: default\r\n"
+         "Tool   diameter mm  from   file's own    holes   slots  plating\r\n"
+         "T01         0.8000  rack                     1       0" +
+         std::string(plating) + "\r\n1 hole, 0 slots\r\n";
+}
 
 // Where "F-" counts and what it refuses; the names around it are cut as without it.
 TEST(FormatOption, FoundOnlyAtTheStartOfAWord) {
@@ -107,19 +112,21 @@ TEST(FormatOption, TraceModeShowsEveryHitAndWaits) {
       h.run({.commandLine = "t-# f-auto r-rack.drl d-board.drl", .keys = {"\r\r"}});
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_EQ(run.keysLeft, 0);
-  EXPECT_EQ(run.output,
-            fx::bannerLines("T-# F-AUTO R-RACK.DRL D-BOARD.DRL") +
-                " 12            4             23 \r\n"
-                "T=01 = .8 \r\n"
-                "T=02 = 1 \r\n"
-                "EXCELLON METRIC TZ 3.3 Format\r\nunits: line 2, zeros: line 2, digits: default\r\n"
-                "Drill T 1= 0.8000\r\n"
-                "Hole (   1.0000    1.0000);\r\n"
-                "? \r\n"
-                "Wire  0.8000 (   1.0000    1.0000) (   2.0000    1.0000);\r\n"
-                "? \r\n"
-                "1 hole, 1 slot\r\n" +
-                fx::closingLines("BOARD.SCR"));
+  EXPECT_EQ(run.output, fx::bannerLines("T-# F-AUTO R-RACK.DRL D-BOARD.DRL") +
+                            " 12            4             23 \r\n"
+                            "T=01 = .8 \r\n"
+                            "T=02 = 1 \r\n"
+                            "EXCELLON METRIC TZ 3.3 Format\r\n"
+                            "units: line 2, zeros: line 2, digits: default\r\n"
+                            "Drill T 1= 0.8000\r\n"
+                            "Hole (   1.0000    1.0000);\r\n"
+                            "? \r\n"
+                            "Wire  0.8000 (   1.0000    1.0000) (   2.0000    1.0000);\r\n"
+                            "? \r\n"
+                            "Tool   diameter mm  from   file's own    holes   slots  plating\r\n"
+                            "T01         0.8000  rack                     1       1\r\n"
+                            "1 hole, 1 slot\r\n" +
+                            fx::closingLines("BOARD.SCR"));
 }
 
 // SM1000 and SM3000 files convert with the option exactly as without it.
@@ -205,7 +212,7 @@ TEST(FormatOption, LongNamesWithTheOption) {
   const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-board-pth.drl"});
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_EQ(run.output, fx::bannerLines("F-AUTO R-RACK.DRL D-BOARD-PTH.DRL") +
-                            std::string(MetricBoardConsole) + fx::closingLines("BOARD-PTH.SCR"));
+                            metricBoardConsole("  plated") + fx::closingLines("BOARD-PTH.SCR"));
   EXPECT_EQ(h.readFile("BOARD-PTH.SCR"), metricBoardScript("BOARD-PTH.DRL"));
 
   ProgramHarness old;
@@ -338,7 +345,7 @@ TEST(FormatOption, FailuresKeepTheirNumbers) {
     EXPECT_EQ(run.output, fx::bannerLines("F-AUTO R-RACK.DRL D-NONE.DRL") +
                               fx::fileFailure(" 53 File not found", "NONE.DRL") +
                               std::string(fx::DrillPrompt) + "board.drl\r\n" +
-                              std::string(MetricBoardConsole) + fx::closingLines("board.SCR"));
+                              metricBoardConsole() + fx::closingLines("board.SCR"));
   }
   {
     ProgramHarness h;

@@ -50,5 +50,19 @@ TEST(DefaultPathProcess, StatusTwoAndOneLineOnStandardError) {
   }
 }
 
+// A check that fails is seen by the shell as exit status 2, with its line on the console.
+TEST(ModernReadingProcess, ExitStatusTwoWhenACheckFailed) {
+  TempDir dir;
+  writeFile(dir.path() / "RACK.DRL", "T01 0.80\r\n");
+  writeFile(dir.path() / "board.drl",
+            "M48\nMETRIC\n%\nT1\nX1.0Y1.0\nX1.254Y1.0\nX1.254Y1.254\nX30.0Y20.0\nM30\n");
+  const RunResult run = runTraxomat(dir.path(), {"f-auto", "r-rack.drl", "d-board.drl"});
+  EXPECT_EQ(run.describe(), "exit 2") << run.out;
+  EXPECT_NE(run.out.find("Check: holes overlap (T01 at 1.2540 1.2540) - is the scale right?\r\n"
+                         "4 holes, 0 slots"),
+            std::string::npos)
+      << run.out;
+}
+
 }  // namespace
 }  // namespace e2e
