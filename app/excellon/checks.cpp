@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/excellon/summary.h"
 #include "app/excellon/tool_table.h"
@@ -280,9 +282,34 @@ void diameterChecks(const Tools& tools, Writer& writer) {
   factor.report(writer, " - is the unit right?");
 }
 
+// A part of the format that neither the file nor its board tells, where it changes what was
+// read: the default taken for it may put every hole at the wrong scale.
+// A single hole has no geometry to tell, and a reading with one place is kept as it is.
+void openFormatCheck(const ReadingSummary& summary, const HoleSurvey& survey, Writer& writer) {
+  if (survey.places() < 2) return;
+  const bool plain = summary.shortestPlain > 0;
+  const DigitCounts& digits = summary.format.digits;
+  std::vector<std::string_view> open;
+  if (summary.origins.units.kind == Origin::Kind::Default) open.push_back("units");
+  // Numbers of the full width read alike from the left and from the right.
+  if (summary.origins.zeros.kind == Origin::Kind::Default && plain &&
+      summary.shortestPlain < digits.integer + digits.decimal) {
+    open.push_back("zeros");
+  }
+  if (summary.origins.digits.kind == Origin::Kind::Default && plain) open.push_back("digits");
+  if (open.empty()) return;
+  std::string line = "Check: ";
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    if (i > 0) line += i + 1 == open.size() ? " and " : ", ";
+    line += open[i];
+  }
+  writer.needsLook(line + " not in the file nor clear from the board - use F-");
+}
+
 }  // namespace
 
 void checkReading(const ReadingSummary& summary, Writer& writer) {
+  openFormatCheck(summary, writer.survey(), writer);
   overlapCheck(writer.survey(), writer);
   sizeCheck(writer.survey(), writer);
   diameterChecks(summary.tools, writer);

@@ -46,7 +46,9 @@ bool CoordinateMachine::lookAhead(LineReader& lines, std::string_view& first) {
 void CoordinateMachine::finish() {
   if (!started_ && sawContent_) start();
   tools_.close(writer_.counts());
-  const ReadingSummary summary{writer_.counts(), format(), said_, grid_, tools_};
+  const ReadingSummary summary{
+      writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
+      evidence_.widestPlain};
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
   writer_.countLine();

@@ -273,6 +273,11 @@ bool Evidence::usable(const Hole& hole, bool points) const {
 Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) const {
   Decision decision;
   decision.firstDeclaredUnits = declared_;
+  for (int count = 1; count < static_cast<int>(byCount_.size()); ++count) {
+    if (byCount_[static_cast<std::size_t>(count)] == 0) continue;
+    if (decision.shortestPlain == 0) decision.shortestPlain = count;
+    decision.widestPlain = count;
+  }
   ExcellonFormat known;
   known.units = option.units ? option.units : file_.units;
   known.zeros = option.zeros ? option.zeros : file_.zeros;

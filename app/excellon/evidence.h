@@ -27,6 +27,10 @@ struct Decision {
   ExcellonFormat format;
   FormatOrigins origins;  // of the parts decided
   std::optional<Units> firstDeclaredUnits;
+  // The digits of the coordinates looked at that have no point: the shortest and the widest
+  // count, 0 when every coordinate had a point (or there was none).
+  int shortestPlain = 0;
+  int widestPlain = 0;
 };
 
 class Evidence {

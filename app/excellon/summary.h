@@ -28,6 +28,10 @@ struct ReadingSummary {
   FormatOrigins origins;        // where its parts came from when the body started
   Units grid;                   // the unit of the script
   const Tools& tools;
+  // The digit counts of the coordinates without a point among those looked at first, the
+  // shortest and the widest; 0 when they all had a point.
+  int shortestPlain = 0;
+  int widestPlain = 0;
 };
 
 }  // namespace excellon

@@ -306,7 +306,7 @@ TEST(FormatOption, OptionsCountAtTheStartOfAWord) {
 // file's own diameter, and a failure of the drill file asks for the drill name alone.
 TEST(FormatOption, NoRackTakesTheFilesDiameters) {
   const std::string drill =
-      "M48\r\nMETRIC,TZ\r\nT01C0.80\r\nT02C1.20\r\n%\r\nT01\r\nX1000Y2000\r\nT02\r\n"
+      "M48\r\nMETRIC,TZ,000.000\r\nT01C0.80\r\nT02C1.20\r\n%\r\nT01\r\nX1000Y2000\r\nT02\r\n"
       "X3000Y2000\r\nM30\r\n";
   ProgramHarness h;
   h.writeFile("BOARD.DRL", drill);

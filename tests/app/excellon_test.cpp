@@ -73,14 +73,18 @@ TEST(ModernReading, UnitsZeroFormsAndDigits) {
        "M48\nINCH,LZ\n%\nT01\nX0125Y01\nX-0125Y00005\nM30\n",
        inch("Change Dril  0.0315;\nHole (   1.2500    1.0000);\nHole (  -1.2500    0.0050);\n"),
        "EXCELLON INCH LZ 2.4 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T01         0.8000  rack                     2       0\n2 holes, 0 "
-           "slots\n"},
+           "T01         0.8000  rack                     2       0\nCheck: digits not in the file "
+           "nor clear from the board - use F-\n2 holes, 0 "
+           "slots\n",
+       2},
       {"inch 2.4, trailing zeros kept: digits from the right", "f-auto",
        "M48\nINCH,TZ\n%\nT02\nX12500Y-5000\nX5Y100000\nM30\n",
        inch("Change Dril  0.0394;\nHole (   1.2500   -0.5000);\nHole (   0.0005   10.0000);\n"),
        "EXCELLON INCH TZ 2.4 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T02         1.0000  rack                     2       0\n2 holes, 0 "
-           "slots\n"},
+           "T02         1.0000  rack                     2       0\nCheck: digits not in the file "
+           "nor clear from the board - use F-\n2 holes, 0 "
+           "slots\n",
+       2},
       {"inch 2.3 TZ named by the option over a silent file", "f-inch,tz,00.000",
        "M48\nINCH\n%\nT01\nX1250Y-500\nM30\n",
        inch("Change Dril  0.0315;\nHole (   1.2500   -0.5000);\n"),
@@ -147,8 +151,10 @@ TEST(ModernReading, UnitsZeroFormsAndDigits) {
        inch("Change Dril  0.0315;\nHole (   1.0000    1.0000);\nHole (   1.0000    0.5000);\n"
             "Hole (   0.5000    0.5000);\n"),
        "EXCELLON INCH TZ 2.4 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T01         0.8000  rack                     3       0\n3 holes, 0 "
-           "slots\n"},
+           "T01         0.8000  rack                     3       0\nCheck: digits not in the file "
+           "nor clear from the board - use F-\n3 holes, 0 "
+           "slots\n",
+       2},
   };
   for (const Row& row : rows) runRow(row);
 }
@@ -248,7 +254,8 @@ TEST(ModernReading, CoordinatesAndTools) {
        metric("Change Dril  0.8000;\nHole (   1.0000    2.0000);\nHole (   3.0000    2.0000);\n"
               "Hole (   3.0000    4.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T01         0.8000  rack                     3       0\nCheck: board only 2.00 mm "
+           "T01         0.8000  rack                     3       0\nCheck: digits not in the file "
+           "nor clear from the board - use F-\nCheck: board only 2.00 mm "
            "across - is the scale right?\n3 holes, 0 "
            "slots\n",
        2},
@@ -257,7 +264,8 @@ TEST(ModernReading, CoordinatesAndTools) {
        metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\nHole (   1.5000    1.0000);\n"
               "Hole (   1.5000    0.7500);\nHole (   0.0000    0.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T01         0.8000  rack                     4       0\nCheck: holes overlap (T01 at "
+           "T01         0.8000  rack                     4       0\nCheck: digits not in the file "
+           "nor clear from the board - use F-\nCheck: holes overlap (T01 at "
            "1.5000 0.7500) - is the scale right?\nCheck: board only 1.50 mm across - is the scale "
            "right?\n4 holes, 0 "
            "slots\n",
@@ -267,7 +275,8 @@ TEST(ModernReading, CoordinatesAndTools) {
        metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\nHole (   2.0000    2.0000);\n"
               "Hole (   0.5000    0.5000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T01         0.8000  rack                     3       0\nCheck: holes overlap (T01 at "
+           "T01         0.8000  rack                     3       0\nCheck: digits not in the file "
+           "nor clear from the board - use F-\nCheck: holes overlap (T01 at "
            "0.5000 0.5000) - is the scale right?\nCheck: board only 1.50 mm across - is the scale "
            "right?\n3 holes, 0 "
            "slots\n",
@@ -284,14 +293,18 @@ TEST(ModernReading, CoordinatesAndTools) {
               "Hole (   3.0000    0.0000);\nHole (   4.0000   -0.5000);\n"
               "Hole (   0.0000    0.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T01         0.8000  rack                     5       0\n5 holes, 0 "
-           "slots\n"},
+           "T01         0.8000  rack                     5       0\nCheck: digits not in the file "
+           "nor clear from the board - use F-\n5 holes, 0 "
+           "slots\n",
+       2},
       {"tools defined in the body", "f-metric,tz", "T3C0.5\nX1000Y1000\nT4C1.25\nX2000Y2000\nM30\n",
        metric("Change Dril  0.5000;\nHole (   1.0000    1.0000);\nChange Dril  1.2500;\n"
               "Hole (   2.0000    2.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: F-, zeros: F-, digits: default\n" + ToolHead +
            "T03         0.5000  file                     1       0\nT04         1.2500  file       "
-           "              1       0\n2 holes, 0 slots\n"},
+           "              1       0\nCheck: digits not in the file nor clear from the board - use "
+           "F-\n2 holes, 0 slots\n",
+       2},
       {"the rack's diameter wins over the file's", "f-auto",
        "M48\nMETRIC,TZ\nT1C0.3\n%\nT1\nX1000Y1000\nM30\n",
        metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
@@ -305,7 +318,8 @@ TEST(ModernReading, CoordinatesAndTools) {
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\nTool 5: no "
        "diameter\n" +
            ToolHead +
-           "T05         0.0000  none                     2       0\nCheck: T05 has no diameter in "
+           "T05         0.0000  none                     2       0\nCheck: digits not in the file "
+           "nor clear from the board - use F-\nCheck: T05 has no diameter in "
            "the rack or the file\n2 holes, 0 slots\n",
        2},
   };
@@ -384,7 +398,8 @@ TEST(ModernReading, EdgesOfValuesToolsAndTheFile) {
        "R3X5000<?\n" +
            ToolHead +
            "T01         0.8000  rack                     2       0\n"
-           "Check: board 9989 mm across - is the scale right?\n2 holes, 0 slots, 1 line skipped\n",
+           "Check: digits not in the file nor clear from the board - use F-\nCheck: board 9989 mm "
+           "across - is the scale right?\n2 holes, 0 slots, 1 line skipped\n",
        2},
       {"a slot beyond the field", "f-auto", head + "T02\nX1000Y1000G85X99999999Y1000\nM30\n",
        metric("Change Dril  1.0000;\n"),
@@ -415,7 +430,8 @@ TEST(ModernReading, EdgesOfValuesToolsAndTheFile) {
            ToolHead +
            "T01         0.8000  rack                     1       0\n"
            "T02         1.0000  rack                     1       0\n"
-           "2 holes, 0 slots, 3 lines skipped\n",
+           "Check: digits not in the file nor clear from the board - use F-\n2 holes, 0 slots, 3 "
+           "lines skipped\n",
        2},
       {"byte 26 ends the file where only line ends and bytes 26 follow", "f-auto",
        rawHead + "X1000Y1000\r\n\x1a\r\n\r\x1a\x1a\n",
@@ -437,7 +453,8 @@ TEST(ModernReading, EdgesOfValuesToolsAndTheFile) {
        "default\n>\x1a<?\n>line 8: G02X1Y1<?\n" +
            ToolHead +
            "T01         0.8000  rack                     2       0\n"
-           "2 holes, 0 slots, 1 line skipped\n",
+           "Check: digits not in the file nor clear from the board - use F-\n2 holes, 0 slots, 1 "
+           "line skipped\n",
        2, true},
       {"byte 26 inside a line: the lines keep the numbers an editor shows", "f-auto",
        rawHead + "X1000\x1aY1000\r\n\r\nG02X1Y1\r\nM30\r\n",
@@ -446,7 +463,8 @@ TEST(ModernReading, EdgesOfValuesToolsAndTheFile) {
        "default\n>\x1a<?\n>line 7: G02X1Y1<?\n" +
            ToolHead +
            "T01         0.8000  rack                     2       0\n"
-           "2 holes, 0 slots, 1 line skipped\n",
+           "Check: digits not in the file nor clear from the board - use F-\n2 holes, 0 slots, 1 "
+           "line skipped\n",
        2, true},
       {"lines longer than the reader keeps: skipped, a comment not understood", "f-auto",
        head + "T01\nX1000Y1000\nX" + std::string(1100, '1') + "Y1\nM" + std::string(1100, '0') +
