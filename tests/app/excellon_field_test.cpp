@@ -284,8 +284,11 @@ void readBoth(const std::string& what, const std::string& rack, const field::Dri
   EXPECT_TRUE(named.right) << what << " named " << drill.option << ": " << named.fault;
 
   const Outcome automatic = run("auto", rack, drill);
-  const bool said =
-      automatic.origins.find("default") != std::string::npos || automatic.exitStatus == 2;
+  // A wrong reading ends with exit status 2; only a single hole, which no geometry can tell,
+  // is left at 0 with its defaults said.
+  const bool singleHole = what.ends_with(", single");
+  const bool said = automatic.exitStatus == 2 ||
+                    (singleHole && automatic.origins.find("default") != std::string::npos);
   if (!automatic.right && std::getenv("TRAX_FIELD_REPORT") != nullptr) {
     std::printf("  %s: %s (exit %d): %s\n", what.c_str(), automatic.origins.c_str(),
                 automatic.exitStatus, automatic.fault.c_str());
