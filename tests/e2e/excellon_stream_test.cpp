@@ -64,5 +64,40 @@ TEST(ModernReadingProcess, ExitStatusTwoWhenACheckFailed) {
       << run.out;
 }
 
+// The bundled board of today's form converts with F-AUTO, with the station's rack or with none
+// (an empty answer at the rack prompt): the same script, each tool's diameter said where it
+// came from, exit status 0.
+TEST(ModernReadingProcess, TheBundledModernBoard) {
+  TempDir dir;
+  dir.copyExamples();
+  const RunResult withRack =
+      runTraxomatIn("C.UTF-8", dir.path(), {"f-auto", "r-rack.drl", "d-newboard.drl"});
+  EXPECT_EQ(withRack.describe(), "exit 0") << withRack.out;
+  EXPECT_EQ(withRack.err, "");
+  EXPECT_NE(withRack.out.find("EXCELLON METRIC TZ 3.3 Format\r\n"
+                              "units: line 5, zeros: line 5, digits: line 3\r\n"),
+            std::string::npos)
+      << withRack.out;
+  EXPECT_NE(withRack.out.find("T02         1.0000  rack                     4       1  plated\r\n"
+                              "T03         3.2000  rack                     4       0  plated\r\n"
+                              "16 holes, 1 slot\r\n"),
+            std::string::npos)
+      << withRack.out;
+  const std::string script = readFile(dir.path() / "NEWBOARD.SCR");
+  EXPECT_NE(script.find("Hole (  33.0200   12.7000);\r\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("Wire  1.0000 (  30.4800   20.0000) (  38.1000   20.0000);\r\n"),
+            std::string::npos)
+      << script;
+
+  std::filesystem::remove(dir.path() / "NEWBOARD.SCR");
+  const RunResult rackless =
+      runTraxomatIn("C.UTF-8", dir.path(), {"f-auto", "d-newboard.drl"}, "\n");
+  EXPECT_EQ(rackless.describe(), "exit 0") << rackless.out;
+  EXPECT_NE(rackless.out.find("T03         3.2000  file                     4       0  plated\r\n"),
+            std::string::npos)
+      << rackless.out;
+  EXPECT_EQ(readFile(dir.path() / "NEWBOARD.SCR"), script);
+}
+
 }  // namespace
 }  // namespace e2e
