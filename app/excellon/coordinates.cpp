@@ -366,12 +366,13 @@ void CoordinateMachine::selectTool(int n, std::string_view shown) {
   toolLost_ = false;
   if (n == 0) return;
   start();
-  tools_.select(n, writer_.counts());
   const double width = diameterOf(n);
   if (!fitsWidthField(static_cast<float>(width))) {
     toolLost_ = true;
     return skipped(shown);
   }
+  // A selection that is skipped drills nothing: it stays out of the table of tools.
+  tools_.select(n, writer_.counts());
   toolWidth_ = width;
   writer_.toolChange(n, toolWidth_);
 }

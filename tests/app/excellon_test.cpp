@@ -416,8 +416,6 @@ TEST(ModernReading, EdgesOfValuesToolsAndTheFile) {
        "T3<?\n>line 6: X1000Y1000<?\n" +
            ToolHead +
            "T01         0.8000  rack                     1       0\n"
-           "T03       150.0000  file                     0       0\n"
-           "Check: T03 is 150.0000 mm, outside 0.1..10 mm - is the unit right?\n"
            "1 hole, 0 slots, 2 lines skipped\n",
        2},
       {"after a tool word that cannot be read, no hole until the next good one", "f-auto",
