@@ -39,7 +39,7 @@ class HoleSurvey {
     std::uint32_t next = 0;  // the next spot of its cell, plus one; 0 at the end
   };
 
-  void begin(Units grid) { millimetresPerUnit_ = grid == Units::Inch ? 25.4 : 1.0; }
+  void begin(Units grid) { millimetresPerUnit_ = grid == Units::Inch ? MillimetresPerInch : 1.0; }
   // A tool selected: its diameter in the grid's unit.
   void tool(int n, double width) {
     tool_ = n;

@@ -7,8 +7,6 @@
 
 namespace app::excellon {
 
-constexpr double MillimetresPerInch = 25.4;
-
 ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) {
   std::string_view text = first;
   bool have = true;

@@ -12,8 +12,6 @@ namespace app::excellon {
 
 namespace {
 
-constexpr double millimetresPerInch = 25.4;
-
 // Tool diameters and board sizes a drill file means, in millimetres.
 constexpr double smallestDiameter = 0.08;
 constexpr double largestDiameter = 12.0;
@@ -51,7 +49,7 @@ std::optional<DigitCounts> coordinateForm(std::string_view text) {
 }
 
 double unitMillimetres(Units units) {
-  return units == Units::Inch ? millimetresPerInch : 1.0;
+  return units == Units::Inch ? MillimetresPerInch : 1.0;
 }
 
 // A ratio near 10, 25.4, 100, 254, 1000 or their inverses: one side is read in the wrong unit

@@ -64,6 +64,8 @@ std::int16_t findFormatOption(const textio::Text& tail);
 
 namespace app::excellon {
 
+inline constexpr double MillimetresPerInch = 25.4;
+
 // «;FILE_FORMAT=2:4», «;FORMAT={3:3/ absolute / metric / suppress trailing zeros}»,
 // «; Format  : 2.4 / Absolute / Inch / …» (the text after the «;») state the format; absent
 // for other comments.

@@ -14,7 +14,6 @@ namespace app::excellon {
 
 namespace {
 
-constexpr double MillimetresPerInch = 25.4;
 // A file's diameter this close to the one written is the same drill (0.0315 in is 0.8001 mm).
 constexpr double sameDiameter = 0.005;
 
