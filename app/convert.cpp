@@ -94,7 +94,7 @@ int translateStationDrill(Session& session) {
                      session.printer, session.keys, state, session.toolTable);
   if (!unhonoured) return textio::ExitFinished;
   state.endNotice = unhonouredHint(state.drillName, *unhonoured);
-  return textio::ExitLinesSkipped;
+  return textio::ExitNeedsLook;
 }
 
 // Header, body and trailer of the script; the script channel is closed at the end. Returns the

@@ -42,7 +42,6 @@ inline constexpr int ExitInterrupted = 130;
 // not be converted, a check of what was read failed, or the drill file asks for more than the
 // translation honours.
 inline constexpr int ExitNeedsLook = 2;
-inline constexpr int ExitLinesSkipped = ExitNeedsLook;
 
 // Not failures: the main routine catches them. Thrown only by resumeAt, endProgram and the
 // interruption of a keyboard line.
