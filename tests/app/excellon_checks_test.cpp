@@ -18,14 +18,7 @@ namespace {
 namespace fx = support::fixture;
 using support::ProgramHarness;
 
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using fx::crlf;
 
 struct Reading {
   int exitStatus = -1;

@@ -15,15 +15,7 @@ namespace {
 namespace fx = support::fixture;
 using support::ProgramHarness;
 
-// "a\nb\n" -> "a\r\nb\r\n".
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using fx::crlf;
 
 std::string scriptOf(std::string_view drillName, std::string_view body) {
   return "Text 'This Script file is converted with " + std::string(fx::Banner) + "\r\n" +

@@ -12,11 +12,7 @@ namespace {
 namespace fx = support::fixture;
 using support::ProgramHarness;
 
-ProgramHarness& withBoard(ProgramHarness& h) {
-  h.writeFile("RACK.DRL", fx::Rack);
-  h.writeFile("BOARD.DRL", fx::Board);
-  return h;
-}
+using support::withBoard;
 
 TEST(ConversionRun, NamesFromTheOptionsNeedNoPrompt) {
   ProgramHarness h;

@@ -15,11 +15,7 @@ namespace {
 namespace fx = support::fixture;
 using support::ProgramHarness;
 
-ProgramHarness& withBoard(ProgramHarness& h, std::string_view drill = fx::Board) {
-  h.writeFile("RACK.DRL", fx::Rack);
-  h.writeFile("BOARD.DRL", drill);
-  return h;
-}
+using support::withBoard;
 
 TEST(Recovery, MissingRackGivenAsOptionAsksForBothNames) {
   ProgramHarness h;

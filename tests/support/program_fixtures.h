@@ -59,4 +59,14 @@ inline std::string fileFailure(std::string_view numberAndMessage, std::string_vi
   return "\r\n" + std::string(numberAndMessage) + " " + std::string(file) + "\r\n \r\n";
 }
 
+// "a\nb\n" -> "a\r\nb\r\n".
+inline std::string crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace support::fixture

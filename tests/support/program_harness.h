@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/host_files.h"
+#include "tests/support/program_fixtures.h"
 #include "tests/support/scripted_keys.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tracking_files.h"
@@ -91,5 +92,12 @@ class ProgramHarness {
  private:
   TempDir directory_{"traxomat-run-"};
 };
+
+// The rack and drill file most runs start from: the fixture rack and `drill` as BOARD.DRL.
+inline ProgramHarness& withBoard(ProgramHarness& h, std::string_view drill = fixture::Board) {
+  h.writeFile("RACK.DRL", fixture::Rack);
+  h.writeFile("BOARD.DRL", drill);
+  return h;
+}
 
 }  // namespace support

@@ -18,11 +18,7 @@ namespace {
 namespace fx = support::fixture;
 using support::ProgramHarness;
 
-ProgramHarness& withBoard(ProgramHarness& h, std::string_view drill = fx::Board) {
-  h.writeFile("RACK.DRL", fx::Rack);
-  h.writeFile("BOARD.DRL", drill);
-  return h;
-}
+using support::withBoard;
 
 // A script, or the temporary it is written under (".BOARD.SCR.<pid>.<n>.tmp").
 bool endsWithScr(std::string_view path) {
