@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/cp437.h"
+#include "host/win32/control.h"
 
 namespace host::win32 {
 
@@ -61,15 +62,22 @@ void HandleStream::writeOut(std::string_view bytes) {
     DWORD written = 0;
     failed_ =
         !WriteConsoleW(handle_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    if (!failed_ && !bytes.empty()) lineStart_.store(bytes.back() == '\n');
     return;
   }
   while (!bytes.empty() && !failed_) {
     DWORD written = 0;
     const auto piece = static_cast<DWORD>(std::min(bytes.size(), PieceSize));
-    if (!WriteFile(handle_, bytes.data(), piece, &written, nullptr) || written == 0) {
+    bool stored = false;
+    {
+      const control::BlockingCall blocking;  // a pipe nobody reads
+      stored = WriteFile(handle_, bytes.data(), piece, &written, nullptr) && written != 0;
+    }
+    if (!stored) {
       failed_ = true;
       return;
     }
+    lineStart_.store(bytes[written - 1] == '\n');
     bytes.remove_prefix(written);
   }
 }

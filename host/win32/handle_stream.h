@@ -3,6 +3,7 @@
 // glyph, control bytes below 32 as themselves.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ class HandleStream final : public ByteStream {
   // After a failed write the stream drops what comes: the program's end is not held up by an
   // output nobody takes.
   void flush() override;
+  // A write failed: the stream took nothing since.
+  bool failed() const { return failed_; }
+  // Whether what reached the handle so far ends a line (or is nothing); any thread may ask.
+  bool atLineStart() const { return lineStart_.load(); }
+  void* handle() const { return handle_; }
 
  private:
   void writeOut(std::string_view bytes);
@@ -31,6 +37,7 @@ class HandleStream final : public ByteStream {
   void* handle_;
   bool console_ = false;
   bool failed_ = false;
+  std::atomic<bool> lineStart_{true};
   std::string buffer_;
 };
 

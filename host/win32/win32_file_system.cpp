@@ -3,9 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "host/ascii.h"
+#include "host/win32/control.h"
 #include "host/win32/names.h"
 #include "host/win32/temporaries.h"
 
@@ -79,6 +83,58 @@ std::wstring ownSpelling(const std::wstring& path) {
 bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD attributes) {
   return SetFileAttributesW(temporary.c_str(), attributes) &&
          MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// A transfer on a pipe or a device may wait until someone else acts: an interruption from
+// outside may cut it short.
+template <typename Call>
+BOOL transfer(Call call, bool regular) {
+  if (regular) return call();
+  const control::BlockingCall blocking;
+  return call();
+}
+
+// A read of a pipe or a device, which waits until its writer acts, on a thread of its own: the
+// program waits for it or for an interruption, whichever comes first (a blocked read cannot be
+// cut short everywhere). A read left behind finishes into a buffer of its own, which the thread
+// keeps. False on an interruption; else `done` and the host's answer as ReadFile gives them.
+struct AsideRead {
+  HANDLE handle = nullptr;
+  std::vector<std::uint8_t> bytes;
+  DWORD got = 0;
+  BOOL done = FALSE;
+  DWORD error = 0;
+  HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~AsideRead() {
+    if (finished != nullptr) CloseHandle(finished);
+  }
+};
+
+bool readAside(HANDLE handle, std::uint8_t* buffer, DWORD size, DWORD& got, BOOL& done) {
+  auto read = std::make_shared<AsideRead>();
+  read->handle = handle;
+  read->bytes.resize(size);
+  if (read->finished == nullptr) {
+    done = ReadFile(handle, buffer, size, &got, nullptr);
+    return true;
+  }
+  std::thread([read] {
+    read->done = ReadFile(read->handle, read->bytes.data(), static_cast<DWORD>(read->bytes.size()),
+                          &read->got, nullptr);
+    read->error = GetLastError();
+    SetEvent(read->finished);
+  }).detach();
+  const HANDLE waits[] = {read->finished, static_cast<HANDLE>(control::interruptEvent())};
+  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return false;
+  got = read->got;
+  done = read->done;
+  std::copy_n(read->bytes.begin(), got, buffer);
+  SetLastError(read->error);
+  return true;
+}
+
+bool cutShort(DWORD error) {
+  return error == ERROR_OPERATION_ABORTED && control::interruptRecorded();
 }
 
 }  // namespace
@@ -327,9 +383,16 @@ FileError Win32FileSystem::read(FileHandle handle, std::uint8_t* buffer, std::si
   if (file == nullptr) return FileError::Other;
   const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
   DWORD got = 0;
-  if (!ReadFile(file->handle, buffer, asked, &got, nullptr)) {
+  BOOL done = FALSE;
+  if (file->regular) {
+    done = ReadFile(file->handle, buffer, asked, &got, nullptr);
+  } else if (!readAside(file->handle, buffer, asked, got, done)) {
+    return FileError::Interrupted;
+  }
+  if (!done) {
     const DWORD error = GetLastError();
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return FileError::None;
+    if (cutShort(error)) return FileError::Interrupted;
     return classifyError(error, transferStep(handle));
   }
   count = got;
@@ -345,8 +408,12 @@ FileError Win32FileSystem::write(FileHandle handle, const std::uint8_t* buffer, 
   while (written < size) {
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - written, 1u << 30));
     DWORD stored = 0;
-    if (!WriteFile(file->handle, buffer + written, piece, &stored, nullptr)) {
-      return classifyError(GetLastError(), transferStep(handle));
+    if (!transfer(
+            [&] { return WriteFile(file->handle, buffer + written, piece, &stored, nullptr); },
+            file->regular)) {
+      const DWORD error = GetLastError();
+      if (cutShort(error)) return FileError::Interrupted;
+      return classifyError(error, transferStep(handle));
     }
     if (stored == 0) return FileError::DiskFull;
     written += stored;

@@ -58,6 +58,8 @@ class Win32Host {
   // Flushes the screen and the output, then gives the console back: the input mode and the
   // cursor as they were. Idempotent.
   void restore();
+  // Standard output refused bytes: the console was not shown in full.
+  bool outputFailed() const;
 
  private:
   void wireKeys();
