@@ -29,6 +29,7 @@ std::wstring consoleText(std::string_view bytes) {
 HandleStream::HandleStream(void* handle) : handle_(handle) {
   DWORD mode = 0;
   console_ = GetConsoleMode(handle_, &mode) != FALSE;
+  waits_ = !console_ && GetFileType(handle_) != FILE_TYPE_DISK;
   buffer_.reserve(Capacity);
 }
 
@@ -69,8 +70,10 @@ void HandleStream::writeOut(std::string_view bytes) {
     DWORD written = 0;
     const auto piece = static_cast<DWORD>(std::min(bytes.size(), PieceSize));
     bool stored = false;
-    {
+    if (waits_) {
       const control::BlockingCall blocking;  // a pipe nobody reads
+      stored = WriteFile(handle_, bytes.data(), piece, &written, nullptr) && written != 0;
+    } else {
       stored = WriteFile(handle_, bytes.data(), piece, &written, nullptr) && written != 0;
     }
     if (!stored) {

@@ -36,6 +36,7 @@ class HandleStream final : public ByteStream {
 
   void* handle_;
   bool console_ = false;
+  bool waits_ = false;  // a pipe or a device: a write may wait for its reader
   bool failed_ = false;
   std::atomic<bool> lineStart_{true};
   std::string buffer_;

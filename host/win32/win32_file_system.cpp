@@ -278,6 +278,11 @@ WholeFileSystem::Made Win32FileSystem::makeTemporary(const WholeTarget& target,
   const std::size_t slash = path.rfind(L'\\');
   const std::wstring wide = path.substr(0, slash + 1) + L"." + path.substr(slash + 1) + L"." +
                             wideOf(std::string(tag)) + L".tmp";
+  // A name too long for the host (which answers "path not found" for it): no temporary.
+  if (wide.size() >= MAX_PATH) {
+    error = FileError::BadName;
+    return Made::Failed;
+  }
   const HANDLE made = CreateFileW(wide.c_str(), GENERIC_WRITE, TemporaryShareMode, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (made == INVALID_HANDLE_VALUE) {
