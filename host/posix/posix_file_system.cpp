@@ -317,8 +317,8 @@ FileError PosixFileSystem::createFile(std::string_view fullName) {
   return FileError::None;
 }
 
-// The file that a path names once the symbolic links of its last component are followed; the
-// path itself when it is no link, or names nothing.
+// The file a path names once the symbolic links of its last component are followed; the path
+// itself when it is no link, or names nothing.
 FileError PosixFileSystem::followLinks(const std::string& path, std::string& final) {
   final = path;
   for (int step = 0; step < MaxLinks; ++step) {
