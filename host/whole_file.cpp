@@ -47,7 +47,7 @@ void WholeFileSystem::writeAside(std::string_view fullName, FileHandle& handle) 
   Aside aside;
   FileHandle temporary = -1;
   FileError error = FileError::None;
-  if (makeAside(target, aside, temporary, error) != Made::Made) return;
+  if (makeAside(target, aside, temporary, error) != Try::Made) return;
   aside.identity = handleFacts(handle).identity;
   closeHandle(handle);  // the file was only opened: nothing of it can be lost
   asides_[temporary] = std::move(aside);
@@ -56,30 +56,31 @@ void WholeFileSystem::writeAside(std::string_view fullName, FileHandle& handle) 
 
 // A missing file written whole is its temporary until the commit. The temporary answers as
 // the file would; only a name too long for the temporary, or every name taken, makes the file
-// in place.
+// in place. A file that another run made meanwhile is the one the next openWrite opens.
 FileError WholeFileSystem::create(std::string_view fullName) {
   dropCreated();
   WholeTarget target;
-  bool aside = false;
-  if (const FileError error = newTarget(fullName, target, aside); error != FileError::None) {
+  NewFile how = NewFile::InPlace;
+  if (const FileError error = newTarget(fullName, target, how); error != FileError::None) {
     return error;
   }
-  if (aside) {
+  if (how == NewFile::There) return FileError::None;
+  if (how == NewFile::Aside) {
     Aside made;
     FileHandle handle = -1;
     FileError error = FileError::None;
     switch (makeAside(target, made, handle, error)) {
-      case Made::Made:
+      case Try::Made:
         if (const FileError closed = closeHandle(handle); closed != FileError::None) {
           removeTemporary(made.temporary);
           return closed;
         }
         created_ = Created{std::string(fullName), std::move(made)};
         return FileError::None;
-      case Made::Failed:
+      case Try::Failed:
         if (error != FileError::BadName) return error;
         break;
-      case Made::NameTaken:
+      case Try::NameTaken:
         break;
     }
   }
@@ -105,23 +106,23 @@ void WholeFileSystem::dropCreated() {
   created_.reset();
 }
 
-WholeFileSystem::Made WholeFileSystem::makeAside(const WholeTarget& target, Aside& aside,
-                                                 FileHandle& handle, FileError& error) {
+WholeFileSystem::Try WholeFileSystem::makeAside(const WholeTarget& target, Aside& aside,
+                                                FileHandle& handle, FileError& error) {
   const std::string id = std::to_string(processId());
   for (int attempt = 0; attempt < CountedTries + RandomTries; ++attempt) {
     const std::string tag = attempt < CountedTries ? id + "." + std::to_string(++counted_)
                                                    : id + "-" + hexadecimal(randomPart());
     switch (makeTemporary(target, tag, aside.temporary, handle, error)) {
-      case Made::Made:
+      case Try::Made:
         aside.target = target;
-        return Made::Made;
-      case Made::Failed:
-        return Made::Failed;
-      case Made::NameTaken:
+        return Try::Made;
+      case Try::Failed:
+        return Try::Failed;
+      case Try::NameTaken:
         break;
     }
   }
-  return Made::NameTaken;
+  return Try::NameTaken;
 }
 
 FileFacts WholeFileSystem::facts(FileHandle handle) {

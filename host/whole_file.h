@@ -56,8 +56,12 @@ class WholeFileSystem : public FileSystem {
   FileError commit(FileHandle handle) final;
 
  protected:
-  // What became of one try of a temporary.
-  enum class Made : std::uint8_t { Made, NameTaken, Failed };
+  // Where a missing file is made: aside (its temporary), in place, or nowhere, because a file
+  // of that name is there by now (another run made it since it was looked up: the next
+  // openWrite opens it).
+  enum class NewFile : std::uint8_t { Aside, InPlace, There };
+  // What became of one try of a temporary's name.
+  enum class Try : std::uint8_t { Made, NameTaken, Failed };
 
   // A host's destructor calls it before it closes what is open: a temporary that create() made
   // and no openWrite took is removed.
@@ -75,15 +79,15 @@ class WholeFileSystem : public FileSystem {
   // Whether the file open on `handle` (opened from `fullName` for writing) may be replaced by
   // a new file, and what the replacement must keep; false: it is written in place.
   virtual bool mayReplace(std::string_view fullName, FileHandle handle, WholeTarget& target) = 0;
-  // Where the missing file `fullName` goes (a dangling symbolic link's target); false when it is
-  // made in place. A failure when the name can be no new file.
-  virtual FileError newTarget(std::string_view fullName, WholeTarget& target, bool& aside) = 0;
+  // Where the missing file `fullName` goes (a dangling symbolic link's target), and how it is
+  // made. A failure when the name can be no new file.
+  virtual FileError newTarget(std::string_view fullName, WholeTarget& target, NewFile& how) = 0;
   // A new file beside the target named "." + its name + "." + `tag` + ".tmp", open for writing
   // on `handle`, with what the target keeps; `temporary` its host path. NameTaken when a file of
   // that name is there; Failed with `error` the host's answer (as a create of the file would
   // give it) when none can be made.
-  virtual Made makeTemporary(const WholeTarget& target, std::string_view tag,
-                             std::string& temporary, FileHandle& handle, FileError& error) = 0;
+  virtual Try makeTemporary(const WholeTarget& target, std::string_view tag, std::string& temporary,
+                            FileHandle& handle, FileError& error) = 0;
   // Opens a temporary again, as an existing file is opened for writing.
   virtual FileError reopenTemporary(const std::string& temporary, FileHandle& handle) = 0;
   // Puts the closed temporary in its target's place.
@@ -108,7 +112,7 @@ class WholeFileSystem : public FileSystem {
 
   // The first name of the tries that is free; Failed when none is or the host answers
   // otherwise.
-  Made makeAside(const WholeTarget& target, Aside& aside, FileHandle& handle, FileError& error);
+  Try makeAside(const WholeTarget& target, Aside& aside, FileHandle& handle, FileError& error);
   void writeAside(std::string_view fullName, FileHandle& handle);
   FileError openCreated(FileHandle& handle);
 

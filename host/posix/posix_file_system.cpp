@@ -283,8 +283,8 @@ bool PosixFileSystem::mayReplace(std::string_view, FileHandle handle, WholeTarge
   return true;
 }
 
-// A symbolic link that dangles makes the file it names; a name that is there is no new file.
-FileError PosixFileSystem::newTarget(std::string_view fullName, WholeTarget& target, bool& aside) {
+// A symbolic link that dangles makes the file it names.
+FileError PosixFileSystem::newTarget(std::string_view fullName, WholeTarget& target, NewFile& how) {
   Resolution resolution;
   if (const FileError error = resolve(fullName, resolution); error != FileError::None) {
     return error;
@@ -292,26 +292,30 @@ FileError PosixFileSystem::newTarget(std::string_view fullName, WholeTarget& tar
   std::string final = resolution.path;
   if (resolution.exists) {
     struct stat status {};
-    if (followLinks(resolution.path, final) != FileError::None || final == resolution.path ||
+    if (followLinks(resolution.path, final) != FileError::None) return FileError::Other;
+    if (final == resolution.path ||
         retryOnEintr([&] { return calls_.statPath(final.c_str(), status); }) == 0) {
-      return FileError::Other;
+      how = NewFile::There;
+      return FileError::None;
     }
   }
   target = WholeTarget{};
   target.path = final;
-  aside = true;
+  how = NewFile::Aside;
   return FileError::None;
 }
 
 FileError PosixFileSystem::createFile(std::string_view fullName) {
   WholeTarget target;
-  bool aside = false;
-  if (const FileError error = newTarget(fullName, target, aside); error != FileError::None) {
+  NewFile how = NewFile::InPlace;
+  if (const FileError error = newTarget(fullName, target, how); error != FileError::None) {
     return error;
   }
+  if (how == NewFile::There) return FileError::None;
   const int fd = retryOnEintr([&] {
     return calls_.openPath(target.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, 0666);
   });
+  if (fd < 0 && errno == EEXIST) return FileError::None;  // made by another run meanwhile
   if (fd < 0) return classifyErrno(errno, HostStep::Create);
   if (calls_.close(fd) < 0 && errno != EINTR) return classifyErrno(errno, HostStep::Transfer);
   return FileError::None;
@@ -334,9 +338,9 @@ FileError PosixFileSystem::followLinks(const std::string& path, std::string& fin
 
 // A new file beside the target, hidden; a replacement is made for its owner alone and then
 // given the old file's permissions and owner.
-WholeFileSystem::Made PosixFileSystem::makeTemporary(const WholeTarget& target,
-                                                     std::string_view tag, std::string& temporary,
-                                                     FileHandle& handle, FileError& error) {
+WholeFileSystem::Try PosixFileSystem::makeTemporary(const WholeTarget& target, std::string_view tag,
+                                                    std::string& temporary, FileHandle& handle,
+                                                    FileError& error) {
   const std::size_t slash = target.path.rfind('/');
   temporary = target.path.substr(0, slash + 1) + "." + target.path.substr(slash + 1) + "." +
               std::string(tag) + ".tmp";
@@ -345,9 +349,9 @@ WholeFileSystem::Made PosixFileSystem::makeTemporary(const WholeTarget& target,
                            target.replaces ? 0600 : 0666);
   });
   if (fd < 0) {
-    if (errno == EEXIST) return Made::NameTaken;
+    if (errno == EEXIST) return Try::NameTaken;
     error = classifyErrno(errno, HostStep::Create);
-    return Made::Failed;
+    return Try::Failed;
   }
   slots_[temporary] = temporaries::remember(temporary);
   if (target.replaces) {
@@ -359,13 +363,13 @@ WholeFileSystem::Made PosixFileSystem::makeTemporary(const WholeTarget& target,
       error = classifyErrno(errno, HostStep::Create);
       closeQuietly(fd);
       removeTemporary(temporary);
-      return Made::Failed;
+      return Try::Failed;
     }
   }
   OpenFile& file = open_[fd];
   file.regular = true;
   handle = fd;
-  return Made::Made;
+  return Try::Made;
 }
 
 FileError PosixFileSystem::reopenTemporary(const std::string& temporary, FileHandle& handle) {

@@ -67,9 +67,9 @@ class PosixFileSystem final : public WholeFileSystem {
   FileFacts handleFacts(FileHandle handle) override;
   FileError closeHandle(FileHandle handle) override;
   bool mayReplace(std::string_view fullName, FileHandle handle, WholeTarget& target) override;
-  FileError newTarget(std::string_view fullName, WholeTarget& target, bool& aside) override;
-  Made makeTemporary(const WholeTarget& target, std::string_view tag, std::string& temporary,
-                     FileHandle& handle, FileError& error) override;
+  FileError newTarget(std::string_view fullName, WholeTarget& target, NewFile& how) override;
+  Try makeTemporary(const WholeTarget& target, std::string_view tag, std::string& temporary,
+                    FileHandle& handle, FileError& error) override;
   FileError reopenTemporary(const std::string& temporary, FileHandle& handle) override;
   FileError replaceTarget(const std::string& temporary, const WholeTarget& target) override;
   void removeTemporary(const std::string& temporary) override;

@@ -240,18 +240,22 @@ FileError Win32FileSystem::createFile(std::string_view fullName) {
   if (const FileError error = checkName(fullName); error != FileError::None) return error;
   if (holdsReservedDeviceName(fullName)) return FileError::BadName;
   HANDLE created = openPath(wideName(fullName), GENERIC_WRITE, CREATE_NEW);
-  if (created == INVALID_HANDLE_VALUE) return classifyError(GetLastError(), HostStep::Create);
+  if (created == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS) return FileError::None;  // made by another run meanwhile
+    return classifyError(error, HostStep::Create);
+  }
   CloseHandle(created);
   return FileError::None;
 }
 
-FileError Win32FileSystem::newTarget(std::string_view fullName, WholeTarget& target, bool& aside) {
+FileError Win32FileSystem::newTarget(std::string_view fullName, WholeTarget& target, NewFile& how) {
   if (const FileError error = checkName(fullName); error != FileError::None) return error;
   if (holdsReservedDeviceName(fullName)) return FileError::BadName;
   target = WholeTarget{};
   target.path = utf8Of(wideName(fullName));
   target.mode = FILE_ATTRIBUTE_NORMAL;
-  aside = true;
+  how = NewFile::Aside;
   return FileError::None;
 }
 
@@ -271,9 +275,9 @@ bool Win32FileSystem::mayReplace(std::string_view fullName, FileHandle handle,
 }
 
 // A new hidden file beside the target.
-WholeFileSystem::Made Win32FileSystem::makeTemporary(const WholeTarget& target,
-                                                     std::string_view tag, std::string& temporary,
-                                                     FileHandle& handle, FileError& error) {
+WholeFileSystem::Try Win32FileSystem::makeTemporary(const WholeTarget& target, std::string_view tag,
+                                                    std::string& temporary, FileHandle& handle,
+                                                    FileError& error) {
   const std::wstring path = wideOf(target.path);
   const std::size_t slash = path.rfind(L'\\');
   const std::wstring wide = path.substr(0, slash + 1) + L"." + path.substr(slash + 1) + L"." +
@@ -281,20 +285,20 @@ WholeFileSystem::Made Win32FileSystem::makeTemporary(const WholeTarget& target,
   // A name too long for the host (which answers "path not found" for it): no temporary.
   if (wide.size() >= MAX_PATH) {
     error = FileError::BadName;
-    return Made::Failed;
+    return Try::Failed;
   }
   const HANDLE made = CreateFileW(wide.c_str(), GENERIC_WRITE, TemporaryShareMode, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (made == INVALID_HANDLE_VALUE) {
     const DWORD answer = GetLastError();
-    if (answer == ERROR_FILE_EXISTS || answer == ERROR_ALREADY_EXISTS) return Made::NameTaken;
+    if (answer == ERROR_FILE_EXISTS || answer == ERROR_ALREADY_EXISTS) return Try::NameTaken;
     error = classifyError(answer, HostStep::Create);
-    return Made::Failed;
+    return Try::Failed;
   }
   temporary = utf8Of(wide);
   slots_[temporary] = temporaries::remember(wide);
   handle = adopt(made, narrowName(wide));
-  return Made::Made;
+  return Try::Made;
 }
 
 FileError Win32FileSystem::reopenTemporary(const std::string& temporary, FileHandle& handle) {

@@ -557,6 +557,22 @@ TEST_F(HostFiles, TwoRunsWithOneProcessIdEachWriteTheScriptWhole) {
   }
 }
 
+// Another run may make the script between the lookup that found none and the create: the
+// create takes the file that is there, which the next open writes whole.
+TEST_F(HostFiles, AScriptMadeByAnotherRunMeanwhileIsTakenNotRefused) {
+  std::string directory;
+  ASSERT_EQ(files.currentDirectory('C', directory), host::FileError::None);
+  const std::string name = "C:\\" + directory + "\\BOARD.SCR";
+  writeFile("BOARD.SCR", "the other run's");
+  EXPECT_EQ(files.create(name), host::FileError::None);
+  host::FileHandle handle = -1;
+  ASSERT_EQ(files.openWrite(name, handle), host::FileError::None);
+  EXPECT_EQ(files.commit(handle), host::FileError::None);
+  EXPECT_EQ(readFile("BOARD.SCR"), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+      << "a temporary was left";
+}
+
 // A script that is a symbolic link: its target is written whole (made, when the link dangles),
 // the link stays a link, and an unfinished write leaves the target as it was.
 TEST_F(HostFiles, AScriptThatIsASymbolicLinkWritesItsTarget) {

@@ -128,17 +128,17 @@ bool MemoryFileSystem::mayReplace(std::string_view fullName, host::FileHandle ha
   return true;
 }
 
-MemoryFileSystem::Made MemoryFileSystem::makeTemporary(const host::WholeTarget& target,
-                                                       std::string_view tag, std::string& temporary,
-                                                       host::FileHandle& handle, host::FileError&) {
+MemoryFileSystem::Try MemoryFileSystem::makeTemporary(const host::WholeTarget& target,
+                                                      std::string_view tag, std::string& temporary,
+                                                      host::FileHandle& handle, host::FileError&) {
   const std::size_t separator = target.path.rfind('\\');
   temporary = target.path.substr(0, separator + 1) + "." + target.path.substr(separator + 1) + "." +
               std::string(tag) + ".tmp";
-  if (files_.count(temporary) != 0) return Made::NameTaken;
+  if (files_.count(temporary) != 0) return Try::NameTaken;
   addFile(temporary, "");
   temporaries_.insert(temporary);
   handle = adopt(files_.at(temporary));
-  return Made::Made;
+  return Try::Made;
 }
 
 FileError MemoryFileSystem::reopenTemporary(const std::string& temporary,
@@ -175,8 +175,8 @@ FileError MemoryFileSystem::openExisting(std::string_view name, FsCall call,
 
 // Written whole, a new file is its temporary until the commit.
 FileError MemoryFileSystem::newTarget(std::string_view fullName, host::WholeTarget& target,
-                                      bool& aside) {
-  aside = whole_;
+                                      NewFile& how) {
+  how = whole_ ? NewFile::Aside : NewFile::InPlace;
   if (!whole_) return FileError::None;
   note("create " + std::string(fullName));
   if (const FileError error = injected(FsCall::Create); error != FileError::None) return error;

@@ -96,9 +96,9 @@ class MemoryFileSystem : public host::WholeFileSystem {
   bool mayReplace(std::string_view fullName, host::FileHandle handle,
                   host::WholeTarget& target) override;
   host::FileError newTarget(std::string_view fullName, host::WholeTarget& target,
-                            bool& aside) override;
-  Made makeTemporary(const host::WholeTarget& target, std::string_view tag, std::string& temporary,
-                     host::FileHandle& handle, host::FileError& error) override;
+                            NewFile& how) override;
+  Try makeTemporary(const host::WholeTarget& target, std::string_view tag, std::string& temporary,
+                    host::FileHandle& handle, host::FileError& error) override;
   host::FileError reopenTemporary(const std::string& temporary, host::FileHandle& handle) override;
   host::FileError replaceTarget(const std::string& temporary,
                                 const host::WholeTarget& target) override;
