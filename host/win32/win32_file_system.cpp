@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -96,7 +95,8 @@ BOOL transfer(Call call, bool regular) {
 
 // A read of a pipe or a device, which waits until its writer acts, on a thread of its own: the
 // program waits for it or for an interruption, whichever comes first (a blocked read cannot be
-// cut short everywhere). A read left behind finishes into a buffer of its own, which the thread
+// cut short everywhere). A read left behind is cut short where the host can, so that closing
+// the file does not wait for it, and else finishes into a buffer of its own, which its thread
 // keeps. False on an interruption; else `done` and the host's answer as ReadFile gives them.
 struct AsideRead {
   HANDLE handle = nullptr;
@@ -110,22 +110,38 @@ struct AsideRead {
   }
 };
 
+DWORD WINAPI readOnItsOwn(void* parameter) {
+  const std::unique_ptr<std::shared_ptr<AsideRead>> owned(
+      static_cast<std::shared_ptr<AsideRead>*>(parameter));
+  AsideRead& read = **owned;
+  read.done = ReadFile(read.handle, read.bytes.data(), static_cast<DWORD>(read.bytes.size()),
+                       &read.got, nullptr);
+  read.error = GetLastError();
+  SetEvent(read.finished);
+  return 0;
+}
+
 bool readAside(HANDLE handle, std::uint8_t* buffer, DWORD size, DWORD& got, BOOL& done) {
   auto read = std::make_shared<AsideRead>();
   read->handle = handle;
   read->bytes.resize(size);
-  if (read->finished == nullptr) {
+  auto* shared = new std::shared_ptr<AsideRead>(read);
+  const HANDLE thread = read->finished == nullptr
+                            ? nullptr
+                            : CreateThread(nullptr, 0, readOnItsOwn, shared, 0, nullptr);
+  if (thread == nullptr) {
+    delete shared;
     done = ReadFile(handle, buffer, size, &got, nullptr);
     return true;
   }
-  std::thread([read] {
-    read->done = ReadFile(read->handle, read->bytes.data(), static_cast<DWORD>(read->bytes.size()),
-                          &read->got, nullptr);
-    read->error = GetLastError();
-    SetEvent(read->finished);
-  }).detach();
   const HANDLE waits[] = {read->finished, static_cast<HANDLE>(control::interruptEvent())};
-  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return false;
+  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    CancelSynchronousIo(thread);
+    CloseHandle(thread);
+    return false;
+  }
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
   got = read->got;
   done = read->done;
   std::copy_n(read->bytes.begin(), got, buffer);
