@@ -34,12 +34,13 @@ struct WholeTarget {
   // The host's path of the file that the temporary replaces or makes (a symbolic link's
   // target): its directory takes the temporary.
   std::string path;
-  // What the replacement keeps of the file it replaces: on POSIX the mode, owner and group; on
-  // Windows the attributes. Zero for a new file.
+  // What the file has once it is in place, in the host's terms: on POSIX the mode, owner and
+  // group of the file replaced (none for a new file); on Windows its attributes (the ordinary
+  // ones for a new file).
   std::uint32_t mode = 0;
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
-  bool replaces = false;  // an existing file, whose mode, owner and group are kept
+  bool replaces = false;  // an existing file is replaced
 };
 
 class WholeFileSystem : public FileSystem {
