@@ -58,6 +58,11 @@ class CheckingSink : public textio::OutputSink {
       layer_ = true;
       return;
     }
+    if (line == "SET WIRE_BEND 2;") {
+      if (!layer_ || bend_ || wires > 0) std::abort();  // once, right behind the layer
+      bend_ = true;
+      return;
+    }
     static constexpr std::string_view fixed[] = {"", "Grid mm;", "Grid inch;",
                                                  "Text 'EXCELLON format"};
     for (std::string_view f : fixed) {
@@ -67,7 +72,7 @@ class CheckingSink : public textio::OutputSink {
     if (line.starts_with("Hole (")) {
       ++holes;
     } else if (line.starts_with("Wire ")) {
-      if (!layer_) std::abort();
+      if (!bend_) std::abort();
       ++wires;
     } else if (!line.starts_with("Change Dril ") && !line.starts_with("CHANGE DRIL ")) {
       std::abort();
@@ -77,6 +82,7 @@ class CheckingSink : public textio::OutputSink {
   std::string line_;
   int column_ = 0;
   bool layer_ = false;
+  bool bend_ = false;
 };
 
 }  // namespace

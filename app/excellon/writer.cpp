@@ -49,6 +49,8 @@ void Writer::traceHole(const float* written) {
 void Writer::wire(const float* values) {
   if (!layerWritten_) {
     scriptLine("Layer 46;");
+    // The editor may otherwise bend a diagonal wire into two pieces, after its user's last bend.
+    scriptLine("SET WIRE_BEND 2;");
     layerWritten_ = true;
   }
   survey_.slot(values);
