@@ -2,7 +2,8 @@
 // input: the first byte holds the options (bit 0: trace mode; bits 1 to 3: the format named
 // with "F-"), the rest is the rack up to the first byte 0, then the drill file. A RuntimeError
 // is a fine outcome; anything else escaping, a crash, a script line of a kind the reading
-// never writes, or counts that differ from the lines written is a fault.
+// never writes, a curved wire turning more than half a circle, or counts that differ from the
+// lines written is a fault.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -73,10 +74,24 @@ class CheckingSink : public textio::OutputSink {
       ++holes;
     } else if (line.starts_with("Wire ")) {
       if (!bend_) std::abort();
+      if (line.find(" ROUND ") != std::string_view::npos) checkSweep(line);
       ++wires;
     } else if (!line.starts_with("Change Dril ") && !line.starts_with("CHANGE DRIL ")) {
       std::abort();
     }
+  }
+
+  // A curved wire's sweep between its two points: signed, four decimals, not 0, at most half a
+  // circle.
+  static void checkSweep(std::string_view line) {
+    const std::size_t close = line.find(") ");
+    const std::size_t open = line.find(" (", close);
+    if (close == std::string_view::npos || open == std::string_view::npos) std::abort();
+    const std::string sweep(line.substr(close + 2, open - close - 2));
+    if (sweep.size() < 7 || (sweep[0] != '+' && sweep[0] != '-')) std::abort();
+    if (sweep.find('.') != sweep.size() - 5) std::abort();
+    const double degrees = std::strtod(sweep.c_str(), nullptr);
+    if (degrees == 0 || degrees > 180 || degrees < -180) std::abort();
   }
 
   std::string line_;
@@ -108,7 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textio::InputSource drill(drillFile);
     const app::ReadingCounts counts =
         app::readExcellon(drill, script, quiet.console, quiet.printer, keys, runState, tools);
-    if (!counts.stationFormat && (counts.holes != script.holes || counts.slots != script.wires)) {
+    // An arc is one slot of one or two wires.
+    if (!counts.stationFormat &&
+        (counts.holes != script.holes || script.wires < counts.slots ||
+         script.wires > counts.slots + counts.arcs || counts.arcs > counts.slots)) {
       std::abort();
     }
   } catch (const textio::RuntimeError&) {

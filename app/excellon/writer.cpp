@@ -1,5 +1,9 @@
 #include "app/excellon/writer.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 #include "app/excellon/lines.h"
 #include "textio/line_editor.h"
 
@@ -46,13 +50,16 @@ void Writer::traceHole(const float* written) {
   traceWait();
 }
 
+void Writer::millingLayer() {
+  if (layerWritten_) return;
+  scriptLine("Layer 46;");
+  // The editor may otherwise bend a diagonal wire into two pieces, after its user's last bend.
+  scriptLine("SET WIRE_BEND 2;");
+  layerWritten_ = true;
+}
+
 void Writer::wire(const float* values) {
-  if (!layerWritten_) {
-    scriptLine("Layer 46;");
-    // The editor may otherwise bend a diagonal wire into two pieces, after its user's last bend.
-    scriptLine("SET WIRE_BEND 2;");
-    layerWritten_ = true;
-  }
+  millingLayer();
   survey_.slot(values);
   if (wireLine_.usable()) {
     wireLine_.write(script_, values);
@@ -65,12 +72,79 @@ void Writer::wire(const float* values) {
   traceWait();
 }
 
+void Writer::arc(const float* values, int wires, double sweep) {
+  const std::string turn = sweepText(sweep);
+  if (turn.empty()) {
+    wire(values);
+  } else {
+    millingLayer();
+    for (int k = 0; k < wires; ++k) {
+      const float* const from = values + 1 + 2 * k;
+      const float piece[] = {values[0], from[0], from[1], from[2], from[3]};
+      survey_.slot(piece);
+      const std::string line = curvedWireLine(piece, turn);
+      script_.writeLine(line);
+      if (trace_) consoleLine(line);
+      traceWait();
+    }
+    ++counts_.slots;
+  }
+  ++counts_.arcs;
+}
+
 // The five numbers of a wire as one print statement, to the sink selected.
 void Writer::printWire(const float* values) {
   printer_.setNumberMask(wireMask_);
   for (int i = 0; i < 5; ++i) {
     printer_.printSingle(values[i], i < 4 ? ItemSeparator::Adjacent : ItemSeparator::LineEnd);
   }
+}
+
+namespace {
+
+const textio::NumberMask& coordinateMask() {
+  static const textio::NumberMask mask("####.####");
+  return mask;
+}
+
+}  // namespace
+
+bool sameWrittenPoint(const float* a, const float* b) {
+  const textio::MaskField& field = coordinateMask().field(0);
+  for (int axis = 0; axis < 2; ++axis) {
+    char first[textio::MaxFieldText];
+    char second[textio::MaxFieldText];
+    const std::size_t length = textio::formatField(field, a[axis], first);
+    if (textio::formatField(field, b[axis], second) != length ||
+        std::memcmp(first, second, length) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string sweepText(double degrees) {
+  char digits[64];
+  const std::to_chars_result result =
+      std::to_chars(digits, digits + sizeof digits, std::abs(degrees), std::chars_format::fixed, 4);
+  const std::string_view magnitude(digits, static_cast<std::size_t>(result.ptr - digits));
+  if (result.ec != std::errc() || magnitude == "0.0000") return {};
+  std::string text(1, degrees < 0 ? '-' : '+');
+  text.append(magnitude);
+  return text;
+}
+
+std::string curvedWireLine(const float* values, std::string_view sweep) {
+  static const textio::NumberMask front("Wire ##.#### ROUND (####.#### ####.####) ");
+  static const textio::NumberMask back(" (####.#### ####.####);");
+  std::string line(front.lineRoom() + back.lineRoom() + sweep.size(), '\0');
+  std::size_t length = 0;
+  for (int k = 0; k < 3; ++k) length += front.render(k, k == 0, values[k], line.data() + length);
+  std::memcpy(line.data() + length, sweep.data(), sweep.size());
+  length += sweep.size();
+  for (int k = 0; k < 2; ++k) length += back.render(k, k == 0, values[3 + k], line.data() + length);
+  line.resize(length);
+  return line;
 }
 
 void Writer::notUnderstood(std::string_view shown) {
@@ -110,6 +184,9 @@ void Writer::countLine() {
   const std::uint64_t skippedLines = counts_.skippedLines;
   std::string count = std::to_string(holes) + (holes == 1 ? " hole, " : " holes, ") +
                       std::to_string(slots) + (slots == 1 ? " slot" : " slots");
+  if (counts_.arcs > 0) {
+    count += " (" + std::to_string(counts_.arcs) + (counts_.arcs == 1 ? " arc)" : " arcs)");
+  }
   if (skippedLines > 0) {
     count += ", " + std::to_string(skippedLines) +
              (skippedLines == 1 ? " line skipped" : " lines skipped");

@@ -37,6 +37,16 @@ inline bool fitsWidthField(float value) {
   return v < 99.99995 && v > -9.99995;
 }
 
+// Whether two points (x, y each) are written alike in a script line's coordinate fields.
+bool sameWrittenPoint(const float* a, const float* b);
+// An arc's sweep in degrees as the curved wire writes it, «+90.0000», «-180.0000»: always with
+// its sign; empty where it rounds to no turn at all.
+std::string sweepText(double degrees);
+// «Wire  1.0000 ROUND (  10.0000   10.0000) +90.0000 (  20.0000   20.0000);» of width, x, y,
+// x, y and the sweep's text: the straight wire's fields, the cap named (the user may have
+// changed its preset).
+std::string curvedWireLine(const float* values, std::string_view sweep);
+
 class Writer {
  public:
   Writer(textio::OutputSink& script, textio::Console& console, textio::Printer& printer,
@@ -60,6 +70,11 @@ class Writer {
   }
   // A slot milled: a wire of width, from x, y to x, y on the milling layer, counted.
   void wire(const float* values);
+  // An arc milled as `wires` curved wires of `sweep` degrees each: width, then the points
+  // from, (middle,) to; counted as one slot. A sweep that rounds to 0 is a straight wire.
+  void arc(const float* values, int wires, double sweep);
+  // A point an arc reaches between its ends, for the checks.
+  void reach(const float* at) { survey_.reach(at[0], at[1]); }
 
   void consoleLine(std::string_view text) {
     printer_.printText(textio::Text(text), textio::ItemSeparator::LineEnd);
@@ -85,6 +100,7 @@ class Writer {
   void holeByMask(const float* written);
   void traceHole(const float* written);
   void printWire(const float* values);
+  void millingLayer();
   void scriptLine(const textio::Text& text);
   void traceWait();
 

@@ -338,8 +338,8 @@ TEST(ModernReading, SlotsRoutesAndSkippedLines) {
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
            "T01         0.8000  rack                     1       2\n1 hole, 2 "
            "slots\n"},
-      {"an arc is skipped with its line number", "f-auto",
-       head + "T01\nG00X1000Y1000\nM15\nG02X2000Y2000A500\nM16\nG05\nX3000Y3000\nM30\n",
+      {"an arc whose radius falls short of half its chord is skipped with its line number",
+       "f-auto", head + "T01\nG00X1000Y1000\nM15\nG02X2000Y2000A500\nM16\nG05\nX3000Y3000\nM30\n",
        metric("Change Dril  0.8000;\nHole (   3.0000    3.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n>line 7: "
        "G02X2000Y2000A500<?\n"

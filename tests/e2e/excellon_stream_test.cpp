@@ -16,7 +16,7 @@ TEST(ModernReadingProcess, ExitStatusTwoWhenLinesWereSkipped) {
   };
   const Row rows[] = {
       {"M48\nMETRIC\nT1C0.8\n%\nT1\nX12.7Y-3.175\nM30\n", "exit 0"},
-      {"M48\nMETRIC\n%\nT1\nG00X1Y1\nM15\nG03X2Y2A1\nM16\nG05\nX12.7Y-3.175\nM30\n", "exit 2"},
+      {"M48\nMETRIC\n%\nT1\nG00X1Y1\nM15\nG03X1Y1A1\nM16\nG05\nX12.7Y-3.175\nM30\n", "exit 2"},
   };
   for (const Row& row : rows) {
     TempDir dir;
