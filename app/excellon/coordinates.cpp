@@ -421,7 +421,9 @@ void CoordinateMachine::arc(const Point& from, const Point& to, const ArcWords& 
   if (toolLost_ || !fits(from) || !fits(to)) return skipped(shown);
   const std::optional<Arc> drawn = arcOf(from, to, words);
   if (!drawn) return skipped(shown);
-  arcWires(*drawn);
+  const ArcWires wires = wiresOf(*drawn);
+  if (wires.count == 2 && !fits(wires.middle)) return skipped(shown);
+  arcWires(*drawn, wires);
 }
 
 // The arc a line names, its radius and offsets in the file's unit as its coordinates are, but
@@ -452,8 +454,7 @@ std::optional<Arc> CoordinateMachine::arcOf(const Point& from, const Point& to,
 }
 
 // The arc's wires, their shared middle point computed once; the checks see how far it reaches.
-void CoordinateMachine::arcWires(const Arc& arc) {
-  const ArcWires wires = wiresOf(arc);
+void CoordinateMachine::arcWires(const Arc& arc, const ArcWires& wires) {
   const Point points[3] = {arc.from, wires.count == 2 ? wires.middle : arc.to, arc.to};
   float values[7] = {static_cast<float>(toolWidth_)};
   for (int k = 0; k <= wires.count; ++k) holeNumbers(points[k], values + 1 + 2 * k);

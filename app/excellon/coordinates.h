@@ -71,7 +71,7 @@ class CoordinateMachine {
   bool arcing() const { return routing_ && (routeMotion_ == 2 || routeMotion_ == 3); }
   void arc(const Point& from, const Point& to, const ArcWords& words, std::string_view shown);
   std::optional<Arc> arcOf(const Point& from, const Point& to, const ArcWords& words);
-  void arcWires(const Arc& arc);
+  void arcWires(const Arc& arc, const ArcWires& wires);
   bool samePoint(const Point& a, const Point& b) const;
   void repeat(int count, const PointWords& step, std::string_view shown);
   void defineTool(int n, std::string_view diameter, std::string_view shown);

@@ -272,6 +272,14 @@ TEST(ModernReadingArcs, CurvedWiresAndTheArcsThatStaySkipped) {
 
 TEST(ModernReadingArcs, ModesOffsetsAndIncrementalEnds) {
   runRows({
+      {"a whole circle whose middle point the script cannot show is skipped",
+       "M48\nMETRIC,TZ,000.000\n%\nT01\nG00X9980.Y10.\nM15\nG03I10.\nG03I9.\nM16\nM30\n",
+       "Wire  0.8000 ROUND (9980.0000   10.0000) +180.0000 (9998.0000   10.0000);\n"
+       "Wire  0.8000 ROUND (9998.0000   10.0000) +180.0000 (9980.0000   10.0000);\n",
+       ">line 7: G03I10.<?\n" + toolHead +
+           "T01         0.8000  rack                     0       1\n"
+           "0 holes, 1 slot (1 arc), 1 line skipped\n",
+       2},
       {"arcs are modal like G01, each with its own radius",
        route + "G03X20.Y20.A10.\nX30.Y10.A10.\nM16\nM30\n",
        "Wire  0.8000 ROUND (  10.0000   10.0000) +90.0000 (  20.0000   20.0000);\n"
