@@ -423,6 +423,8 @@ void CoordinateMachine::arc(const Point& from, const Point& to, const ArcWords& 
   if (!drawn) return skipped(shown);
   const ArcWires wires = wiresOf(*drawn);
   if (wires.count == 2 && !fits(wires.middle)) return skipped(shown);
+  // A circle too small for the script's last digit is a plunge, as a cut of no length is.
+  if (wires.count == 2 && samePoint(from, wires.middle)) return hole(from);
   arcWires(*drawn, wires);
 }
 

@@ -302,12 +302,14 @@ TEST(ModernReadingArcs, ModesOffsetsAndIncrementalEnds) {
        "Wire  0.8000 ROUND ( 110.0000   60.0000) +90.0000 ( 120.0000   70.0000);\n"
        "Wire  0.8000 ROUND ( 120.0000   70.0000) -90.0000 ( 130.0000   60.0000);\n",
        "\n0 holes, 2 slots (2 arcs)\n"},
-      {"a cut and a slot whose ends are one point are holes",
-       route + "G01X10.Y10.\nM16\nG05\nX1.Y1.G85X1.Y1.\nX2.Y2.G85X3.Y2.\nM30\n",
-       "Hole (  10.0000   10.0000);\nHole (   1.0000    1.0000);\nLayer 46;\nSET WIRE_BEND 2;\n"
+      {"a cut, a circle within the script's last digit and a slot whose ends are one point are "
+       "holes",
+       route + "G01X10.Y10.\nG03I0.00002\nM16\nG05\nX1.Y1.G85X1.Y1.\nX2.Y2.G85X3.Y2.\nM30\n",
+       "Hole (  10.0000   10.0000);\nHole (  10.0000   10.0000);\nHole (   1.0000    1.0000);\n"
+       "Layer 46;\nSET WIRE_BEND 2;\n"
        "Wire  0.8000 (   2.0000    2.0000) (   3.0000    2.0000);\n",
-       "T01         0.8000  rack                     2       1\n"
-       "2 holes, 1 slot\n"},
+       "T01         0.8000  rack                     3       1\n"
+       "3 holes, 1 slot\n"},
   });
 }
 
@@ -340,6 +342,23 @@ TEST(ModernReadingArcs, ARoundedContourIsAClosedChain) {
   for (std::size_t k = 0; k < wires.size(); ++k) {
     EXPECT_EQ(wires[k].to, wires[(k + 1) % wires.size()].from) << "wire " << k;
   }
+}
+
+// In trace mode each curved wire is shown as it is written and waits for Enter.
+TEST(ModernReadingArcs, TraceModeShowsEachCurvedWire) {
+  support::ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("BOARD.DRL", fx::crlf(route + "G02I5.\nM16\nM30\n"));
+  const support::ProgramRun run =
+      h.run({.commandLine = "t-# f-auto r-rack.drl d-board.drl", .keys = {"\r\r"}});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.keysLeft, 0);
+  EXPECT_NE(
+      run.output.find(
+          "Wire  0.8000 ROUND (  10.0000   10.0000) -180.0000 (  20.0000   10.0000);\r\n? \r\n"
+          "Wire  0.8000 ROUND (  20.0000   10.0000) -180.0000 (  10.0000   10.0000);\r\n? \r\n"),
+      std::string::npos)
+      << run.output;
 }
 
 // The checks see how far an arc reaches, not only its ends: over the top of its circle, an arc
