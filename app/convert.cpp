@@ -68,32 +68,16 @@ void takeToolRack(Session& session) {
   readToolRack(session);
 }
 
-void writeScriptLine(Session& session, const Text& text) {
-  session.printer.select(session.channels.selectOutputChannel(ScriptChannel));
-  printLine(session, text);
+ReadingContext readingContext(Session& session) {
+  return {session.console, session.printer, session.keys, session.runState.traceMode != 0};
 }
 
-// "4255 holes" and the rest go to the console at the end of the reading; lines it had to skip
-// or checks that failed make the finish one that needs a look.
-int readModernExcellon(Session& session) {
-  const ReadingCounts counts =
-      readExcellon(session.channels.selectInputChannel(ReadChannel),
-                   session.channels.selectOutputChannel(ScriptChannel), session.console,
-                   session.printer, session.keys, session.runState, session.toolTable);
-  return counts.skippedLines > 0 || counts.checksFailed > 0 ? textio::ExitNeedsLook
-                                                            : textio::ExitFinished;
-}
-
-// The station's translation; a drill file that declares what it cannot honour leaves the script
-// as it is but makes the finish one that needs a look, with a hint for after the end.
-int translateStationDrill(Session& session) {
-  RunState& state = session.runState;
-  const std::optional<UnhonouredLine> unhonoured =
-      translateDrill(session.channels.selectInputChannel(ReadChannel),
-                     session.channels.selectOutputChannel(ScriptChannel), session.console,
-                     session.printer, session.keys, state, session.toolTable);
-  if (!unhonoured) return textio::ExitFinished;
-  state.endNotice = unhonouredHint(state.drillName, *unhonoured);
+// The status of a finished station translation: a drill file that declares what it cannot
+// honour leaves the script as it is but makes the finish one that needs a look, with a hint for
+// after the end.
+int stationStatus(RunState& state, const DrillReading& reading) {
+  if (!reading.unhonoured) return textio::ExitFinished;
+  state.endNotice = unhonouredHint(state.drillName, *reading.unhonoured);
   return textio::ExitNeedsLook;
 }
 
@@ -101,20 +85,16 @@ int translateStationDrill(Session& session) {
 // exit status of a finish.
 int writeScript(Session& session) {
   RunState& state = session.runState;
-  writeScriptLine(session,
-                  textio::concat("Text 'This Script file is converted with ", state.banner));
-  writeScriptLine(session, textio::concat("Text 'from ", state.drillName));
-  int status = textio::ExitFinished;
-  if (state.excellonFormat) {
-    status = readModernExcellon(session);
-  } else {
-    status = translateStationDrill(session);
-  }
+  ScriptWriter script(session.channels.selectOutputChannel(ScriptChannel), session.printer);
+  script.firstLine(state.banner);
+  script.fromLine(state.drillName);
+  const DrillReading reading =
+      readDrill(session.channels.selectInputChannel(ReadChannel), script, readingContext(session),
+                state.excellonFormat, state.drillName.bytes(), session.toolTable);
+  const int status = state.excellonFormat ? reading.status : stationStatus(state, reading);
   session.printer.endStatement();
   textio::checkInterruption(session.console, session.keys);
-  writeScriptLine(session, ";");
-  writeScriptLine(session, "SET UNDO_LOG ON;");
-  writeScriptLine(session, "WINDOW FIT;");
+  script.closingLines();
   session.channels.closeChannels({ScriptChannel});
   return status;
 }
@@ -164,7 +144,34 @@ Text deriveLongScriptName(const Text& drillName) {
   return textio::concat(Text(name.substr(0, end)), ".SCR");
 }
 
-void askNamesAndConvert(Session& session) {
+DrillReading readDrill(textio::InputSource& drill, ScriptWriter& script,
+                       const ReadingContext& context, const std::optional<ExcellonFormat>& format,
+                       std::string_view drillName, const ToolTable& rack) {
+  DrillReading reading;
+  if (!format) {
+    reading.unhonoured = translateDrill(drill, script, context, rack);
+    return reading;
+  }
+  excellon::LineReader lines(drill, context.keys);
+  const excellon::Opening opening = excellon::peekOpening(lines);
+  if (opening.stationHeader && lines.recordedWhole()) {
+    // The station's own formats: its translation reads them, from the first byte on (past a
+    // byte order mark), with byte 26 as it sees it; they convert as without the option.
+    excellon::ReplaySource replay(lines.recorded(), drill);
+    textio::InputSource again(replay, textio::FileBlockSize, lines.sourceEndsAtByte26());
+    translateDrill(again, script, context, rack);
+    reading.counts.stationFormat = true;
+    return reading;
+  }
+  reading.counts = readExcellon(lines, opening, script, context, rack, *format, drillName);
+  // Lines it had to skip or checks that failed make the finish one that needs a look.
+  if (reading.counts.skippedLines > 0 || reading.counts.checksFailed > 0) {
+    reading.status = textio::ExitNeedsLook;
+  }
+  return reading;
+}
+
+int askNamesAndConvert(Session& session) {
   RunState& state = session.runState;
   state.endNotice.clear();
   takeToolRack(session);
@@ -182,7 +189,7 @@ void askNamesAndConvert(Session& session) {
 
   showScriptName(session);
   session.channels.closeChannels({ReadChannel, ScriptChannel});
-  session.trap.endProgram(status);
+  return status;
 }
 
 Text deriveScriptName(const Text& drillName) {

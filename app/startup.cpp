@@ -77,7 +77,7 @@ void startUp(Session& session) {
   session.console.clearScreen();
 }
 
-void runFromBanner(Session& session) {
+int runFromBanner(Session& session) {
   RunState& state = session.runState;
   printBannerLines(session);
 
@@ -103,7 +103,7 @@ void runFromBanner(Session& session) {
   }
   readFormatOption(session, tail);
   state.optionPhase = 0;
-  askNamesAndConvert(session);
+  return askNamesAndConvert(session);
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "app/run_state.h"
 #include "fuzz/rack_and_drill.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
 
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textio::MemorySource drillFile(input.drill);
     textio::InputSource drill(drillFile);
     const app::ReadingCounts counts =
-        app::readExcellon(drill, script, quiet.console, quiet.printer, keys, runState, tools);
+        support::readDrillFile(drill, script, quiet.console, quiet.printer, keys, runState, tools);
     if (!counts.stationFormat && (counts.holes != script.holes || counts.slots != script.wires)) {
       std::abort();
     }

@@ -3,49 +3,48 @@
 #include <string>
 #include <string_view>
 
-#include "app/drill.h"
 #include "app/excellon/coordinates.h"
-#include "app/excellon/lines.h"
 #include "app/excellon/writer.h"
 
 namespace app {
+
+namespace excellon {
 
 namespace {
 
 // «%%1000» and «%%3000» open the station's own formats (blanks after the first "%" allowed).
 bool isStationHeader(std::string_view line) {
-  line = excellon::trimmed(line);
+  line = trimmed(line);
   if (line.empty() || line.front() != '%') return false;
-  const std::string_view rest = excellon::trimmed(line.substr(1));
+  const std::string_view rest = trimmed(line.substr(1));
   return rest == "%1000" || rest == "%3000";
 }
 
 }  // namespace
 
-ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& script,
-                           textio::Console& console, textio::Printer& printer,
-                           host::KeySource& keys, const RunState& runState,
-                           const ToolTable& toolTable) {
-  excellon::LineReader lines(drill, keys);
+Opening peekOpening(LineReader& lines) {
+  Opening opening;
   lines.passByteOrderMark();
-  std::string_view first;
-  bool have = lines.next(first);
-  while (have && !lines.overlong() && excellon::trimmed(first).empty()) have = lines.next(first);
-  const bool station = have && !lines.overlong() && isStationHeader(first);
-  if (station && lines.recordedWhole()) {
-    // The station's own formats: its translation reads them, from the first byte on (past a
-    // byte order mark), with byte 26 as it sees it.
-    excellon::ReplaySource replay(lines.recorded(), drill);
-    textio::InputSource again(replay, textio::FileBlockSize, lines.sourceEndsAtByte26());
-    translateDrill(again, script, console, printer, keys, runState, toolTable);
-    return {.stationFormat = true};
+  opening.have = lines.next(opening.first);
+  while (opening.have && !lines.overlong() && trimmed(opening.first).empty()) {
+    opening.have = lines.next(opening.first);
   }
+  opening.stationHeader = opening.have && !lines.overlong() && isStationHeader(opening.first);
+  return opening;
+}
+
+}  // namespace excellon
+
+ReadingCounts readExcellon(excellon::LineReader& lines, const excellon::Opening& opening,
+                           ScriptWriter& script, const ReadingContext& context,
+                           const ToolTable& rack, const ExcellonFormat& format,
+                           std::string_view drillName) {
   lines.stopRecording();
-  excellon::Writer writer(script, console, printer, keys, runState.traceMode != 0);
-  excellon::CoordinateMachine reader(writer, keys, *runState.excellonFormat, toolTable);
-  reader.drillFileName(runState.drillName.bytes());
-  if (!have) first = {};
-  if (station) {
+  excellon::Writer writer(script, context);
+  excellon::CoordinateMachine reader(writer, context.keys, format, rack);
+  reader.drillFileName(drillName);
+  std::string_view first = opening.have ? opening.first : std::string_view();
+  if (opening.stationHeader) {
     // Too far in to be read again by the translation: the file is not read as a station's.
     writer.consoleLine("Station header after " + std::to_string(excellon::maxRecordedLength) +
                        " bytes: not read");
