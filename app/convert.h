@@ -6,6 +6,7 @@
 
 #include "app/drill_limits.h"
 #include "app/excellon/format.h"
+#include "app/excellon/reading.h"
 #include "app/excellon/summary.h"
 #include "app/run_state.h"
 #include "app/script.h"
@@ -35,6 +36,16 @@ struct DrillReading {
 DrillReading readDrill(textio::InputSource& drill, ScriptWriter& script,
                        const ReadingContext& context, const std::optional<ExcellonFormat>& format,
                        std::string_view drillName, const ToolTable& rack);
+
+// One of several drill files read with "F-" into one script: a station file by the station's
+// translation (then true), any other by `modern`, whose finish comes after the last file.
+bool readDrillInto(textio::InputSource& drill, ScriptWriter& script, const ReadingContext& context,
+                   std::string_view drillName, const ToolTable& rack, ModernReading& modern);
+
+// Lines the reading had to skip or checks that failed make the finish one that needs a look.
+inline bool needsLook(const ReadingCounts& counts) {
+  return counts.skippedLines > 0 || counts.checksFailed > 0;
+}
 
 // The script name for a drill file name: the directory kept (up to the last "\" or "/"), a
 // base of up to 5 characters kept whole, a longer one cut to 5 and followed by the extension,

@@ -4,6 +4,7 @@
 // station's translation, plus a milling wire for every slot.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "app/excellon/lines.h"
@@ -27,6 +28,33 @@ struct Opening {
 Opening peekOpening(LineReader& lines);
 
 }  // namespace excellon
+
+// The modern reading of several drill files into one script: each file read in turn by a
+// reading of its own, the script's grid that of the first file to start its body (later files
+// converted into it), and at the end one table of tools, the checks over all files together,
+// and one count line.
+class ModernReading {
+ public:
+  ModernReading(ScriptWriter& script, const ReadingContext& context, const ToolTable& rack,
+                const ExcellonFormat& format);
+  ~ModernReading();
+  ModernReading(const ModernReading&) = delete;
+  ModernReading& operator=(const ModernReading&) = delete;
+
+  // One file, from `opening` on; `drillName` as given may say the plating of its tools.
+  void read(excellon::LineReader& lines, const excellon::Opening& opening,
+            std::string_view drillName);
+  // A file read by the station's translation: counted among the files, nothing else.
+  void stationFile() { ++files_; }
+  // The table of tools, the checks and the count line: for one file as a single reading has
+  // them, for several with a file column and « in 2 files».
+  ReadingCounts finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::size_t files_ = 0;
+};
 
 // Reads the drill file behind `lines` up to «M30» or its end, from `opening` on, with `format`
 // over what the file states; `drillName` as given may say the plating of its tools. Console

@@ -63,12 +63,13 @@ void Writer::skipped(std::uint64_t lineNumber, std::string_view shown) {
   consoleLine(echo);
 }
 
-void Writer::countLine() {
+void Writer::countLine(std::size_t files) {
   const std::uint64_t holes = counts_.holes;
   const std::uint64_t slots = counts_.slots;
   const std::uint64_t skippedLines = counts_.skippedLines;
   std::string count = std::to_string(holes) + (holes == 1 ? " hole, " : " holes, ") +
                       std::to_string(slots) + (slots == 1 ? " slot" : " slots");
+  if (files > 1) count += " in " + std::to_string(files) + " files";
   if (skippedLines > 0) {
     count += ", " + std::to_string(skippedLines) +
              (skippedLines == 1 ? " line skipped" : " lines skipped");

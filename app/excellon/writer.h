@@ -65,8 +65,8 @@ class Writer {
     consoleLine(line);
     ++counts_.checksFailed;
   }
-  // «12 holes, 1 slot», and the lines skipped where there are any.
-  void countLine();
+  // «12 holes, 1 slot», and the lines skipped where there are any; «… in 2 files» for several.
+  void countLine(std::size_t files = 1);
 
   const ReadingCounts& counts() const { return counts_; }
   const HoleSurvey& survey() const { return survey_; }
