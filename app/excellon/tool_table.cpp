@@ -382,10 +382,11 @@ void rackAcrossFiles(const std::vector<FileTools>& files, Writer& writer) {
       }
       told.insert(n);
       if (differing++ == 0) {
-        line = "Check: " + toolName(n) + " of the rack (" +
-               millimetreText(file.tools.rackDiameter(n).value_or(0)) + " mm) over " +
-               millimetreText(seen->second.millimetres) + " mm in " + seen->second.file + " and " +
-               millimetreText(*own) + " mm in " + file.name;
+        line = "Check: " + toolName(n) + " rack " +
+               millimetreText(file.tools.rackDiameter(n).value_or(0)) + " mm, files " +
+               millimetreText(seen->second.millimetres) + " mm " +
+               seen->second.file.substr(0, fileColumn) + ", " + millimetreText(*own) + " mm " +
+               file.name.substr(0, fileColumn);
       }
     }
   }
