@@ -41,7 +41,7 @@ std::optional<TailWords> readTailWords(const textio::Text& tail) {
     const std::string_view word = bytes.substr(at, end - at);
     at = end;
     const TailMarker* marker = markerOf(word);
-    if (marker == nullptr) return std::nullopt;
+    if (marker == nullptr || !marker->served) return std::nullopt;
     const std::string_view value = word.substr(marker->marker.size());
     // Trace mode is the word alone.
     if (marker->marker == "T-#" && !value.empty()) return std::nullopt;

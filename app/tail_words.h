@@ -19,24 +19,26 @@ struct TailWord {
 
 // The markers a word may begin with. `repeats`: the word may stand more than once (every "D-"
 // is a drill file; "M-X" and "M-Y" mirror both ways). `needsValue`: the marker alone is no
-// option ("R-" alone is: no rack).
+// option ("R-" alone is: no rack). `served`: the conversion acts on the word; a word it would
+// silently leave aside is refused like any word that is no option.
 struct TailMarker {
   std::string_view marker;
   bool repeats;
   bool needsValue;
+  bool served;
 };
 inline constexpr TailMarker tailMarkers[] = {
-    {"R-", false, false},   // the rack file; nothing after it: no rack
-    {"D-", true, true},     // a drill file, read in the order given
-    {"T-#", false, false},  // trace mode
-    {"F-", false, true},    // the modern reading and its format
-    {"S-", false, true},    // the script's name
-    {"M-", true, true},     // placement: mirror
-    {"A-", false, true},    // placement: turn
-    {"O-", false, true},    // placement: shift
-    {"U-", false, true},    // the script's grid unit
-    {"P-", false, false},   // a picture (its name optional)
-    {"J-", false, false},   // a summary (its name optional)
+    {"R-", false, false, true},   // the rack file; nothing after it: no rack
+    {"D-", true, true, true},     // a drill file, read in the order given
+    {"T-#", false, false, true},  // trace mode
+    {"F-", false, true, true},    // the modern reading and its format
+    {"S-", false, true, true},    // the script's name
+    {"M-", true, true, false},    // placement: mirror
+    {"A-", false, true, false},   // placement: turn
+    {"O-", false, true, false},   // placement: shift
+    {"U-", false, true, false},   // the script's grid unit
+    {"P-", false, false, false},  // a picture (its name optional)
+    {"J-", false, false, false},  // a summary (its name optional)
 };
 
 struct TailWords {
