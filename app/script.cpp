@@ -24,10 +24,12 @@ void ScriptWriter::fromLine(const Text& drillName) {
   line(textio::concat("Text 'from ", drillName));
 }
 
-void ScriptWriter::formatLines(const Text& formatName, const Text& gridLine) {
+void ScriptWriter::formatLines(const Text& formatName, const Text& gridLine, bool always) {
   line(textio::concat(textio::concat("Text '", formatName), " format"));
   line(Text());
+  if (!always && gridLine == gridLine_) return;
   line(gridLine);
+  gridLine_ = gridLine;
 }
 
 void ScriptWriter::toolChange(std::int16_t n, float diameter, bool trace) {

@@ -42,8 +42,11 @@ class ScriptWriter {
   void firstLine(const textio::Text& banner);
   // «Text 'from BOARD.DRL».
   void fromLine(const textio::Text& drillName);
-  // «Text 'EXCELLON format», an empty line and the grid line («Grid inch;», «Grid mm;»).
-  void formatLines(const textio::Text& formatName, const textio::Text& gridLine);
+  // «Text 'EXCELLON format», an empty line and the grid line («Grid inch;», «Grid mm;»); with
+  // `always` false the grid line only where the script's grid is another (a later drill file
+  // of several, converted into the grid already set, writes none).
+  void formatLines(const textio::Text& formatName, const textio::Text& gridLine,
+                   bool always = true);
   // «Change Dril  0.0315;»; in trace mode «Drill T 1= 0.0315» on the console first.
   void toolChange(std::int16_t n, float diameter, bool trace);
   // The station's tool change on a coordinate line: «CHANGE DRIL    0.0315;»; in trace mode
@@ -80,6 +83,7 @@ class ScriptWriter {
   textio::OutputSink& sink_;
   textio::Printer& printer_;
   bool layerWritten_ = false;
+  textio::Text gridLine_;  // the last grid line written
 
   // The masks of the script's numbers, defined once.
   const textio::Text toolChangeMask_{"Change Dril ##.####;"};

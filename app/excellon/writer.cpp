@@ -10,7 +10,7 @@ using textio::Text;
 void Writer::begin(const SettledFormat& format, Units grid) {
   survey_.begin(grid);
   consoleLine(formatLine(format));
-  script_.formatLines("EXCELLON", grid == Units::Inch ? "Grid inch;" : "Grid mm;");
+  script_.formatLines("EXCELLON", grid == Units::Inch ? "Grid inch;" : "Grid mm;", false);
 }
 
 void Writer::toolChange(int n, double width) {

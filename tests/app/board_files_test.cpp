@@ -128,9 +128,9 @@ TEST(BoardFiles, SeveralDrillFilesIntoOneScript) {
         "NPLATED.DRL  T01         3.1750  file                     2       0",
         "5 holes, 0 slots in 2 files\r\n"},
        {head, "Text 'from PLATED.DRL", "Text 'EXCELLON format", "Grid mm;", "Change Dril  0.8000;",
-        "Hole (  15.0800   10.0000);", "Text 'from NPLATED.DRL", "Text 'EXCELLON format",
-        "Grid mm;", "Change Dril  3.1750;", "Hole (  50.8000   25.4000);",
-        ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n"}},
+        "Hole (  15.0800   10.0000);",
+        "Text 'from NPLATED.DRL\r\nText 'EXCELLON format\r\n\r\nChange Dril  3.1750;",
+        "Hole (  50.8000   25.4000);", ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n"}},
       {"a rack tool over file diameters that differ from file to file",
        "f-auto r-rack.drl d-plated.drl d-nplated.drl",
        {{"RACK.DRL", fx::Rack}, {"PLATED.DRL", Plated}, {"NPLATED.DRL", NonPlated}},
@@ -204,6 +204,27 @@ TEST(BoardFiles, SeveralDrillFilesIntoOneScript) {
     }
     EXPECT_EQ(script.find("Layer 46;"), std::string::npos) << row.edge;
   }
+}
+
+// The grid is written once, in the first file's unit; where a station file between sets its own,
+// the next file of the modern reading sets the script's grid again.
+TEST(BoardFiles, TheGridAgainAfterAStationFile) {
+  ProgramHarness h;
+  h.writeFile("NPLATED.DRL", NonPlated);
+  h.writeFile("STATION.DRL", Station);
+  h.writeFile("PLATED.DRL", Plated);
+  const support::ProgramRun run =
+      h.run({.commandLine = "f-auto r- d-nplated.drl d-station.drl d-plated.drl"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  const std::string script = h.readFile("NPLATED.SCR");
+  const std::string expected =
+      "Text 'from NPLATED.DRL\r\nText 'EXCELLON format\r\n\r\nGrid inch;\r\n"
+      "Change Dril  0.1250;\r\nHole (   1.0000    1.0000);\r\nHole (   2.0000    1.0000);\r\n"
+      "Text 'from STATION.DRL\r\nText 'SM1000 format\r\n\r\nGrid mm;\r\n"
+      "Change Dril  0.0000;\r\nHole (  60.0000   60.0000);\r\n"
+      "Text 'from PLATED.DRL\r\nText 'EXCELLON format\r\n\r\nGrid inch;\r\n"
+      "Change Dril  0.0315;\r\nHole (   0.3937    0.3937);\r\n";
+  EXPECT_NE(script.find(expected), std::string::npos) << script;
 }
 
 // One file named twice through a link is refused as well, before anything is written.

@@ -122,7 +122,7 @@ TEST(ModernReadingProcess, TheBundledBoardWithItsNonPlatedHoles) {
   const std::string body = single.substr(0, single.size() - closing.size());
   EXPECT_EQ(script.substr(0, body.size()), body);
   EXPECT_EQ(script.substr(body.size()),
-            "Text 'from NEWNPTH.DRL\r\nText 'EXCELLON format\r\n\r\nGrid mm;\r\n"
+            "Text 'from NEWNPTH.DRL\r\nText 'EXCELLON format\r\n\r\n"
             "Change Dril  2.2000;\r\nHole (  25.0000    5.0000);\r\nHole (  25.0000   25.0000);\r\n"
             "Change Dril  1.5000;\r\nHole (  40.0000   15.0000);\r\n" +
                 closing);
