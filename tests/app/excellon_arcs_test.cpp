@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/excellon/arcs.h"
-#include "app/excellon/writer.h"
+#include "app/script.h"
 #include "tests/support/program_fixtures.h"
 #include "tests/support/program_harness.h"
 
@@ -135,11 +135,11 @@ TEST(ArcGeometry, WiresOfHalfTheSweepAndTheExtremesInside) {
   EXPECT_EQ(halves.middle.x, 20);
   EXPECT_EQ(halves.middle.y, 10);
   EXPECT_EQ(app::excellon::extremesOf(*circle, extremes), 3);  // the start is one of them
-  EXPECT_EQ(app::excellon::sweepText(0.00004), "");
-  EXPECT_EQ(app::excellon::sweepText(-0.00004), "");
-  EXPECT_EQ(app::excellon::sweepText(-0.00005), "-0.0001");
-  EXPECT_EQ(app::excellon::sweepText(90), "+90.0000");
-  EXPECT_EQ(app::excellon::sweepText(-180), "-180.0000");
+  EXPECT_EQ(app::sweepText(0.00004), "");
+  EXPECT_EQ(app::sweepText(-0.00004), "");
+  EXPECT_EQ(app::sweepText(-0.00005), "-0.0001");
+  EXPECT_EQ(app::sweepText(90), "+90.0000");
+  EXPECT_EQ(app::sweepText(-180), "-180.0000");
 }
 
 std::string scriptOf(std::string_view body) {
