@@ -3,6 +3,7 @@
 // process with the Windows status of a Ctrl+C.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ int wmain(int argc, wchar_t** wideArguments) {
     return printConventional(*flag);
   }
   host::win32::Win32Host winHost;
+#ifdef TRAX_TEST_CRASH_HOOK
+  // The test build only: with TRAX_TEST_CRASH set, an access violation at the first key.
+  winHost.crashAtFirstWait(std::getenv("TRAX_TEST_CRASH") != nullptr);
+#endif
   host::win32::Win32FileSystem files;
   const app::ProgramEnd end =
       app::runProgramToEnd(host::joinArguments(static_cast<int>(argv.size()), argv.data()),

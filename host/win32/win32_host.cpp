@@ -93,7 +93,6 @@ Win32Host::Win32Host() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   screen_ = isConsole(output);
   keyboard_ = isConsole(input);
-  crashTest_ = std::getenv("TRAX_TEST_CRASH") != nullptr;
   // The handler and the filter come first: from the moment the console is changed, any way out
   // gives it back.
   control::install();

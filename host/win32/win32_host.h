@@ -18,9 +18,9 @@
 // - standard input a console: keys from its input records, with line input, echo, processed
 //   input and quick edit off from start-up to restore(); otherwise input stream mode.
 //
-// Test hook: with the environment variable TRAX_TEST_CRASH set, the program makes an access
-// violation the first time it waits for a key, after the screen has been flushed, so that tests
-// can watch the console being given back on a crash.
+// Test hook (crashAtFirstWait): the program makes an access violation the first time it waits
+// for a key, after the screen has been flushed, so that tests can watch the console being given
+// back on a crash. Only test builds set it; the installed program never does.
 #pragma once
 
 #include <memory>
@@ -54,6 +54,9 @@ class Win32Host {
   KeySource& keys();
   Clock& clock();
   Speaker& speaker();
+
+  // The test hook: an access violation the first time the program waits for a key.
+  void crashAtFirstWait(bool crash) { crashTest_ = crash; }
 
   // Flushes the screen and the output, then gives the console back: the input mode and the
   // cursor as they were. Idempotent.
