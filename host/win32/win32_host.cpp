@@ -98,6 +98,8 @@ Win32Host::Win32Host() {
   control::install();
   control::setRestore(giveConsoleBack);
   output_ = std::make_unique<HandleStream>(output);
+  // Code page 437 bytes as they are, as the Windows streams carry them (Bytes).
+  shown_ = std::make_unique<LocaleStream>(*output_, Codeset::Bytes);
   clock_ = std::make_unique<Win32Clock>();
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   speaker_ =
@@ -144,6 +146,9 @@ Display* Win32Host::display() {
 }
 ByteStream& Win32Host::output() {
   return *output_;
+}
+ByteStream& Win32Host::shownOutput() {
+  return *shown_;
 }
 KeySource& Win32Host::keys() {
   return *keys_;

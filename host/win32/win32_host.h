@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/locale_text.h"
 
 namespace host::win32 {
 
@@ -50,7 +51,10 @@ class Win32Host {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   Display* display();  // null in output stream mode
+  // Standard output as bytes: what the channels write there ("CONS:") passes unconverted.
   ByteStream& output();
+  // Standard output for the console's text: its control bytes shown as "?", never sent.
+  ByteStream& shownOutput();
   KeySource& keys();
   Clock& clock();
   Speaker& speaker();
@@ -72,6 +76,7 @@ class Win32Host {
   bool crashTest_ = false;
 
   std::unique_ptr<HandleStream> output_;
+  std::unique_ptr<LocaleStream> shown_;
   std::unique_ptr<WindowScreen> window_;
   std::unique_ptr<ConsoleDisplay> display_;
   std::unique_ptr<Win32Keys> keys_;
