@@ -43,8 +43,9 @@ ProgramEnd runProgramToEnd(std::string_view commandLine, const textio::ConsoleSe
       trap, services,
       [&session](std::optional<textio::ResumePoint> point) { return runSection(session, point); });
   if (atEnd) atEnd(console);
-  if (status != textio::ExitNeedsLook) return {status, {}};
-  return {status, session.runState.endNotice};
+  if (status == textio::ExitNeedsLook) return {status, session.runState.endNotice};
+  if (status != textio::ExitFinished) return {status, session.runState.nameHint};
+  return {status, {}};
 }
 
 int runProgram(std::string_view commandLine, const textio::ConsoleSetup& setup,

@@ -28,8 +28,9 @@ class KeySource;
 namespace app {
 
 // How the program ended: its exit status (0 finished, 1 after a failure, 2 after a finish that
-// needs a look, 130 after an interruption) and, with status 2 only, a line in code page 437
-// that the host writes to standard error once it has given the terminal back (empty for none).
+// needs a look, 130 after an interruption) and a line in code page 437 that the host writes to
+// standard error once it has given the terminal back (empty for none): with status 2 the drill
+// file that asks for F-, without a finish a name beyond 8.3 that F- would have read.
 struct ProgramEnd {
   int exitStatus = 0;
   std::string notice;
