@@ -297,6 +297,11 @@ TEST(ModernReadingArcs, ModesOffsetsAndIncrementalEnds) {
            "T01         0.8000  rack                     2       0\n"
            "2 holes, 0 slots, 1 line skipped\n",
        2},
+      {"after M72 the ends, A, I and J are inches, converted into the grid's millimetres",
+       route + "M72\nG03X1.Y1.A0.5\nG03X2.Y1.I0.5J0\nM16\nM30\n",
+       "Wire  0.8000 ROUND (  10.0000   10.0000) +118.0599 (  25.4000   25.4000);\n"
+       "Wire  0.8000 ROUND (  25.4000   25.4000) +180.0000 (  50.8000   25.4000);\n",
+       "\n0 holes, 2 slots (2 arcs)\n"},
       {"G93 and G91 move the ends, never A, I or J",
        route + "G93X100.Y50.\nG91\nG03X10.Y10.A10.\nG02X10.Y-10.I0J-10.\nM16\nM30\n",
        "Wire  0.8000 ROUND ( 110.0000   60.0000) +90.0000 ( 120.0000   70.0000);\n"
