@@ -3,6 +3,8 @@
 #include "app/drill.h"
 #include "app/excellon/reading.h"
 #include "app/rack.h"
+#include "app/station_hint.h"
+#include "textio/error.h"
 #include "textio/line_editor.h"
 
 namespace app {
@@ -80,20 +82,38 @@ int readModernExcellon(Session& session) {
       readExcellon(session.channels.selectInputChannel(ReadChannel),
                    session.channels.selectOutputChannel(ScriptChannel), session.console,
                    session.printer, session.keys, session.runState, session.toolTable);
+  session.runState.endNotice = checkNotice(session.runState.drillName, counts.checkLines);
   return counts.skippedLines > 0 || counts.checksFailed > 0 ? textio::ExitNeedsLook
                                                             : textio::ExitFinished;
 }
 
-// The station's translation; a drill file that declares what it cannot honour leaves the script
-// as it is but makes the finish one that needs a look, with a hint for after the end.
+// The station's translation; a drill file that declares what it cannot honour, or whose board
+// the station's reading makes clearly worse than the modern one, leaves the script as it is but
+// makes the finish one that needs a look, with a hint for after the end; a failure of the
+// translation stays, and the hint follows it.
 int translateStationDrill(Session& session) {
   RunState& state = session.runState;
-  const std::optional<UnhonouredLine> unhonoured =
-      translateDrill(session.channels.selectInputChannel(ReadChannel),
-                     session.channels.selectOutputChannel(ScriptChannel), session.console,
-                     session.printer, session.keys, state, session.toolTable);
-  if (!unhonoured) return textio::ExitFinished;
-  state.endNotice = unhonouredHint(state.drillName, *unhonoured);
+  textio::InputSource& drill = session.channels.selectInputChannel(ReadChannel);
+  const std::optional<std::string> verdict =
+      stationVerdictAhead(drill, state.drillName, session.toolTable);
+  std::optional<UnhonouredLine> failedAfter;
+  std::optional<UnhonouredLine> unhonoured;
+  try {
+    unhonoured =
+        translateDrill(drill, session.channels.selectOutputChannel(ScriptChannel), session.console,
+                       session.printer, session.keys, state, session.toolTable, &failedAfter);
+  } catch (const textio::RuntimeError&) {
+    if (failedAfter) state.failureNotice = unhonouredHint(state.drillName, *failedAfter);
+    if (!failedAfter && verdict) state.failureNotice = *verdict;
+    throw;
+  }
+  if (unhonoured) {
+    state.endNotice = unhonouredHint(state.drillName, *unhonoured);
+  } else if (verdict) {
+    state.endNotice = *verdict;
+  } else {
+    return textio::ExitFinished;
+  }
   return textio::ExitNeedsLook;
 }
 
@@ -167,6 +187,7 @@ Text deriveLongScriptName(const Text& drillName) {
 void askNamesAndConvert(Session& session) {
   RunState& state = session.runState;
   state.endNotice.clear();
+  state.failureNotice.clear();
   takeToolRack(session);
   if (state.drillName.empty()) askDrillName(session);
   // With "F-" every script keeps the drill file's whole base name, so that two drill files

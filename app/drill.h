@@ -21,10 +21,13 @@ namespace app {
 // 9 for a tool number outside 0 to 2000, 62 for a read past the end. An interruption pending on
 // `keys` ends the program at the next safe point. Returns the first line of an Excellon file
 // that declares what the translation cannot honour (drill_limits.h); none for SM1000 and SM3000.
+// Where the translation fails, `failedAfter` (when given) receives the first such line read
+// before the failure, so that the failure can be followed by the same hint.
 std::optional<UnhonouredLine> translateDrill(textio::InputSource& drill, textio::OutputSink& script,
                                              textio::Console& console, textio::Printer& printer,
                                              host::KeySource& keys, const RunState& runState,
-                                             const ToolTable& toolTable);
+                                             const ToolTable& toolTable,
+                                             std::optional<UnhonouredLine>* failedAfter = nullptr);
 
 // The same translation with every line through the field reads and every script line through
 // the print statements: the reference that the lean paths of translateDrill must match byte for

@@ -42,6 +42,7 @@ ProgramEnd runProgramToEnd(std::string_view commandLine, const textio::ConsoleSe
       trap, services,
       [&session](std::optional<textio::ResumePoint> point) { runSection(session, point); });
   if (atEnd) atEnd(console);
+  if (status == textio::ExitFailed) return {status, session.runState.failureNotice};
   if (status != textio::ExitNeedsLook) return {status, {}};
   return {status, session.runState.endNotice};
 }

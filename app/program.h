@@ -27,8 +27,10 @@ class KeySource;
 namespace app {
 
 // How the program ended: its exit status (0 finished, 1 after a failure, 2 after a finish that
-// needs a look, 130 after an interruption) and, with status 2 only, a line in code page 437
-// that the host writes to standard error once it has given the terminal back (empty for none).
+// needs a look, 130 after an interruption) and, with status 2 or 1, lines in code page 437
+// (joined by line ends) that the host writes to standard error once it has given the terminal
+// back (empty for none): the checks or hint of a finish that needs a look, the hint that follows
+// a failed translation.
 struct ProgramEnd {
   int exitStatus = 0;
   std::string notice;

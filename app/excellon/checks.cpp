@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/excellon/rack_check.h"
 #include "app/excellon/summary.h"
 #include "app/excellon/tool_table.h"
 #include "app/excellon/writer.h"
@@ -313,6 +314,7 @@ void checkReading(const ReadingSummary& summary, Writer& writer) {
   overlapCheck(writer.survey(), writer);
   sizeCheck(writer.survey(), writer);
   diameterChecks(summary.tools, writer);
+  rackAgainstFileCheck(summary.tools, writer);
 }
 
 }  // namespace app::excellon

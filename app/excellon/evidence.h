@@ -42,6 +42,20 @@ class Evidence {
   // What the file leaves open where neither `option` nor the file states it, decided.
   Decision decide(const ExcellonFormat& option, const ToolTable& rack) const;
 
+  // The narrow entry for a verdict on one reading of the board (the station's, say): what the
+  // file states of its format before its first coordinates, and the board one settled reading
+  // gives, judged as the decision judges its candidates.
+  const ExcellonFormat& statedFormat() const { return file_; }
+  struct Judgement {
+    bool plausible = false;  // board size and diameters in range
+    bool pitched = false;    // its commonest row spacing a pin pitch
+    bool crowded = false;    // most holes overlap or touch their nearest
+    double extent = 0;       // the board's larger side, mm
+    double spacing = 0;      // the commonest row spacing, mm; 0 where none stands out
+    std::size_t holes = 0;   // the holes looked at
+  };
+  Judgement judgeReading(const SettledFormat& reading, const ToolTable& rack) const;
+
   // A coordinate word as written: its digits, their count, its sign, whether it had a point.
   struct Number {
     std::uint64_t digits = 0;
@@ -76,6 +90,7 @@ class Evidence {
   bool usable(const Hole& hole, bool points) const;
   void decideZeros(Decision& decision) const;
   void decideDigitsByDiameters(Decision& decision) const;
+  bool onlyPoints() const;
   void decideByGeometry(const ExcellonFormat& option, const ExcellonFormat& known,
                         const ToolTable& rack, Decision& decision) const;
   Layout measure(Zeros zeros, bool points) const;

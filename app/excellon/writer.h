@@ -74,6 +74,7 @@ class Writer {
   void needsLook(std::string_view line) {
     consoleLine(line);
     ++counts_.checksFailed;
+    counts_.checkLines.emplace_back(line);
   }
   // «12 holes, 1 slot», and the lines skipped where there are any.
   void countLine();
