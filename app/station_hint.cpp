@@ -56,14 +56,13 @@ bool stationScale(const SettledFormat& reading, const excellon::Decision& decisi
 }
 
 // Whether a part the reading depends on is left to a default: then the board has not decided.
-bool restsOnDefault(const ExcellonFormat& stated, const excellon::Decision& decision,
-                    const SettledFormat& reading) {
+bool restsOnDefault(const ExcellonFormat& stated, const excellon::Decision& decision) {
   const ExcellonFormat& decided = decision.format;
   if (!stated.units && !decided.units) return true;
   if (!stated.digits && !decided.digits) return true;
-  const bool shortNumbers =
-      decision.shortestPlain < reading.digits.integer + reading.digits.decimal;
-  return !stated.zeros && !decided.zeros && shortNumbers;
+  // Only numbers of different widths make the zero form tell: numbers all of one width read
+  // alike from the left and from the right as far as the board can show.
+  return !stated.zeros && !decided.zeros && decision.shortestPlain < decision.widestPlain;
 }
 
 std::string millimetres(double value) {
@@ -114,7 +113,7 @@ std::optional<std::string> stationVerdict(std::string_view start, const textio::
   const ExcellonFormat& stated = evidence.statedFormat();
   const SettledFormat modern = settle({}, stated, decision.format);
   if (decision.widestPlain == 0 || stationScale(modern, decision) ||
-      restsOnDefault(stated, decision, modern)) {
+      restsOnDefault(stated, decision)) {
     return std::nullopt;
   }
   const SettledFormat asStation{
