@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/excellon/fitting.h"
 #include "app/excellon/rack_check.h"
 #include "app/excellon/summary.h"
 #include "app/excellon/tool_table.h"
@@ -304,7 +305,8 @@ void openFormatCheck(const ReadingSummary& summary, const HoleSurvey& survey, Wr
     if (i > 0) line += i + 1 == open.size() ? " and " : ", ";
     line += open[i];
   }
-  writer.needsLook(line + " not in the file nor clear from the board - use F-");
+  writer.needsLook(line + " not in the file nor clear from the board - use F-",
+                   namingFitting(line, summary.fitting));
 }
 
 }  // namespace

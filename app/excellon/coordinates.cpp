@@ -45,8 +45,8 @@ void CoordinateMachine::finish() {
   if (!started_ && sawContent_) start();
   tools_.close(writer_.counts());
   const ReadingSummary summary{
-      writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
-      evidence_.widestPlain};
+      writer_.counts(),      format(),         said_, grid_, tools_, evidence_.shortestPlain,
+      evidence_.widestPlain, evidence_.fitting};
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
   writer_.countLine();

@@ -551,6 +551,25 @@ void Evidence::choose(const std::vector<Candidate>& candidates, const ExcellonFo
     decision.format.digits = digitsOf(first);
     decision.origins.digits = geometry;
   }
+  noteFitting(chosen, known, decision);
+}
+
+// The readings the chosen candidates give, each once, where they differ: what the check of an
+// open part names.
+void Evidence::noteFitting(const std::vector<const Candidate*>& chosen, const ExcellonFormat& known,
+                           Decision& decision) const {
+  for (const Candidate* c : chosen) {
+    const SettledFormat reading =
+        settle(known, ExcellonFormat{c->units, c->zeros, digitsOf(*c)}, decision.format);
+    const auto same = [&](const SettledFormat& other) {
+      return other.units == reading.units && other.zeros == reading.zeros &&
+             other.digits == reading.digits;
+    };
+    if (std::none_of(decision.fitting.begin(), decision.fitting.end(), same)) {
+      decision.fitting.push_back(reading);
+    }
+  }
+  if (decision.fitting.size() < 2) decision.fitting.clear();
 }
 
 Evidence::Judgement Evidence::judgeReading(const SettledFormat& reading,

@@ -31,6 +31,9 @@ struct Decision {
   // count, 0 when every coordinate had a point (or there was none).
   int shortestPlain = 0;
   int widestPlain = 0;
+  // Where a part stays open: the readings that still fit the board, for the check to name
+  // («use F-INCH,TZ,2.4 or F-INCH,TZ,3.3»); empty where the board rules every reading out.
+  std::vector<SettledFormat> fitting;
 };
 
 class Evidence {
@@ -111,6 +114,8 @@ class Evidence {
   DigitCounts digitsOf(const Candidate& candidate) const;
   void choose(const std::vector<Candidate>& candidates, const ExcellonFormat& known, bool points,
               bool zerosOpen, Decision& decision) const;
+  void noteFitting(const std::vector<const Candidate*>& chosen, const ExcellonFormat& known,
+                   Decision& decision) const;
 
   bool ended_ = false;
   std::size_t lines_ = 0;

@@ -36,6 +36,8 @@ struct ReadingSummary {
   // shortest and the widest; 0 when they all had a point.
   int shortestPlain = 0;
   int widestPlain = 0;
+  // The readings that fit the board where a part stays open (two or more), else empty.
+  std::vector<SettledFormat> fitting{};
 };
 
 }  // namespace excellon
