@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -126,6 +127,13 @@ TEST(StationVerdict, NeverOnTheStationsFiles) {
     ASSERT_FALSE(bytes.str().empty()) << name;
     EXPECT_FALSE(verdictOf(bytes.str())) << name;
   }
+  for (const auto& golden :
+       std::filesystem::directory_iterator(std::string(TRAX_SOURCE_DIR) + "/tests/golden")) {
+    std::ifstream in(golden.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_FALSE(verdictOf(bytes.str())) << golden.path();
+  }
   EXPECT_FALSE(verdictOf(std::string(fx::Board)));
   std::mt19937 random(23);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -216,6 +224,9 @@ TEST(StationVerdictProgram, ExitStatusAndStandardError) {
       {"r-rack.drl d-board.drl", today, 2,
        "traxomat: BOARD.DRL is not read as meant without F-: as read, a board of 457 mm"},
       {"r-rack.drl d-board.drl", station, 0, ""},
+      // A failure of the translation stays (an X line without Y: 5), and the verdict follows.
+      {"r-rack.drl d-board.drl", today.substr(0, today.find("M30")) + "X021000\r\nM30\r\n", 1,
+       "traxomat: BOARD.DRL is not read as meant without F-: as read, a board of "},
       {"f-auto r-rack.drl d-board.drl", today, 0, ""},
       // The counts as the console prints them; read so, the station's rows crowd.
       {"f-inch,tz,2.4 r-rack.drl d-board.drl", station, 2,
