@@ -82,7 +82,7 @@ int readModernExcellon(Session& session) {
       readExcellon(session.channels.selectInputChannel(ReadChannel),
                    session.channels.selectOutputChannel(ScriptChannel), session.console,
                    session.printer, session.keys, session.runState, session.toolTable);
-  session.runState.endNotice = checkNotice(session.runState.drillName, counts.checkLines);
+  session.runState.endNotice = readingNotice(session.runState.drillName, counts);
   return counts.skippedLines > 0 || counts.checksFailed > 0 ? textio::ExitNeedsLook
                                                             : textio::ExitFinished;
 }

@@ -93,6 +93,17 @@ std::string checkNotice(const textio::Text& drillName, const std::vector<std::st
   return notice;
 }
 
+std::string readingNotice(const textio::Text& drillName, const ReadingCounts& counts) {
+  std::vector<std::string> lines;
+  if (counts.skippedLines > 0) {
+    lines.push_back(std::to_string(counts.skippedLines) +
+                    (counts.skippedLines == 1 ? " line" : " lines") +
+                    " skipped, shown on the console");
+  }
+  lines.insert(lines.end(), counts.checkLines.begin(), counts.checkLines.end());
+  return checkNotice(drillName, lines);
+}
+
 std::optional<std::string> stationVerdict(std::string_view start, const textio::Text& drillName,
                                           const ToolTable& rack) {
   Evidence evidence;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/excellon/summary.h"
 #include "app/run_state.h"
 #include "textio/input_source.h"
 #include "textio/text.h"
@@ -18,6 +19,9 @@ namespace app {
 // The check lines of a reading, each after «traxomat: <drill name>: », one per line (without
 // the last line end); empty for none.
 std::string checkNotice(const textio::Text& drillName, const std::vector<std::string>& lines);
+// The same for a whole reading: first, where lines were skipped, how many («traxomat:
+// <drill name>: 3 lines skipped, shown on the console»), then its check lines.
+std::string readingNotice(const textio::Text& drillName, const ReadingCounts& counts);
 
 // The verdict on the first bytes of a drill file (`start`, as far as they are at hand; a line
 // cut at its end is left out), as the modern reading's evidence sees them: absent unless the

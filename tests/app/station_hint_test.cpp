@@ -207,6 +207,15 @@ TEST(CheckNotice, EachLineAfterTheDrillName) {
   EXPECT_EQ(app::checkNotice(textio::Text("board-PTH.drl"), {}), "");
   EXPECT_EQ(app::checkNotice(textio::Text("b.drl"), {"Check: a", "Check: b"}),
             "traxomat: b.drl: Check: a\ntraxomat: b.drl: Check: b");
+  app::ReadingCounts counts;
+  EXPECT_EQ(app::readingNotice(textio::Text("b.drl"), counts), "");
+  counts.skippedLines = 1;
+  EXPECT_EQ(app::readingNotice(textio::Text("b.drl"), counts),
+            "traxomat: b.drl: 1 line skipped, shown on the console");
+  counts.skippedLines = 3;
+  counts.checkLines = {"Check: a"};
+  EXPECT_EQ(app::readingNotice(textio::Text("b.drl"), counts),
+            "traxomat: b.drl: 3 lines skipped, shown on the console\ntraxomat: b.drl: Check: a");
 }
 
 // The whole program: the verdict's exit status and line with the script as it always was; the
