@@ -13,6 +13,7 @@
 #include "app/run_state.h"
 #include "app/station_hint.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/input_source.h"
 
 namespace {
@@ -69,7 +70,8 @@ void run(const std::string& file, bool verdict) {
     if (line) std::abort();  // the station's own file never gets it
   }
   CountingSink script;
-  app::translateDrill(drill, script, quiet.console, quiet.printer, keys, app::RunState{}, tools);
+  support::translateStation(drill, script, quiet.console, quiet.printer, keys, app::RunState{},
+                            tools);
   benchmark::DoNotOptimize(script.bytes());
 }
 

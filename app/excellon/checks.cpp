@@ -319,4 +319,13 @@ void checkReading(const ReadingSummary& summary, Writer& writer) {
   rackAgainstFileCheck(summary.tools, writer);
 }
 
+void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
+  openFormatCheck(summary, writer.survey(), writer);
+  if (survey) {
+    overlapCheck(writer.survey(), writer);
+    sizeCheck(writer.survey(), writer);
+  }
+  diameterChecks(summary.tools, writer);
+}
+
 }  // namespace app::excellon

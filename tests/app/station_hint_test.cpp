@@ -19,6 +19,7 @@
 #include "tests/support/program_fixtures.h"
 #include "tests/support/program_harness.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "tests/support/scripted_keys.h"
 
 namespace {
@@ -188,7 +189,8 @@ TEST(StationVerdict, AheadOfTheTranslationConsumesNothing) {
     support::QuietConsole quiet;
     support::MemorySink script;
     support::ScriptedKeys keys;
-    app::translateDrill(source, script, quiet.console, quiet.printer, keys, app::RunState{}, rack);
+    support::translateStation(source, script, quiet.console, quiet.printer, keys, app::RunState{},
+                              rack);
     return script.bytes();
   };
   EXPECT_EQ(translate(true), translate(false));
