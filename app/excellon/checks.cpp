@@ -326,6 +326,7 @@ void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
     sizeCheck(writer.survey(), writer);
   }
   diameterChecks(summary.tools, writer);
+  rackAgainstFileCheck(summary.tools, writer);
 }
 
 }  // namespace app::excellon

@@ -273,3 +273,22 @@ TEST(StationVerdictProgram, ExitStatusAndStandardError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several drill files into one script: the checks look at the whole board, and their lines on
+// standard error follow the first drill file's name.
+TEST(StationVerdictProgram, SeveralFilesSayTheirChecksOnce) {
+  support::ProgramHarness h;
+  h.writeFile("RACK.DRL", "T01 0.80\r\nT02 3.20\r\n");
+  h.writeFile("PTH.DRL",
+              "M48\r\nMETRIC\r\nT1C0.4\r\n%\r\nT1\r\nX10.0Y10.0\r\nX20.0Y10.0\r\nM30\r\n");
+  h.writeFile("NPTH.DRL", "M48\r\nMETRIC\r\nT2C3.2\r\n%\r\nT2\r\nX3.0Y3.0\r\nX40.0Y3.0\r\nM30\r\n");
+  const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-pth.drl d-npth.drl"});
+  EXPECT_EQ(run.exitStatus, 2) << run.output;
+  EXPECT_EQ(run.notice,
+            "traxomat: PTH.DRL: Check: T01 rack 0.8 mm, file 0.4 mm - is the rack meant for this "
+            "board?");
+}
+
+}  // namespace
