@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/name_hint.h"
+
 namespace app {
 
 using textio::ErrorCode;
@@ -80,6 +82,13 @@ bool lockPersists(Session& session) {
   resume(session, ResumePoint::AskNames);
 }
 
+// A name that F- would read, refused by the 8.3 rule: the hint for after the end says so.
+void noteNameBeyondShortNames(Session& session, ErrorCode code) {
+  RunState& state = session.runState;
+  if (code != textio::errors::BadFileName || state.excellonFormat) return;
+  if (beyondShortNames(state.currentFile)) state.nameHint = beyondShortNamesHint(state.currentFile);
+}
+
 }  // namespace
 
 void setUpErrorRecovery(Session& session) {
@@ -95,6 +104,7 @@ void handleFailure(Session& session) {
     session.trap.endProgram();
   }
   reportFailure(session, code);
+  noteNameBeyondShortNames(session, code);
   const FailureGroup group = failureGroup(session.messages, code);
   if (group == FailureGroup::LockedFile && !lockPersists(session)) retryLockedFile(session);
   if (group != FailureGroup::Other) askAgain(session);

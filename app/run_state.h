@@ -35,6 +35,9 @@ struct RunState {
   std::string endNotice;
   // The same for a translation that failed (exit status 1): the hint follows the failure.
   std::string failureNotice;
+  // The same for a program that ends without a finish after a name beyond 8.3 was refused
+  // without "F-" (the hint names the option). Empty for none.
+  std::string nameHint;
 };
 
 inline constexpr int MaxToolNumber = 2000;
