@@ -47,8 +47,8 @@ class CoordinateMachine {
   Units grid() const { return grid_; }
   // What the checks and the table of tools look at, once the file is read.
   ReadingSummary summary() {
-    return {writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
-            evidence_.widestPlain};
+    return {writer_.counts(),      format(),         said_, grid_, tools_, evidence_.shortestPlain,
+            evidence_.widestPlain, evidence_.fitting};
   }
   const Tools& tools() const { return tools_; }
   // What is done at the reading's end of a single file: the table of tools, the checks and the
