@@ -2,6 +2,7 @@
 // converter. The host gives the terminal back when it goes out of scope.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/on_host.h"
@@ -30,5 +31,9 @@ int main(int argc, char** argv) {
   host::openMissingStandardStreams();
   if (const auto flag = app::conventionalFlagOf(argc, argv)) return printConventional(*flag);
   host::PosixProgram program(argc, argv);
+#ifdef TRAX_TEST_CRASH_HOOK
+  // The test build only: TRAX_TEST_CRASH=SEGV (BUS, FPE, ILL, ABRT) crashes at the first key.
+  program.terminal().crashAtFirstWait(host::crashSignalNamed(std::getenv("TRAX_TEST_CRASH")));
+#endif
   return app::runOnHost(program);
 }

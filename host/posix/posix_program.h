@@ -37,6 +37,9 @@ class PosixProgram final : public ProgramHost {
   // By the signal of the interruption (SIGINT for a typed Ctrl+C).
   [[noreturn]] void endByInterruption() override { host_.endByInterruption(); }
 
+  // The terminal's host itself (for the test build's crash hook).
+  PosixHost& terminal() { return host_; }
+
  private:
   PosixHost host_;
   PosixFileSystem files_;

@@ -3,6 +3,7 @@
 // process with the Windows status of a Ctrl+C.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,9 @@ int wmain(int argc, wchar_t** wideArguments) {
   }
   host::win32::Win32Program program(
       host::joinArguments(static_cast<int>(argv.size()), argv.data()));
+#ifdef TRAX_TEST_CRASH_HOOK
+  // The test build only: with TRAX_TEST_CRASH set, an access violation at the first key.
+  program.console().crashAtFirstWait(std::getenv("TRAX_TEST_CRASH") != nullptr);
+#endif
   return app::runOnHost(program);
 }

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "host/locale_text.h"
 #include "host/win32/control.h"
 #include "host/win32/handle_stream.h"
 
@@ -24,8 +25,7 @@ void Win32Program::restore() {
 
 void Win32Program::writeError(std::string_view line) {
   HandleStream error(GetStdHandle(STD_ERROR_HANDLE));
-  error.write(line);
-  error.write("\n");
+  error.write(shownText(std::string(line) + "\n", Codeset::Bytes));
   error.flush();
 }
 

@@ -22,9 +22,8 @@ class Win32Program final : public ProgramHost {
   int rows() const override { return host_.rows(); }
   int columns() const override { return host_.columns(); }
   Display* display() override { return host_.display(); }
-  // A console shows each byte's glyph; a file or a pipe takes the bytes as they are.
   ByteStream& output() override { return host_.output(); }
-  ByteStream& shownOutput() override { return host_.output(); }
+  ByteStream& shownOutput() override { return host_.shownOutput(); }
   KeySource& keys() override { return host_.keys(); }
   Clock& clock() override { return host_.clock(); }
   Speaker& speaker() override { return host_.speaker(); }
@@ -38,6 +37,9 @@ class Win32Program final : public ProgramHost {
   bool interruptionRecorded() const override;
   // With STATUS_CONTROL_C_EXIT, the status of a Ctrl+C.
   [[noreturn]] void endByInterruption() override;
+
+  // The console's host itself (for the test build's crash hook).
+  Win32Host& console() { return host_; }
 
  private:
   std::string commandLine_;
