@@ -47,8 +47,8 @@ class CoordinateMachine {
   bool lookAhead(LineReader& lines, std::string_view& first);
   void line(std::string_view text, const LineReader& lines);
   void overlongLine(std::string_view shown);
-  void comment(std::string_view text);
-  void unitsStatement(std::string_view squeezed, std::string_view shown);
+  void comment(std::string_view text, const std::optional<ExcellonFormat>& format);
+  void unitsStatement(const Statement& statement, std::string_view shown);
   void stated(const ExcellonFormat& format);
   void finish();
   bool plainPoint(const char*& p, const char* end, Point& to);
@@ -84,6 +84,7 @@ class CoordinateMachine {
   void start();
   FormatOrigins origins() const;
   const SettledFormat& format();
+  SettledFormat shownFormat();
   double unitFactor(Units from) const;
   void skipped(std::string_view shown) { writer_.skipped(lineNumber_, shown); }
 
@@ -116,6 +117,8 @@ class CoordinateMachine {
   bool toolLost_ = false;
   bool sawContent_ = false;
   std::string squeezed_;
+  // The numbers of every coordinate read, for what the look-ahead decided to be confirmed.
+  NumberTally numbers_;
 };
 
 }  // namespace app::excellon

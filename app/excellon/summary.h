@@ -20,6 +20,8 @@ struct ReadingCounts {
 namespace excellon {
 
 class Tools;
+struct Decision;
+class NumberTally;
 
 // The reading at its end, before the count line: what the checks and the tool table look at.
 struct ReadingSummary {
@@ -32,6 +34,9 @@ struct ReadingSummary {
   // shortest and the widest; 0 when they all had a point.
   int shortestPlain = 0;
   int widestPlain = 0;
+  // What the look-ahead decided and judged, and the numbers of the whole file as read.
+  const Decision* evidence = nullptr;
+  const NumberTally* numbers = nullptr;
 };
 
 }  // namespace excellon
