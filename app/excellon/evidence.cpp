@@ -705,8 +705,10 @@ Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) c
   // statement allows.
   const bool statesSome = (file_.units && !option.units) || (file_.digits && !option.digits);
   if (!statesSome || holes_.size() < 4) return decision;
-  const std::vector<const Candidate*> open =
-      best(candidates, [](const Candidate&) { return true; });
+  // The zero form is judged by the digits; the units and digits by the board.
+  const std::vector<const Candidate*> open = best(candidates, [&](const Candidate& c) {
+    return !known.zeros || c.zeros == *known.zeros || zeroForms.size() == 1;
+  });
   const auto stated = std::max_element(
       candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
         return std::make_pair(matchesKnown(a), a.score) < std::make_pair(matchesKnown(b), b.score);
