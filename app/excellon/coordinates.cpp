@@ -149,9 +149,12 @@ bool CoordinateMachine::plainPoint(const char*& p, const char* end, Point& to) {
   while (p != end) {
     const int axis = *p == 'X' ? 0 : *p == 'Y' ? 1 : -1;
     if (axis < 0) break;
-    const char* const number = ++p;
-    if (given[axis] || !scanCoordinate(p, end, settled, values[axis])) return false;
-    numbers_.note(std::string_view(number, static_cast<std::size_t>(p - number)));
+    Numeral numeral;
+    if (given[axis] || !scanNumeral(++p, end, numeral) ||
+        !coordinateOf(numeral, settled, values[axis])) {
+      return false;
+    }
+    numbers_.note(numeral);
     given[axis] = true;
   }
   if (!given[0] && !given[1]) return false;
@@ -311,8 +314,9 @@ std::optional<Point> CoordinateMachine::target(const Point& from, const PointWor
   Point to = from;
   const auto place = [&](std::string_view text, double& coordinate) {
     double value = 0;
-    if (!coordinateValue(text, settled, value)) return false;
-    numbers_.note(text);
+    Numeral numeral;
+    if (!numeralOf(text, numeral) || !coordinateOf(numeral, settled, value)) return false;
+    numbers_.note(numeral);
     coordinate = (incremental ? coordinate : 0) + value * factor;
     return std::abs(coordinate) <= maxMagnitude;
   };

@@ -16,14 +16,9 @@ namespace app::excellon {
 // Counting
 
 void NumberTally::note(std::string_view written) {
+  Numeral numeral;
   const char* p = written.data();
-  const char* const end = p + written.size();
-  if (p != end && (*p == '+' || *p == '-')) ++p;
-  std::uint64_t digits = 0;
-  int count = 0;
-  scanDigits(p, end, digits, count);
-  const bool point = p != end && *p == '.';
-  note(digits, count, point);
+  if (scanNumeral(p, p + written.size(), numeral)) note(numeral);
 }
 
 std::uint64_t NumberTally::plain() const {
@@ -87,19 +82,6 @@ void ModalState::apply(const LinePlan& plan) {
 }
 
 namespace {
-
-// «-012.5» as written; false for anything else.
-bool writtenNumber(std::string_view text, Evidence::Number& number) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  if (p != end && (*p == '+' || *p == '-')) number.negative = *p++ == '-';
-  scanDigits(p, end, number.digits, number.count);
-  if (p != end && *p == '.') {
-    number.integerDigits = number.count;
-    scanDigits(++p, end, number.digits, number.count);
-  }
-  return p == end && number.count > 0 && number.count <= maxNumberDigits;
-}
 
 // «000.30000» -> 3.5: a diameter padded with leading zeros shows the digit counts.
 std::optional<DigitCounts> coordinateForm(std::string_view text) {
@@ -201,8 +183,8 @@ void Evidence::hole(const PointWords& words) {
   at.stepX = at.stepY = Number{};
   if (words.hasX) at.x = Number{};
   if (words.hasY) at.y = Number{};
-  if ((words.hasX && !writtenNumber(words.x, at.x)) ||
-      (words.hasY && !writtenNumber(words.y, at.y))) {
+  if ((words.hasX && !numeralOf(words.x, at.x)) ||
+      (words.hasY && !numeralOf(words.y, at.y))) {
     return;
   }
   placeLost_ = false;
@@ -214,8 +196,8 @@ void Evidence::hole(const PointWords& words) {
 void Evidence::repeat(int times, const PointWords& step) {
   if (!last_ || placeLost_) return;
   Hole from = *last_;
-  if ((step.hasX && !writtenNumber(step.x, from.stepX)) ||
-      (step.hasY && !writtenNumber(step.y, from.stepY))) {
+  if ((step.hasX && !numeralOf(step.x, from.stepX)) ||
+      (step.hasY && !numeralOf(step.y, from.stepY))) {
     return;
   }
   for (int k = 1; k <= times && holes_.size() < evidenceHoles; ++k) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/excellon/format.h"
+#include "app/excellon/numbers.h"
 #include "app/excellon/statement.h"
 #include "app/excellon/words.h"
 #include "app/run_state.h"
@@ -46,6 +47,7 @@ class NumberTally {
     const bool trailing = digits % 10 == 0;
     if (leading != trailing) ++(leading ? leadingKept_ : trailingKept_)[at];
   }
+  void note(const Numeral& numeral) { note(numeral.digits, numeral.count, numeral.point()); }
   // «-012.5», «0125» as written, from its first character.
   void note(std::string_view written);
 
@@ -119,13 +121,7 @@ class Evidence {
   // it states, judged.
   Decision decide(const ExcellonFormat& option, const ToolTable& rack) const;
 
-  // A coordinate word as written: its digits, their count, its sign, whether it had a point.
-  struct Number {
-    std::uint64_t digits = 0;
-    int count = 0;
-    int integerDigits = -1;  // before the point; -1 without one
-    bool negative = false;
-  };
+  using Number = Numeral;
   // A hit: a written point, or the `times`th of a repeat from it by a written step.
   struct Hole {
     Number x;
