@@ -51,13 +51,19 @@ inline constexpr double crowdedRuledOut = 0.5;
 inline constexpr double crowdedLooked = 0.25;
 
 // Hole spacings of parts, in millimetres, and how far a spacing may be off one.
-inline constexpr double pinPitches[] = {0.5, 0.635, 0.65, 0.8, 1.0,  1.25, 1.27, 1.5,  1.778,
-                                        2.0, 2.5,   2.54, 3.5, 3.81, 3.96, 5.0,  5.08, 7.62};
-inline constexpr double pitchTolerance = 0.025;
-inline bool isPinPitch(double millimetres) {
-  return std::any_of(std::begin(pinPitches), std::end(pinPitches), [&](double pitch) {
-    return std::abs(millimetres - pitch) <= pitch * pitchTolerance;
-  });
+// Parts are placed to the hundredth of a millimetre or finer; the tolerance takes 0.635 mm
+// written as 0.64 and keeps 3.96 mm apart from 4.0. Written coarser (three decimals of an inch),
+// a spacing is off by up to one step of the numbers: `resolution`, in millimetres.
+inline constexpr double pinPitches[] = {0.4, 0.5, 0.635, 0.65, 0.8,  1.0,  1.25, 1.27, 1.5, 1.778,
+                                        2.0, 2.5, 2.54,  3.5,  3.81, 3.96, 5.0,  5.08, 7.62};
+inline constexpr double pitchTolerance = 0.008;
+inline constexpr double coarsePitchTolerance = 0.03;
+inline bool isPinPitch(double millimetres, double resolution = 0) {
+  return millimetres > 0 &&
+         std::any_of(std::begin(pinPitches), std::end(pinPitches), [&](double pitch) {
+           const double coarse = std::min(1.01 * resolution, pitch * coarsePitchTolerance);
+           return std::abs(millimetres - pitch) <= std::max(pitch * pitchTolerance, coarse);
+         });
 }
 
 // A board of holes spread this wide without a pin pitch is scattered, not a board read right.

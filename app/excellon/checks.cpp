@@ -258,7 +258,9 @@ void diameterChecks(const Tools& tools, Writer& writer) {
   ToolCheck none;
   ToolCheck range;
   ToolCheck factor;
+  ToolCheck own;  // the file's own diameters, where the rack's are written
   std::size_t sized = 0;
+  std::size_t owned = 0;
   for (const auto& [n, use] : tools.used()) {
     if (n == 0) continue;  // hits before any tool: no tool to look at
     const std::string name = toolName(n);
@@ -273,6 +275,13 @@ void diameterChecks(const Tools& tools, Writer& writer) {
     }
     const std::optional<double> rack = tools.rackDiameter(n);
     const std::optional<double> file = tools.fileDiameter(n);
+    if (rack && file) {
+      ++owned;
+      if (!bounds::drillLooked.holds(*file)) {
+        own.fail("Check: the file's own " + name + " is " + millimetreText(*file) +
+                 " mm, outside 0.1..10 mm");
+      }
+    }
     if (rack && file && *file > 0 && bounds::unitFactorApart(*rack, *file, bounds::factorLooked)) {
       factor.fail("Check: " + name + " rack " + millimetreText(*rack) + " mm, file " +
                   millimetreText(*file) + " mm");
@@ -282,6 +291,8 @@ void diameterChecks(const Tools& tools, Writer& writer) {
   // Diameters are judged as a set: one large hole among ordinary ones is a large hole.
   if (range.failed() * 2 > sized) range.report(writer, " - is the unit right?");
   factor.report(writer, " - is the unit right?");
+  // The file's own diameters tell its unit even where the rack's are taken.
+  if (factor.failed() == 0 && own.failed() * 2 > owned) own.report(writer, " - is the unit right?");
 }
 
 // A part of the format that neither the file nor its board tells, where it changes what was

@@ -17,8 +17,7 @@ namespace app::excellon {
 
 void NumberTally::note(std::string_view written) {
   Numeral numeral;
-  const char* p = written.data();
-  if (scanNumeral(p, p + written.size(), numeral)) note(numeral);
+  if (numeralOf(written, numeral)) note(numeral);
 }
 
 std::uint64_t NumberTally::plain() const {
@@ -183,8 +182,7 @@ void Evidence::hole(const PointWords& words) {
   at.stepX = at.stepY = Number{};
   if (words.hasX) at.x = Number{};
   if (words.hasY) at.y = Number{};
-  if ((words.hasX && !numeralOf(words.x, at.x)) ||
-      (words.hasY && !numeralOf(words.y, at.y))) {
+  if ((words.hasX && !numeralOf(words.x, at.x)) || (words.hasY && !numeralOf(words.y, at.y))) {
     return;
   }
   placeLost_ = false;
@@ -333,11 +331,12 @@ std::pair<double, int> commonSpacing(const Layout& layout, auto apart) {
 class Evidence::Weighing {
  public:
   Weighing(const Evidence& evidence, const ExcellonFormat& option, const ToolTable& rack,
-           bool wholePlain)
+           bool wholePlain, bool points)
       : e_(evidence),
         option_(option),
         rack_(rack),
         wholePlain_(wholePlain),
+        points_(points),
         widest_(evidence.tally_.widest()) {}
 
   // The file's own diameters are evidence of the crowding; a rack's alone are not (it may be
@@ -361,6 +360,7 @@ class Evidence::Weighing {
   const ExcellonFormat& option_;
   const ToolTable& rack_;
   const bool wholePlain_;
+  const bool points_;  // the numbers carry points: their steps are as fine as written
   const int widest_;
 };
 
@@ -433,8 +433,11 @@ double Evidence::Weighing::diameter(int tool, const Candidate& candidate) const 
 
 Units Evidence::Weighing::unitsOf(const ToolDefinition& tool, const Candidate& candidate) const {
   if (option_.units) return *option_.units;
-  if (tool.units) return *tool.units;
-  return e_.declared_.value_or(candidate.units);
+  // A diameter in the unit the file first declares reads in the candidate's: that statement is
+  // what a candidate of the other unit puts in doubt.
+  const std::optional<Units> written = tool.units ? tool.units : e_.declared_;
+  if (!written || written == e_.declared_) return candidate.units;
+  return *written;
 }
 
 // The file's own diameters whose unit is open: in range, and not a unit or scale factor off
@@ -503,7 +506,7 @@ void Evidence::Weighing::judge(Candidate& candidate, const Layout& layout) const
       return step * scale >= reach + bounds::smallestWeb;
     };
     const auto [spacing, count] = commonSpacing(layout, apart);
-    candidate.pitched = bounds::isPinPitch(spacing * scale);
+    candidate.pitched = bounds::isPinPitch(spacing * scale, points_ ? 0 : scale);
     candidate.pitchCount = candidate.pitched ? count : 0;
     candidate.scattered = !candidate.pitched && extent > bounds::scatteredBoard;
   }
@@ -548,6 +551,11 @@ std::string countsName(const DigitCounts& digits) {
   return std::to_string(digits.integer) + "." + std::to_string(digits.decimal);
 }
 
+// Fewer steps on the pitch: the same rows read at a scale where more of their holes touch.
+bool fewerPitched(const Candidate& fewer, const Candidate& more) {
+  return more.pitchCount * 4 > fewer.pitchCount * 5;
+}
+
 // The candidates that score best, of those `fits` lets through; where a zero form keeps its
 // rows evenly spaced better, only its candidates.
 std::vector<const Candidate*> best(const std::vector<Candidate>& candidates, auto fits) {
@@ -560,6 +568,10 @@ std::vector<const Candidate*> best(const std::vector<Candidate>& candidates, aut
     top.push_back(&c);
   }
   if (top.empty()) return top;
+  const auto mostPitched = std::max_element(
+      top.begin(), top.end(),
+      [](const Candidate* a, const Candidate* b) { return a->pitchCount < b->pitchCount; });
+  std::erase_if(top, [&](const Candidate* c) { return fewerPitched(*c, **mostPitched); });
   // Rows stay evenly spaced only in the true zero form.
   const auto mostRegular = std::max_element(
       top.begin(), top.end(),
@@ -570,12 +582,13 @@ std::vector<const Candidate*> best(const std::vector<Candidate>& candidates, aut
   return top;
 }
 
-// Clearly better: pitched with its holes apart, against a board with no pitch whose holes
-// crowd, pack or scatter.
+// Clearly better: pitched with its holes apart, against a board whose holes crowd by the
+// file's own diameters (honest boards have few that do), that is ruled out, or that scatters
+// without a pitch.
 bool clearlyBetter(const Candidate& better, const Candidate& worse, bool ownDiameters) {
   const bool clean = better.pitched && (!ownDiameters || !better.crowded);
-  const bool poor =
-      !worse.pitched && (worse.scattered || (ownDiameters && worse.crowded) || !worse.plausible);
+  const bool poor = !worse.plausible || (ownDiameters && worse.crowded) ||
+                    (!worse.pitched && worse.scattered) || fewerPitched(worse, better);
   return clean && poor && better.plausible;
 }
 
@@ -584,9 +597,13 @@ bool clearlyBetter(const Candidate& better, const Candidate& worse, bool ownDiam
 Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) const {
   Decision decision;
   decision.firstDeclaredUnits = declared_;
-  // Coordinates that mostly carry points: the ones without are whole units.
-  const bool wholePlain = tally_.pointed() > 0 && tally_.pointed() >= tally_.plain() &&
-                          tally_.plain() > 0 && !option.digits;
+  // Coordinates that carry points: the ones without are whole units where, read so, they lie
+  // on the board the others make.
+  // (a fair share of them carry points, or those without are too short to be a format's).
+  const bool wholePlain =
+      tally_.pointed() > 0 && tally_.plain() > 0 && !option.digits &&
+      static_cast<double>(tally_.largestPlain()) <= 2 * tally_.largestPointed() + 1 &&
+      (tally_.pointed() * 4 >= tally_.plain() || tally_.widest() <= 3);
   decision.wholePlain = wholePlain;
   decision.firstWholeLine = wholePlain ? firstPlainLine_ : 0;
   if (!wholePlain) {
@@ -616,14 +633,15 @@ Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) c
   if (!known.zeros) known.zeros = decision.format.zeros;
   if (!known.digits) known.digits = decision.format.digits;
 
-  const Weighing weighing(*this, option, rack, wholePlain);
   const bool points = tally_.pointed() > 0 && (tally_.plain() == 0 || wholePlain);
+  const Weighing weighing(*this, option, rack, wholePlain, points);
   // Without numbers shorter than the widest the zero form changes nothing.
-  std::vector<Zeros> zeroForms{Zeros::Trailing};
+  // (then the one the file states, which the digit counts are said in).
+  std::vector<Zeros> zeroForms{known.zeros.value_or(Zeros::Trailing)};
   if (option.zeros) {
     zeroForms = {*option.zeros};
   } else if (tally_.shorterThanWidest() && !points) {
-    zeroForms.push_back(Zeros::Leading);
+    zeroForms = {Zeros::Trailing, Zeros::Leading};
   }
   std::vector<Candidate> candidates;
   std::vector<bool> fitsKnown;
@@ -683,36 +701,71 @@ Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) c
       }
     }
   }
-  // What the file states, judged: the best reading the option allows against the best the
-  // statement allows.
-  const bool statesSome = (file_.units && !option.units) || (file_.digits && !option.digits);
-  if (!statesSome || holes_.size() < 4) return decision;
-  // The zero form is judged by the digits; the units and digits by the board.
-  const std::vector<const Candidate*> open = best(candidates, [&](const Candidate& c) {
-    return !known.zeros || c.zeros == *known.zeros || zeroForms.size() == 1;
-  });
+  // What the file states, judged part by part: the best reading with the part left open
+  // (the other parts as known) against the best the statement allows.
+  if (holes_.size() < 4) return decision;
   const auto stated = std::max_element(
       candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
         return std::make_pair(matchesKnown(a), a.score) < std::make_pair(matchesKnown(b), b.score);
       });
-  if (open.empty() || stated == candidates.end() || !matchesKnown(*stated)) return decision;
-  const Candidate& better = *open.front();
-  if (!clearlyBetter(better, *stated, weighing.ownDiameters())) return decision;
-  const auto agree = [&](auto same) {
-    return std::all_of(open.begin(), open.end(), [&](const Candidate* c) { return same(*c); });
+  if (stated == candidates.end() || !matchesKnown(*stated)) return decision;
+  const auto sameZeros = [&](const Candidate& c) {
+    return !known.zeros || c.zeros == *known.zeros || zeroForms.size() == 1;
   };
-  if (file_.units && !option.units && better.units != *file_.units &&
-      agree([&](const Candidate& c) { return c.units == better.units; })) {
-    decision.doubts.push_back("Check: the file says " + unitsName(*file_.units) +
-                              ", its board reads as " + unitsName(better.units) +
-                              " - is the header right?");
-  } else if (file_.digits && !option.digits && !points && agree([&](const Candidate& c) {
-               return weighing.digitsOf(c) == weighing.digitsOf(better);
-             }) &&
-             weighing.digitsOf(better) != *file_.digits) {
-    decision.doubts.push_back("Check: the file says " + countsName(*file_.digits) +
-                              ", its board reads as " + countsName(weighing.digitsOf(better)) +
-                              " - is the header right?");
+  const auto sameDigits = [&](const Candidate& c) {
+    const std::vector<int> shift = weighing.shifts(c.zeros, known.digits, points);
+    return !known.digits || (shift.size() == 1 && shift[0] == c.shift);
+  };
+  // The one reading that fits best with the part left open, where it is clearly better.
+  const auto fitting = [&](auto fits, auto samePart) -> const Candidate* {
+    const std::vector<const Candidate*> open = best(candidates, fits);
+    if (open.empty() || !clearlyBetter(*open.front(), *stated, weighing.ownDiameters())) {
+      return nullptr;
+    }
+    const bool alike = std::all_of(open.begin(), open.end(),
+                                   [&](const Candidate* c) { return samePart(*c, *open.front()); });
+    return alike ? open.front() : nullptr;
+  };
+  if (file_.units && !option.units) {
+    const Candidate* better =
+        fitting([&](const Candidate& c) { return sameZeros(c) && sameDigits(c); },
+                [](const Candidate& a, const Candidate& b) { return a.units == b.units; });
+    if (better && better->units != *file_.units) {
+      decision.doubts.push_back("Check: the file says " + unitsName(*file_.units) +
+                                ", its board reads as " + unitsName(better->units) +
+                                " - is the header right?");
+    }
+  }
+  // Where the digits tell no zero form, the board may.
+  if (file_.zeros && !option.zeros && !shown && zeroForms.size() > 1) {
+    const Candidate* better = fitting(
+        [&](const Candidate& c) {
+          return sameDigits(c) && (!known.units || c.units == *known.units);
+        },
+        [](const Candidate& a, const Candidate& b) { return a.zeros == b.zeros; });
+    if (better && better->zeros != *file_.zeros) {
+      decision.doubts.push_back("Check: the file says " + zerosName(*file_.zeros) +
+                                ", its board reads as " + zerosName(better->zeros) +
+                                " - is the header right?");
+    }
+  }
+  if (file_.digits && !option.digits && !points) {
+    // The side of the counts that the zero form makes count; the other as the file says.
+    const auto counts = [&](const Candidate& c) {
+      const DigitCounts read = weighing.digitsOf(c);
+      return c.zeros == Zeros::Leading ? DigitCounts{read.integer, file_.digits->decimal}
+                                       : DigitCounts{file_.digits->integer, read.decimal};
+    };
+    const Candidate* better = fitting(
+        [&](const Candidate& c) {
+          return sameZeros(c) && (!known.units || c.units == *known.units);
+        },
+        [&](const Candidate& a, const Candidate& b) { return counts(a) == counts(b); });
+    if (better && counts(*better) != *file_.digits) {
+      decision.doubts.push_back("Check: the file says " + countsName(*file_.digits) +
+                                ", its board reads as " + countsName(counts(*better)) +
+                                " - is the header right?");
+    }
   }
   return decision;
 }

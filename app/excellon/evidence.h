@@ -42,16 +42,26 @@ class NumberTally {
     if (count <= 0 || count >= static_cast<int>(byCount_.size())) return;
     const auto at = static_cast<std::size_t>(count);
     ++byCount_[at];
+    if (digits > largestPlain_) largestPlain_ = digits;
     if (count > widest_) widest_ = count;
     const bool leading = count > 1 && digits < lowestOf_[at];
     const bool trailing = digits % 10 == 0;
     if (leading != trailing) ++(leading ? leadingKept_ : trailingKept_)[at];
   }
-  void note(const Numeral& numeral) { note(numeral.digits, numeral.count, numeral.point()); }
+  void note(const Numeral& numeral) {
+    if (numeral.point()) {
+      const double value = scaled(numeral.digits, numeral.integerDigits - numeral.count);
+      if (value > largestPointed_) largestPointed_ = value;
+    }
+    note(numeral.digits, numeral.count, numeral.point());
+  }
   // «-012.5», «0125» as written, from its first character.
   void note(std::string_view written);
 
   std::uint64_t pointed() const { return pointed_; }
+  // The largest number without a point, as a whole number, and the largest with one.
+  std::uint64_t largestPlain() const { return largestPlain_; }
+  double largestPointed() const { return largestPointed_; }
   std::uint64_t plain() const;
   int widest() const { return widest_; }
   int shortest() const;
@@ -76,6 +86,8 @@ class NumberTally {
   std::array<std::uint32_t, 20> trailingKept_{};
   int widest_ = 0;
   std::uint64_t pointed_ = 0;
+  std::uint64_t largestPlain_ = 0;
+  double largestPointed_ = 0;
 };
 
 // The header, incremental, routing, tool and units in force, as a line's statement or plan

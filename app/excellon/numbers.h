@@ -94,10 +94,9 @@ inline bool numeralOf(std::string_view text, Numeral& numeral) {
 // 01.25), trailing zeros kept (or neither) that the last digits are the decimals (2.4: «12500»
 // -> 1.25).
 inline bool coordinateOf(const Numeral& numeral, const SettledFormat& format, double& value) {
-  const int exponent = numeral.point() ? numeral.integerDigits - numeral.count
-                       : format.zeros == Zeros::Leading
-                           ? format.digits.integer - numeral.count
-                           : -format.digits.decimal;
+  const int exponent = numeral.point()                  ? numeral.integerDigits - numeral.count
+                       : format.zeros == Zeros::Leading ? format.digits.integer - numeral.count
+                                                        : -format.digits.decimal;
   const double magnitude = scaled(numeral.digits, exponent);
   if (!(magnitude <= maxMagnitude)) return false;
   value = numeral.negative ? -magnitude : magnitude;
