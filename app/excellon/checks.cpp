@@ -350,10 +350,16 @@ void evidenceChecks(const ReadingSummary& summary, Writer& writer) {
 }
 
 void checkReading(const ReadingSummary& summary, Writer& writer) {
+  checkFile(summary, writer, true);
+}
+
+void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
   openFormatCheck(summary, writer.survey(), writer);
   evidenceChecks(summary, writer);
-  overlapCheck(writer.survey(), writer);
-  sizeCheck(writer.survey(), summary.counts.holes, writer);
+  if (survey) {
+    overlapCheck(writer.survey(), writer);
+    sizeCheck(writer.survey(), summary.counts.holes, writer);
+  }
   diameterChecks(summary.tools, writer);
 }
 
