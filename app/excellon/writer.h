@@ -52,6 +52,11 @@ class Writer {
   }
   // A slot milled: a wire of width, from x, y to x, y on the milling layer, counted.
   void wire(const float* values);
+  // An arc milled as `wires` curved wires of `sweep` degrees each: width, then the points
+  // from, (middle,) to; counted as one slot. A sweep that rounds to 0 is a straight wire.
+  void arc(const float* values, int wires, double sweep);
+  // A point an arc reaches between its ends, for the checks.
+  void reach(const float* at) { survey_.reach(at[0], at[1]); }
 
   void consoleLine(std::string_view text) { context_.consoleLine(textio::Text(text)); }
   // «>G04<?», shown once for each text; past maxShownOnce texts, said once that no more are.
