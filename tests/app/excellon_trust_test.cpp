@@ -128,9 +128,9 @@ std::string body(const Form& form, const std::vector<Hit>& hits) {
   for (const Hit& hit : hits) {
     if (hit.tool != tool) {
       tool = hit.tool;
-      text += "T0" + std::to_string(tool) + "\n";
+      text += std::string("T0") + std::to_string(tool) + "\n";
     }
-    text += "X" + number(hit.x, form) + "Y" + number(hit.y, form) + "\n";
+    text += std::string("X") + number(hit.x, form) + "Y" + number(hit.y, form) + "\n";
   }
   return text + "M30\n";
 }
@@ -196,7 +196,8 @@ ToolTable rackOf(std::initializer_list<std::pair<int, float>> tools) {
 
 std::string comments(int count) {
   std::string lines;
-  for (int i = 0; i < count; ++i) lines += "; the writer's note " + std::to_string(i) + "\n";
+  for (int i = 0; i < count; ++i)
+    lines += std::string("; the writer's note ") + std::to_string(i) + "\n";
   return lines;
 }
 
@@ -487,14 +488,14 @@ TEST(TrustBoards, TheIssuesCausesLiesAndOddBoardsAsRows) {
   // zeros (LZ), with the zero form open.
   std::string late = "M48\nMETRIC,000.000\nT01C0.8\n%\nT01\n";
   for (int k = 0; k < 2100; ++k) {
-    late += "X" + number(100 + (k % 40) * 2.54, {false, 'B', 3, 3}) + "Y" +
+    late += std::string("X") + number(100 + (k % 40) * 2.54, {false, 'B', 3, 3}) + "Y" +
             number(100 + (k / 40) * 2.54, {false, 'B', 3, 3}) + "\n";
   }
   late += "X0501Y0502\nX0526Y0502\nM30\n";
   // Cause 2: vias with no pitch and no diameter of the file's own, another board's 3 mm rack.
   std::string vias = "M48\nMETRIC,LZ\n%\nT01\n";
   for (int i = 0; i < 40; ++i) {
-    vias += "X" + number(5 + std::fmod(i * 7.31, 40.0), {false, 'L', 3, 3}) + "Y" +
+    vias += std::string("X") + number(5 + std::fmod(i * 7.31, 40.0), {false, 'L', 3, 3}) + "Y" +
             number(5 + std::fmod(i * 3.77, 30.0), {false, 'L', 3, 3}) + "\n";
   }
   vias += "M30\n";
@@ -502,7 +503,7 @@ TEST(TrustBoards, TheIssuesCausesLiesAndOddBoardsAsRows) {
   std::string whole = "M48\nMETRIC\nT01C0.8\nT02C1.0\nT03C3.2\n%\n";
   int tool = 0;
   for (const Hit& hit : smallBoard(0.02, 0)) {
-    if (hit.tool != tool) whole += "T0" + std::to_string(tool = hit.tool) + "\n";
+    if (hit.tool != tool) whole += std::string("T0") + std::to_string(tool = hit.tool) + "\n";
     char line[64];
     std::snprintf(line, sizeof line, "X%gY%g\n", std::round(hit.x * 1000) / 1000, hit.y);
     whole += line;

@@ -484,7 +484,7 @@ void Writer::toolDefinitions(const Board& board) {
       case Tools::Mils: {
         const auto hits = std::count_if(board.hits.begin(), board.hits.end(),
                                         [&](const Hit& hit) { return hit.tool == tool; });
-        line(";" + toolName(tool, habit_.tools) + " Holesize " + std::to_string(tool) +
+        line(std::string(";") + toolName(tool, habit_.tools) + " Holesize " + std::to_string(tool) +
              ". = " + fixed(board.diameters[i] / 0.0254, 6) +
              " Tolerance = +0.000000/-0.000000 PLATED MILS Quantity = " + std::to_string(hits));
         break;
@@ -544,9 +544,9 @@ void Writer::body(const Board& board, std::vector<Hit>& truth) {
       const double dx = static_cast<double>(std::llround((x1 - x0) * scale)) / scale;
       const double dy = static_cast<double>(std::llround((y1 - y0) * scale)) / scale;
       double ignored = 0;
-      std::string repeat = "R" + std::to_string(hits - 1);
-      if (dx != 0) repeat += "X" + coordinate(dx * unit(), form_, habit_, ignored);
-      if (dy != 0) repeat += "Y" + coordinate(dy * unit(), form_, habit_, ignored);
+      std::string repeat = std::string("R") + std::to_string(hits - 1);
+      if (dx != 0) repeat += std::string("X") + coordinate(dx * unit(), form_, habit_, ignored);
+      if (dy != 0) repeat += std::string("Y") + coordinate(dy * unit(), form_, habit_, ignored);
       line(repeat);
       for (std::size_t k = 1; k < hits; ++k) {
         truth.push_back({tool, (x0 + dx * static_cast<double>(k)) * unit(),
@@ -576,7 +576,7 @@ void Writer::hit(const Hit& hit, std::vector<Hit>& truth) {
 DrillFile writeDrill(const Board& board, const Form& form, const Habit& habit, Lie lie) {
   Writer writer(form, habit, lie);
   for (int i = 0; i < habit.prelude; ++i) {
-    writer.line(";" + std::to_string(i + 1) + " of the writer's notes on this board");
+    writer.line(std::string(";") + std::to_string(i + 1) + " of the writer's notes on this board");
   }
   for (std::string_view rest = habit.opening; !rest.empty();) {
     const std::size_t end = rest.find('\n');
