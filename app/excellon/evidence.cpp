@@ -787,4 +787,13 @@ std::string optionText(const SettledFormat& format) {
   return unitsName(format.units) + "," + zerosName(format.zeros) + "," + countsName(format.digits);
 }
 
+std::string fittingOptionsText(const Decision& decision) {
+  std::string text;
+  for (std::size_t i = 0; i < decision.fitting.size(); ++i) {
+    if (i > 0) text += i + 1 == decision.fitting.size() ? " or " : ", ";
+    text += "F-" + optionText(decision.fitting[i]);
+  }
+  return text;
+}
+
 }  // namespace app::excellon

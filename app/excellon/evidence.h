@@ -187,5 +187,8 @@ class Evidence {
 
 // A SettledFormat as the F- option writes it: «INCH,TZ,2.4».
 std::string optionText(const SettledFormat& format);
+// «F-INCH,TZ,2.4 or F-INCH,TZ,3.3»: the F- values of the readings that fit alike where a part
+// stays undecided, for a check to name; empty where none stayed alike.
+std::string fittingOptionsText(const Decision& decision);
 
 }  // namespace app::excellon

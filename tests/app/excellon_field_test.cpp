@@ -265,6 +265,7 @@ struct Outcome {
   std::string origins;
   bool right = false;
   std::string fault;  // the first hole out of place
+  std::string check;  // the first check line
 };
 
 // The script's holes against the true ones: each within 0.003 mm, or 0.0001 in on an inch grid.
@@ -303,6 +304,9 @@ Outcome run(const std::string& option, const std::string& rack, const field::Dri
       h.run({.commandLine = "f-" + option + " r-rack.drl d-board.drl"});
   Outcome outcome;
   outcome.exitStatus = result.exitStatus;
+  if (const std::size_t check = result.output.find("Check: "); check != std::string::npos) {
+    outcome.check = result.output.substr(check, result.output.find("\r\n", check) - check);
+  }
   const std::size_t at = result.output.find("units: ");
   if (at != std::string::npos) {
     outcome.origins = result.output.substr(at, result.output.find("\r\n", at) - at);
@@ -381,6 +385,9 @@ void readBoth(const std::string& what, const std::string& rack, const field::Dri
                 guessed.fault.c_str());
   }
   automatic.count(guessed);
+  if (guessed.right && guessed.exitStatus != 0 && reporting()) {
+    std::printf("  right at 2: %s: %s\n", what.c_str(), guessed.check.c_str());
+  }
   if (singleHole && !guessed.right && said && guessed.exitStatus == 0) {
     --automatic.wrong0;  // said as a default: a single hole tells nothing
     ++automatic.wrong2;

@@ -321,6 +321,8 @@ TEST(TrustDecisions, AlikeReadingsNameTheValuesThatFit) {
   for (const app::SettledFormat& format : pair.fitting) {
     EXPECT_TRUE(app::excellon::optionText(format).starts_with("METRIC,TZ,"));
   }
+  EXPECT_TRUE(app::excellon::fittingOptionsText(pair).starts_with("F-METRIC,TZ,"));
+  EXPECT_NE(app::excellon::fittingOptionsText(pair).find(" or F-METRIC,TZ,"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------
