@@ -8,6 +8,8 @@
 
 #include "app/excellon/bounds.h"
 #include "app/excellon/evidence.h"
+#include "app/excellon/fitting.h"
+#include "app/excellon/rack_check.h"
 #include "app/excellon/summary.h"
 #include "app/excellon/tool_table.h"
 #include "app/excellon/writer.h"
@@ -316,7 +318,8 @@ void openFormatCheck(const ReadingSummary& summary, const HoleSurvey& survey, Wr
     if (i > 0) line += i + 1 == open.size() ? " and " : ", ";
     line += open[i];
   }
-  writer.needsLook(line + " not in the file nor clear from the board - use F-");
+  writer.needsLook(line + " not in the file nor clear from the board - use F-",
+                   namingFitting(line, summary.fitting));
 }
 
 }  // namespace
@@ -361,6 +364,7 @@ void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
     sizeCheck(writer.survey(), summary.counts.holes, writer);
   }
   diameterChecks(summary.tools, writer);
+  rackAgainstFileCheck(summary.tools, writer);
 }
 
 }  // namespace app::excellon

@@ -56,6 +56,7 @@ class CoordinateMachine {
             tools_,
             whole ? 0 : numbers_.shortest(),
             whole ? 0 : numbers_.widest(),
+            evidence_.fitting,
             &evidence_,
             &numbers_};
   }

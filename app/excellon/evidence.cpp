@@ -230,6 +230,7 @@ struct Evidence::Candidate {
   bool crowded = false;  // most holes overlap or touch their nearest, by the file's diameters
   bool scattered = false;
   double extent = 0;
+  double spacing = 0;       // the commonest row spacing, mm
   std::size_t regular = 0;  // the layout's evenly spaced steps
   int score = -1;
   double millimetres() const {
@@ -506,7 +507,8 @@ void Evidence::Weighing::judge(Candidate& candidate, const Layout& layout) const
       return step * scale >= reach + bounds::smallestWeb;
     };
     const auto [spacing, count] = commonSpacing(layout, apart);
-    candidate.pitched = bounds::isPinPitch(spacing * scale, points_ ? 0 : scale);
+    candidate.spacing = spacing * scale;
+    candidate.pitched = bounds::isPinPitch(candidate.spacing, points_ ? 0 : scale);
     candidate.pitchCount = candidate.pitched ? count : 0;
     candidate.scattered = !candidate.pitched && extent > bounds::scatteredBoard;
   }
@@ -701,6 +703,7 @@ Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) c
       }
     }
   }
+  if (decision.fitting.size() < 2) decision.fitting.clear();
   // What the file states, judged part by part: the best reading with the part left open
   // (the other parts as known) against the best the statement allows.
   if (holes_.size() < 4) return decision;
@@ -794,6 +797,19 @@ std::string fittingOptionsText(const Decision& decision) {
     text += "F-" + optionText(decision.fitting[i]);
   }
   return text;
+}
+
+Evidence::Judgement Evidence::judgeReading(const SettledFormat& reading,
+                                           const ToolTable& rack) const {
+  const bool points = tally_.pointed() > 0 && tally_.plain() == 0;
+  const ExcellonFormat option{reading.units, reading.zeros, reading.digits};
+  const Weighing weighing(*this, option, rack, false, points);
+  const Layout layout = weighing.measure(reading.zeros, points);
+  const std::vector<int> shift = weighing.shifts(reading.zeros, reading.digits, points);
+  Candidate candidate{reading.zeros, reading.units, shift.front()};
+  weighing.judge(candidate, layout);
+  return {candidate.plausible, candidate.pitched, candidate.crowded,
+          candidate.extent,    candidate.spacing, layout.x.size()};
 }
 
 }  // namespace app::excellon

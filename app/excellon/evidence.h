@@ -133,6 +133,20 @@ class Evidence {
   // it states, judged.
   Decision decide(const ExcellonFormat& option, const ToolTable& rack) const;
 
+  // The narrow entry for a verdict on one reading of the board (the station's, say): what the
+  // file states of its format before its first coordinates, and the board one settled reading
+  // gives, judged as the decision judges its candidates.
+  const ExcellonFormat& statedFormat() const { return file_; }
+  struct Judgement {
+    bool plausible = false;  // board size and diameters in range
+    bool pitched = false;    // its commonest row spacing a pin pitch
+    bool crowded = false;    // most holes overlap or touch their nearest
+    double extent = 0;       // the board's larger side, mm
+    double spacing = 0;      // the commonest row spacing, mm; 0 where none stands out
+    std::size_t holes = 0;   // the holes looked at
+  };
+  Judgement judgeReading(const SettledFormat& reading, const ToolTable& rack) const;
+
   using Number = Numeral;
   // A hit: a written point, or the `times`th of a repeat from it by a written step.
   struct Hole {

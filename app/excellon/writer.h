@@ -65,10 +65,12 @@ class Writer {
   void lineTooLong();
   // «>line 17: G02X…<?»: a line with coordinates that is not converted, counted.
   void skipped(std::uint64_t lineNumber, std::string_view shown);
-  // A failed check of the reading: its line, and the script needs a look.
-  void needsLook(std::string_view line) {
+  // A failed check of the reading: its line, and the script needs a look. Standard error gets
+  // `fuller` where it is given (a line that need not keep within the console's width).
+  void needsLook(std::string_view line, std::string_view fuller = {}) {
     consoleLine(line);
     ++counts_.checksFailed;
+    counts_.checkLines.emplace_back(fuller.empty() ? line : fuller);
   }
   // «12 holes, 1 slot», and the lines skipped where there are any; «… in 2 files» for several.
   void countLine(std::size_t files = 1);

@@ -176,10 +176,10 @@ TEST(ModernReading, HeaderForms) {
            "T01         0.8000  rack                     1       0\n1 hole, 0 "
            "slots\n"},
       {"a byte order mark before M48", "f-auto",
-       "\xEF\xBB\xBFM48\nMETRIC,TZ\nT1C0.5\n%\nT1\nX1000Y1000\n",
+       "\xEF\xBB\xBFM48\nMETRIC,TZ\nT1C0.75\n%\nT1\nX1000Y1000\n",
        metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T01         0.8000  rack       0.5000        1       0\n1 hole, 0 "
+           "T01         0.8000  rack       0.7500        1       0\n1 hole, 0 "
            "slots\n"},
       {"lines ended by CR alone", "f-auto", "M48\rMETRIC,TZ\r%\rT01\rX1000Y1000\rM30\r",
        metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
@@ -299,10 +299,10 @@ TEST(ModernReading, CoordinatesAndTools) {
            "F-\n2 holes, 0 slots\n",
        2},
       {"the rack's diameter wins over the file's", "f-auto",
-       "M48\nMETRIC,TZ\nT1C0.3\n%\nT1\nX1000Y1000\nM30\n",
+       "M48\nMETRIC,TZ\nT1C0.75\n%\nT1\nX1000Y1000\nM30\n",
        metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T01         0.8000  rack       0.3000        1       0\n1 hole, 0 "
+           "T01         0.8000  rack       0.7500        1       0\n1 hole, 0 "
            "slots\n"},
       {"a tool neither the rack nor the file knows", "f-auto",
        head + "T5\nX1000Y1000\nT5\nX2000Y2000\nM30\n",
