@@ -14,7 +14,7 @@ namespace textio {
 
 // The block in which a disk file is read and written: one file-system call per block. Its size
 // shows nowhere but in speed; character devices move one byte at a time instead.
-inline constexpr std::size_t FileBlockSize = 32 * 1024;
+inline constexpr std::size_t FileBlockSize = 256 * 1024;
 
 // Where an InputSource fetches its blocks from: a file behind a channel, or memory in tests.
 class ByteSource {

@@ -70,6 +70,12 @@ class MaskedLine {
   int fieldCount() const { return fields_; }
   // `values` holds fieldCount() numbers; only for a usable mask.
   void write(OutputSink& sink, const float* values) const;
+  // The fixed layout of a line whose fields all take four decimals: the literals in their
+  // places, blanks where the numbers go; empty for any other mask. Lines laid out in place
+  // start from it and put field `index` at fieldOffset(index).
+  std::string_view layout() const { return std::string_view(layout_, layoutLength_); }
+  const MaskField& field(int index) const { return fieldOf_[index]; }
+  std::size_t fieldOffset(int index) const { return fieldAt_[index]; }
 
  private:
   static constexpr std::size_t MaxLine = 512;

@@ -66,6 +66,10 @@ class LineReader {
     source_.skipBuffered(length);
     ++number_;
   }
+  void skipLines(std::size_t length, std::uint64_t count) {
+    source_.skipBuffered(length);
+    number_ += count;
+  }
 
  private:
   static bool endsRun(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }

@@ -81,6 +81,14 @@ class Writer {
   const ReadingCounts& counts() const { return counts_; }
   const HoleSurvey& survey() const { return survey_; }
 
+  // Hole lines laid out in place by the reader, into the script's block from the hole line's
+  // layout; it surveys them and counts them here. Not in trace mode, which shows every hole.
+  bool holesInPlace() const { return !trace_ && !holeLine_.layout().empty(); }
+  const textio::MaskedLine& holeLine() const { return holeLine_; }
+  textio::OutputSink& script() { return script_; }
+  HoleSurvey& holeSurvey() { return survey_; }
+  void holesPlaced(std::uint64_t holes) { counts_.holes += holes; }
+
  private:
   void holeByMask(const float* written);
   void traceHole(const float* written);

@@ -1,0 +1,151 @@
+// The lean decimal path of the modern reading: plain hole lines, «X12.35Y6.78» or an axis
+// alone, read where they lie in the source's buffer and their hole lines laid out from the
+// digits straight into the script's block, a whole run of them at a time.
+#include "app/excellon/lean_holes.h"
+
+#include <bit>
+#include <cstring>
+#include <span>
+
+#include "app/excellon/coordinates.h"
+
+namespace app::excellon {
+
+namespace {
+
+// A hole line goes into the block in one move of this size (the line and the bytes behind it,
+// which the next line overwrites), its fields then into their places.
+constexpr std::size_t LineMove = 32;
+
+// The last line end in `text` that a byte follows (the LF of a CR LF may be that byte); null
+// where there is none.
+const char* lastLineEnd(const char* start, const char* end) {
+  if (end - start < 2) return nullptr;
+  for (const char* p = end - 1; p > start;) {
+    --p;
+    if (*p == '\r' || *p == '\n') return p;
+  }
+  return nullptr;
+}
+
+bool isFourByFour(const textio::MaskField& field) {
+  return field.integerPositions == 4 && field.point && field.decimals == 4;
+}
+
+}  // namespace
+
+// Whether the lean path may take the next lines: drilling, the body started, absolute
+// coordinates in the grid's unit, no offset, a hole line of two fields of four integer
+// positions and four decimals with a fixed layout, no trace.
+bool CoordinateMachine::leanDecimalLines() {
+  if (std::endian::native != std::endian::little || routing_ || toolLost_ || !started_ ||
+      incremental_ || offset_.x != 0 || offset_.y != 0 || !writer_.holesInPlace()) {
+    return false;
+  }
+  const textio::MaskedLine& mask = writer_.holeLine();
+  return mask.fieldCount() == 2 && isFourByFour(mask.field(0)) && isFourByFour(mask.field(1)) &&
+         mask.layout().size() + 2 <= LineMove && format().units == grid_;
+}
+
+// The run of plain hole lines that starts at the next line, each read once: both coordinates
+// or one of them as digits within the field limit, the line end in the buffer. An axis a line
+// leaves out keeps its field from the line before, or from the position where the run starts.
+// The lines are counted, polled for an interruption and surveyed as the general way does it,
+// once per run. Returns the lines taken; 0 where the next line is none of them or the script's
+// block has no room left (the general way then reads that line and writes the block out).
+std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
+  const std::string_view waiting = lines.waiting();
+  const char* const start = waiting.data();
+  const char* const stop = lastLineEnd(start, start + waiting.size());
+  if (stop == nullptr || (*start != 'X' && *start != 'Y') || !leanDecimalLines()) return 0;
+  const DigitPlaces places(format());
+  const textio::MaskedLine& mask = writer_.holeLine();
+  const std::string_view layout = mask.layout();
+  const std::size_t length = layout.size() + 2;
+  const std::size_t at[2] = {mask.fieldOffset(0), mask.fieldOffset(1)};
+
+  // The literals of the line in their places, its line end behind them.
+  char line[LineMove] = {};
+  std::memcpy(line, layout.data(), layout.size());
+  std::memcpy(line + layout.size(), "\r\n", 2);
+  line[at[0] + 4] = line[at[1] + 4] = '.';
+  // The fields of the position the run starts from, where they fit.
+  float written[2];
+  holeNumbers(position_, written);
+  textio::detail::NineBytes fields[2] = {};
+  bool shown[2];
+  for (int axis = 0; axis < 2; ++axis) {
+    char field[textio::MaxFieldText];
+    shown[axis] = textio::formatFourPlaces(mask.field(axis), written[axis], field) != 0;
+    std::memcpy(&fields[axis].integers, field, 4);
+    std::memcpy(&fields[axis].fraction, field + 5, 4);
+  }
+  DigitNumber numbers[2];
+  bool given[2] = {false, false};
+  bool stale[2] = {false, false};  // written[axis] is not that of numbers[axis] yet
+
+  textio::OutputSink& script = writer_.script();
+  const std::span<char> room = script.lineRoom();
+  char* out = room.data();
+  char* const outEnd = out + room.size();
+  HoleSurvey& survey = writer_.holeSurvey();
+  std::uint64_t holes = writer_.counts().holes;
+  const std::uint64_t holesBefore = holes;
+
+  const char* p = start;
+  while (p <= stop && static_cast<std::size_t>(outEnd - out) >= LineMove) {
+    const char* q = p;
+    const int axis = *q == 'X' ? 0 : *q == 'Y' ? 1 : -1;
+    DigitNumber number;
+    if (axis < 0 || !scanDigitNumber(++q, places, number)) break;
+    const int other = 1 - axis;
+    const bool both = *q == (other == 0 ? 'X' : 'Y');
+    DigitNumber second;
+    if (both && !scanDigitNumber(++q, places, second)) break;
+    if ((*q != '\r' && *q != '\n') || (!both && !shown[other])) break;
+    textio::detail::NineBytes first;
+    textio::detail::NineBytes next;
+    if (!textio::nineBytesFromDigits(number.negative, number.scaled, first) ||
+        (both && !textio::nineBytesFromDigits(second.negative, second.scaled, next))) {
+      break;  // a number that needs more than its field: the general way skips the line
+    }
+    fields[axis] = first;
+    numbers[axis] = number;
+    given[axis] = stale[axis] = shown[axis] = true;
+    if (both) {
+      fields[other] = next;
+      numbers[other] = second;
+      given[other] = stale[other] = true;
+    }
+    p = q + (q[0] == '\r' && q[1] == '\n' ? 2 : 1);
+    // The literals from the line, which stays as it is; the fields into their places.
+    std::memcpy(out, line, LineMove);
+    std::memcpy(out + at[0], &fields[0].integers, 4);
+    std::memcpy(out + at[0] + 5, &fields[0].fraction, 4);
+    std::memcpy(out + at[1], &fields[1].integers, 4);
+    std::memcpy(out + at[1] + 5, &fields[1].fraction, 4);
+    out += length;
+    ++holes;
+    if (HoleSurvey::samples(holes)) {
+      for (int a = 0; a < 2; ++a) {
+        // As holeNumbers gives them: the value plus an offset of zero (-0 becomes +0).
+        if (stale[a]) written[a] = static_cast<float>(numbers[a].value() + 0.0);
+        stale[a] = false;
+      }
+      survey.hole(written, holes);
+    }
+  }
+  if (p == start) return 0;
+  script.placed(static_cast<std::size_t>(out - room.data()));
+  const std::size_t taken = holes - holesBefore;
+  writer_.holesPlaced(taken);
+  lines.skipLines(static_cast<std::size_t>(p - start), taken);
+  lineNumber_ = lines.number();
+  for (int axis = 0; axis < 2; ++axis) {
+    if (given[axis]) (axis == 0 ? position_.x : position_.y) = numbers[axis].value();
+  }
+  if (keys_.interruptPending()) textio::interruptProgram();
+  return taken;
+}
+
+}  // namespace app::excellon
