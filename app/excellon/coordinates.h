@@ -42,6 +42,8 @@ class CoordinateMachine {
   ReadingCounts run(LineReader& lines, std::string_view first);
   // The drill file's name as given: it may say the plating of its tools.
   void drillFileName(std::string_view name) { tools_.fileName(name); }
+  // Every plain hole line on its own, written from its binary32 numbers (for comparisons).
+  void withoutHoleRuns() { holeRuns_ = false; }
 
  private:
   bool lookAhead(LineReader& lines, std::string_view& first);
@@ -118,6 +120,7 @@ class CoordinateMachine {
   // so that none goes to the tool before it.
   bool toolLost_ = false;
   bool sawContent_ = false;
+  bool holeRuns_ = true;
   std::string squeezed_;
 };
 

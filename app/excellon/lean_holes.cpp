@@ -17,11 +17,15 @@ namespace {
 // which the next line overwrites), its fields then into their places.
 constexpr std::size_t LineMove = 32;
 
-// The last line end in `text` that a byte follows (the LF of a CR LF may be that byte); null
-// where there is none.
+// Bytes readable behind the last line end a run reads up to: the coordinates are looked at
+// eight bytes at a time.
+constexpr std::ptrdiff_t ReadAhead = 8;
+
+// The last line end in `text` that ReadAhead bytes follow (the LF of a CR LF may be one of
+// them); null where there is none.
 const char* lastLineEnd(const char* start, const char* end) {
-  if (end - start < 2) return nullptr;
-  for (const char* p = end - 1; p > start;) {
+  if (end - start <= ReadAhead) return nullptr;
+  for (const char* p = end - ReadAhead; p > start;) {
     --p;
     if (*p == '\r' || *p == '\n') return p;
   }
@@ -38,8 +42,8 @@ bool isFourByFour(const textio::MaskField& field) {
 // coordinates in the grid's unit, no offset, a hole line of two fields of four integer
 // positions and four decimals with a fixed layout, no trace.
 bool CoordinateMachine::leanDecimalLines() {
-  if (std::endian::native != std::endian::little || routing_ || toolLost_ || !started_ ||
-      incremental_ || offset_.x != 0 || offset_.y != 0 || !writer_.holesInPlace()) {
+  if (std::endian::native != std::endian::little || !holeRuns_ || routing_ || toolLost_ ||
+      !started_ || incremental_ || offset_.x != 0 || offset_.y != 0 || !writer_.holesInPlace()) {
     return false;
   }
   const textio::MaskedLine& mask = writer_.holeLine();
@@ -80,9 +84,8 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     std::memcpy(&fields[axis].integers, field, 4);
     std::memcpy(&fields[axis].fraction, field + 5, 4);
   }
-  DigitNumber numbers[2];
   bool given[2] = {false, false};
-  bool stale[2] = {false, false};  // written[axis] is not that of numbers[axis] yet
+  bool stale[2] = {false, false};  // written[axis] is not that of fields[axis] yet
 
   textio::OutputSink& script = writer_.script();
   const std::span<char> room = script.lineRoom();
@@ -92,29 +95,29 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
   std::uint64_t holes = writer_.counts().holes;
   const std::uint64_t holesBefore = holes;
 
+  // A coordinate's field: from its characters where it has a point, else from its digits.
+  const auto field = [&places](const char*& q, textio::detail::NineBytes& bytes) {
+    if (decimalField(q, bytes)) return true;
+    DigitNumber number;
+    return scanDigitNumber(q, places, number) &&
+           textio::nineBytesFromDigits(number.negative, number.scaled, bytes);
+  };
   const char* p = start;
   while (p <= stop && static_cast<std::size_t>(outEnd - out) >= LineMove) {
     const char* q = p;
     const int axis = *q == 'X' ? 0 : *q == 'Y' ? 1 : -1;
-    DigitNumber number;
-    if (axis < 0 || !scanDigitNumber(++q, places, number)) break;
+    textio::detail::NineBytes first;
+    if (axis < 0 || !field(++q, first)) break;
     const int other = 1 - axis;
     const bool both = *q == (other == 0 ? 'X' : 'Y');
-    DigitNumber second;
-    if (both && !scanDigitNumber(++q, places, second)) break;
+    textio::detail::NineBytes second;
+    // A number that needs more than its field ends the run: the general way skips its line.
+    if (both && !field(++q, second)) break;
     if ((*q != '\r' && *q != '\n') || (!both && !shown[other])) break;
-    textio::detail::NineBytes first;
-    textio::detail::NineBytes next;
-    if (!textio::nineBytesFromDigits(number.negative, number.scaled, first) ||
-        (both && !textio::nineBytesFromDigits(second.negative, second.scaled, next))) {
-      break;  // a number that needs more than its field: the general way skips the line
-    }
     fields[axis] = first;
-    numbers[axis] = number;
     given[axis] = stale[axis] = shown[axis] = true;
     if (both) {
-      fields[other] = next;
-      numbers[other] = second;
+      fields[other] = second;
       given[other] = stale[other] = true;
     }
     p = q + (q[0] == '\r' && q[1] == '\n' ? 2 : 1);
@@ -129,7 +132,7 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     if (HoleSurvey::samples(holes)) {
       for (int a = 0; a < 2; ++a) {
         // As holeNumbers gives them: the value plus an offset of zero (-0 becomes +0).
-        if (stale[a]) written[a] = static_cast<float>(numbers[a].value() + 0.0);
+        if (stale[a]) written[a] = static_cast<float>(numberOfField(fields[a]).value() + 0.0);
         stale[a] = false;
       }
       survey.hole(written, holes);
@@ -142,7 +145,7 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
   lines.skipLines(static_cast<std::size_t>(p - start), taken);
   lineNumber_ = lines.number();
   for (int axis = 0; axis < 2; ++axis) {
-    if (given[axis]) (axis == 0 ? position_.x : position_.y) = numbers[axis].value();
+    if (given[axis]) (axis == 0 ? position_.x : position_.y) = numberOfField(fields[axis]).value();
   }
   if (keys_.interruptPending()) textio::interruptProgram();
   return taken;

@@ -2,7 +2,9 @@
 // of the file's unit, for the field laid out from its digits (textio/digit_field.h).
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "app/excellon/format.h"
 #include "app/excellon/numbers.h"
@@ -76,6 +78,70 @@ inline bool scanDigitNumber(const char*& p, const DigitPlaces& places, DigitNumb
   if (scaled >= textio::DigitFieldLimit * 10000u) return false;
   number.scaled = static_cast<std::uint32_t>(scaled);
   return true;
+}
+
+// The bytes of a digit word that are no digit, marked by their top bits.
+inline std::uint64_t nonDigitBytes(std::uint64_t word) {
+  const std::uint64_t values = word ^ 0x3030303030303030u;  // '0'..'9' become 0..9
+  return (((values & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | values) & 0x8080808080808080u;
+}
+
+// The common coordinate with a point, «12.35», «-0.5», «1023.9999», laid out in its field
+// straight from its characters, eight bytes at a time (a little-endian host): a sign, one to
+// four integer digits without a leading zero (but a lone one), the point and up to four
+// decimals, below textio::DigitFieldLimit and fitting the field. This is the field
+// fieldFromDigits lays out from its value. False for any other number, which the caller scans
+// to its digits; eight bytes from every character up to the line end must be readable.
+inline bool decimalField(const char*& p, textio::detail::NineBytes& field) {
+  const char* s = p;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  std::uint64_t word;
+  std::memcpy(&word, s, sizeof word);
+  const int count = std::countr_zero(nonDigitBytes(word) | (std::uint64_t{1} << 63)) / 8;
+  if (count == 0 || count > 4 || s[count] != '.' || (count > 1 && *s == '0')) return false;
+  // The integer digits right-aligned in four bytes, blanks in front of them.
+  const int blanks = 4 - count;
+  std::uint32_t integers = static_cast<std::uint32_t>(word) << (8 * blanks);
+  integers |= 0x20202020u & ((std::uint32_t{1} << (8 * blanks)) - 1);
+  if (count == 4 && __builtin_bswap32(integers) >= 0x31303234u) return false;  // 1024 and more
+  const char* const decimals = s + count + 1;
+  std::uint64_t decimalWord;
+  std::memcpy(&decimalWord, decimals, sizeof decimalWord);
+  const int places = std::countr_zero(nonDigitBytes(decimalWord) | (std::uint64_t{1} << 63)) / 8;
+  if (places > 4) return false;
+  const std::uint32_t kept = places == 0 ? 0 : 0xFFFFFFFFu >> (32 - 8 * places);
+  const std::uint32_t fraction =
+      (static_cast<std::uint32_t>(decimalWord) & kept) | (0x30303030u & ~kept);
+  // «-0.00» is a zero: no sign; a sign takes the position in front of the first digit.
+  if (negative && count == 1 && *s == '0' && fraction == 0x30303030u) negative = false;
+  if (negative) {
+    if (count == 4) return false;
+    const int sign = 8 * (blanks - 1);
+    integers = (integers & ~(0xFFu << sign)) | (std::uint32_t{'-'} << sign);
+  }
+  field = {integers, fraction};
+  p = decimals + places;
+  return true;
+}
+
+// The number a field of four integer positions and four decimals shows: |value| * 10^4 and
+// its sign.
+inline DigitNumber numberOfField(const textio::detail::NineBytes& field) {
+  DigitNumber number;
+  std::uint32_t whole = 0;
+  for (int i = 0; i < 4; ++i) {
+    const auto c = static_cast<char>(field.integers >> (8 * i));
+    if (c == '-') number.negative = true;
+    if (isDigit(c)) whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  std::uint32_t fraction = 0;
+  for (int i = 0; i < 4; ++i) {
+    fraction =
+        fraction * 10 + static_cast<std::uint32_t>(((field.fraction >> (8 * i)) & 0xFF) - '0');
+  }
+  number.scaled = whole * 10000 + fraction;
+  return number;
 }
 
 }  // namespace app::excellon

@@ -22,10 +22,11 @@ bool isStationHeader(std::string_view line) {
 
 }  // namespace
 
-ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& script,
-                           textio::Console& console, textio::Printer& printer,
-                           host::KeySource& keys, const RunState& runState,
-                           const ToolTable& toolTable) {
+namespace {
+
+ReadingCounts read(textio::InputSource& drill, textio::OutputSink& script, textio::Console& console,
+                   textio::Printer& printer, host::KeySource& keys, const RunState& runState,
+                   const ToolTable& toolTable, bool holeRuns) {
   excellon::LineReader lines(drill, keys);
   lines.passByteOrderMark();
   std::string_view first;
@@ -44,6 +45,7 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
   excellon::Writer writer(script, console, printer, keys, runState.traceMode != 0);
   excellon::CoordinateMachine reader(writer, keys, *runState.excellonFormat, toolTable);
   reader.drillFileName(runState.drillName.bytes());
+  if (!holeRuns) reader.withoutHoleRuns();
   if (!have) first = {};
   if (station) {
     // Too far in to be read again by the translation: the file is not read as a station's.
@@ -55,6 +57,22 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
   // Some writers put the UTF-8 byte order mark in front of the first line.
   if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);
   return reader.run(lines, first);
+}
+
+}  // namespace
+
+ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& script,
+                           textio::Console& console, textio::Printer& printer,
+                           host::KeySource& keys, const RunState& runState,
+                           const ToolTable& toolTable) {
+  return read(drill, script, console, printer, keys, runState, toolTable, true);
+}
+
+ReadingCounts readExcellonLineByLine(textio::InputSource& drill, textio::OutputSink& script,
+                                     textio::Console& console, textio::Printer& printer,
+                                     host::KeySource& keys, const RunState& runState,
+                                     const ToolTable& toolTable) {
+  return read(drill, script, console, printer, keys, runState, toolTable, false);
 }
 
 }  // namespace app

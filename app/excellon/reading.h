@@ -24,5 +24,11 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
                            textio::Console& console, textio::Printer& printer,
                            host::KeySource& keys, const RunState& runState,
                            const ToolTable& toolTable);
+// The same with no run of hole lines laid out from their digits: every plain hole line is read
+// on its own and written from its binary32 numbers. For the tests that compare the two ways.
+ReadingCounts readExcellonLineByLine(textio::InputSource& drill, textio::OutputSink& script,
+                                     textio::Console& console, textio::Printer& printer,
+                                     host::KeySource& keys, const RunState& runState,
+                                     const ToolTable& toolTable);
 
 }  // namespace app
