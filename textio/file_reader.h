@@ -30,7 +30,10 @@ class FileReader : public ByteSource {
   host::FileError readFile(std::uint8_t* buffer, std::size_t size, std::size_t& count);
   bool fetchBlock();
   std::size_t deliver(std::uint8_t* buffer, std::size_t size);
+  template <bool Copy>
+  std::size_t plainRun(const std::uint8_t* run, std::size_t room, std::uint8_t* out) const;
   std::size_t copyPlain(const std::uint8_t* run, std::size_t room, std::uint8_t* out) const;
+  std::size_t deliverInPlace(std::uint8_t* buffer);
 
   host::FileSystem* files_;
   host::FileHandle handle_;
