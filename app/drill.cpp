@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "app/digit_words.h"
@@ -338,6 +339,14 @@ void DrillTranslator::scriptLine(const Text& text) {
 void DrillTranslator::holeLine(float x, float y) {
   const float scaled[] = {x * coordinateFactor_, y * coordinateFactor_};
   if (leanPaths_) {
+    // Straight into the script's block where it has room, else as a line to the sink.
+    const std::span<char> room = script_.lineRoom();
+    if (room.size() >= textio::MaskedLine::PlaceRoom) {
+      if (const std::size_t length = holeLine_.place(room.data(), scaled); length != 0) {
+        script_.placed(length);
+        return;
+      }
+    }
     holeLine_.write(script_, scaled);
     return;
   }

@@ -219,6 +219,17 @@ MaskedLine::MaskedLine(const Text& mask) : mask_(mask.bytes()), fields_(mask_.fi
   }
 }
 
+std::size_t MaskedLine::place(char* out, const float* values) const {
+  if (layoutLength_ == 0 || layoutLength_ + 2 > LayoutRoom) return 0;
+  std::memcpy(out, layout_, LayoutRoom);
+  for (int index = 0; index < fields_; ++index) {
+    if (formatFourPlaces(fieldOf_[index], values[index], out + fieldAt_[index]) == 0) return 0;
+  }
+  out[layoutLength_] = '\r';
+  out[layoutLength_ + 1] = '\n';
+  return layoutLength_ + 2;
+}
+
 // "Hole (" + "  12.3450" + " " + "  23.4560" + ");"
 void MaskedLine::write(OutputSink& sink, const float* values) const {
   const int fields = fields_;

@@ -75,6 +75,11 @@ class MaskedLine {
   // start from it and put field `index` at fieldOffset(index).
   std::string_view layout() const { return std::string_view(layout_, layoutLength_); }
   const MaskField& field(int index) const { return fieldOf_[index]; }
+  // The line and its CR LF laid out at `out` (LayoutRoom bytes of room) where the mask has a
+  // fixed layout and every number fits its field: the bytes write() sends. Returns their count,
+  // 0 where write() must serve.
+  std::size_t place(char* out, const float* values) const;
+  static constexpr std::size_t PlaceRoom = 64;
   std::size_t fieldOffset(int index) const { return fieldAt_[index]; }
 
  private:
