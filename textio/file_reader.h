@@ -38,7 +38,7 @@ class FileReader : public ByteSource {
   host::FileSystem* files_;
   host::FileHandle handle_;
   bool characterDevice_;
-  std::array<std::uint8_t, BlockSize> block_{};
+  std::array<std::uint8_t, BlockSize> block_;  // left untouched while reads go straight to the buffer
   std::size_t count_ = 0;
   std::size_t position_ = 0;
   bool lastWasCr_ = false;  // the byte before position_, also across blocks
