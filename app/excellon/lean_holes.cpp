@@ -7,6 +7,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/excellon/coordinates.h"
 
 namespace app::excellon {
@@ -17,9 +21,11 @@ namespace {
 // which the next line overwrites), its fields then into their places.
 constexpr std::size_t LineMove = 32;
 
-// Bytes readable behind the last line end a run reads up to: the coordinates are looked at
-// eight bytes at a time.
-constexpr std::ptrdiff_t ReadAhead = 8;
+// The line ends of a run are found 64 bytes at a time, ahead of the lines, so that reading a
+// line never waits for the one before it.
+constexpr std::ptrdiff_t LineEndChunk = 64;
+// Bytes readable behind the last line end a run reads up to: a chunk of line ends.
+constexpr std::ptrdiff_t ReadAhead = LineEndChunk;
 
 // The last line end in `text` that ReadAhead bytes follow (the LF of a CR LF may be one of
 // them); null where there is none.
@@ -30,6 +36,26 @@ const char* lastLineEnd(const char* start, const char* end) {
     if (*p == '\r' || *p == '\n') return p;
   }
   return nullptr;
+}
+
+// Bit k: byte k of the chunk at `p` is a CR or a LF.
+std::uint64_t lineEndBits(const char* p) {
+  std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  const __m128i returns = _mm_set1_epi8('\r');
+  const __m128i lineFeeds = _mm_set1_epi8('\n');
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const __m128i ends =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, lineFeeds));
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(ends))) << (16 * i);
+  }
+#else
+  for (int i = 0; i < LineEndChunk; ++i) {
+    if (p[i] == '\r' || p[i] == '\n') bits |= std::uint64_t{1} << i;
+  }
+#endif
+  return bits;
 }
 
 bool isFourByFour(const textio::MaskField& field) {
@@ -102,8 +128,19 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     return scanDigitNumber(q, places, number) &&
            textio::nineBytesFromDigits(number.negative, number.scaled, bytes);
   };
+  // The line ends ahead: `ends` holds those of the chunk at `chunk` not yet passed.
+  const char* chunk = start;
+  std::uint64_t ends = lineEndBits(chunk);
   const char* p = start;
-  while (p <= stop && static_cast<std::size_t>(outEnd - out) >= LineMove) {
+  while (static_cast<std::size_t>(outEnd - out) >= LineMove) {
+    while (ends == 0) {
+      chunk += LineEndChunk;
+      if (chunk > stop) break;
+      ends = lineEndBits(chunk);
+    }
+    if (ends == 0) break;
+    const char* const ending = chunk + std::countr_zero(ends);
+    if (ending > stop) break;
     const char* q = p;
     const int axis = *q == 'X' ? 0 : *q == 'Y' ? 1 : -1;
     textio::detail::NineBytes first;
@@ -113,14 +150,26 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     textio::detail::NineBytes second;
     // A number that needs more than its field ends the run: the general way skips its line.
     if (both && !field(++q, second)) break;
-    if ((*q != '\r' && *q != '\n') || (!both && !shown[other])) break;
+    if (q != ending || (!both && !shown[other])) break;
     fields[axis] = first;
     given[axis] = stale[axis] = shown[axis] = true;
     if (both) {
       fields[other] = second;
       given[other] = stale[other] = true;
     }
-    p = q + (q[0] == '\r' && q[1] == '\n' ? 2 : 1);
+    // Past the line end, CR LF as one; its LF may lead the next chunk.
+    ends &= ends - 1;
+    if (ending[0] == '\r' && ending[1] == '\n') {
+      if (ends == 0 && ending + 1 == chunk + LineEndChunk) {
+        chunk += LineEndChunk;
+        ends = chunk > stop ? 0 : lineEndBits(chunk) & ~std::uint64_t{1};
+      } else {
+        ends &= ends - 1;
+      }
+      p = ending + 2;
+    } else {
+      p = ending + 1;
+    }
     // The literals from the line, which stays as it is; the fields into their places.
     std::memcpy(out, line, LineMove);
     std::memcpy(out + at[0], &fields[0].integers, 4);
