@@ -58,6 +58,19 @@ std::uint64_t lineEndBits(const char* p) {
   return bits;
 }
 
+// A coordinate's field: from its characters where it has a point, else from its digits.
+[[gnu::noinline]] bool fieldByDigits(const char*& p, const DigitPlaces& places,
+                                     textio::detail::NineBytes& field) {
+  DigitNumber number;
+  return scanDigitNumber(p, places, number) &&
+         textio::nineBytesFromDigits(number.negative, number.scaled, field);
+}
+
+inline bool coordinateField(const char*& p, const DigitPlaces& places,
+                            textio::detail::NineBytes& field) {
+  return decimalField(p, field) || fieldByDigits(p, places, field);
+}
+
 bool isFourByFour(const textio::MaskField& field) {
   return field.integerPositions == 4 && field.point && field.decimals == 4;
 }
@@ -110,24 +123,26 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     std::memcpy(&fields[axis].integers, field, 4);
     std::memcpy(&fields[axis].fraction, field + 5, 4);
   }
-  bool given[2] = {false, false};
-  bool stale[2] = {false, false};  // written[axis] is not that of fields[axis] yet
+  // Each axis: its field, whether it shows (the one a line leaves out must), whether a line of
+  // the run gave it, and whether written[] lags behind it.
+  textio::detail::NineBytes x = fields[0];
+  textio::detail::NineBytes y = fields[1];
+  const bool xShown = shown[0];
+  const bool yShown = shown[1];
+  bool xGiven = false;
+  bool yGiven = false;
+  bool xStale = false;
+  bool yStale = false;
 
   textio::OutputSink& script = writer_.script();
   const std::span<char> room = script.lineRoom();
   char* out = room.data();
   char* const outEnd = out + room.size();
-  HoleSurvey& survey = writer_.holeSurvey();
   std::uint64_t holes = writer_.counts().holes;
   const std::uint64_t holesBefore = holes;
+  const std::size_t xAt = at[0];
+  const std::size_t yAt = at[1];
 
-  // A coordinate's field: from its characters where it has a point, else from its digits.
-  const auto field = [&places](const char*& q, textio::detail::NineBytes& bytes) {
-    if (decimalField(q, bytes)) return true;
-    DigitNumber number;
-    return scanDigitNumber(q, places, number) &&
-           textio::nineBytesFromDigits(number.negative, number.scaled, bytes);
-  };
   // The line ends ahead: `ends` holds those of the chunk at `chunk` not yet passed.
   const char* chunk = start;
   std::uint64_t ends = lineEndBits(chunk);
@@ -141,21 +156,35 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     if (ends == 0) break;
     const char* const ending = chunk + std::countr_zero(ends);
     if (ending > stop) break;
+    // «X…Y…», «Y…X…», «X…», «Y…»; a number that needs more than its field ends the run (the
+    // general way skips its line), as does an axis left out that does not show.
     const char* q = p;
-    const int axis = *q == 'X' ? 0 : *q == 'Y' ? 1 : -1;
     textio::detail::NineBytes first;
-    if (axis < 0 || !field(++q, first)) break;
-    const int other = 1 - axis;
-    const bool both = *q == (other == 0 ? 'X' : 'Y');
     textio::detail::NineBytes second;
-    // A number that needs more than its field ends the run: the general way skips its line.
-    if (both && !field(++q, second)) break;
-    if (q != ending || (!both && !shown[other])) break;
-    fields[axis] = first;
-    given[axis] = stale[axis] = shown[axis] = true;
-    if (both) {
-      fields[other] = second;
-      given[other] = stale[other] = true;
+    if (*q == 'X') {
+      if (!coordinateField(++q, places, first)) break;
+      if (*q == 'Y') {
+        if (!coordinateField(++q, places, second) || q != ending) break;
+        y = second;
+        yGiven = yStale = true;
+      } else if (q != ending || !yShown) {
+        break;
+      }
+      x = first;
+      xGiven = xStale = true;
+    } else if (*q == 'Y') {
+      if (!coordinateField(++q, places, first)) break;
+      if (*q == 'X') {
+        if (!coordinateField(++q, places, second) || q != ending) break;
+        x = second;
+        xGiven = xStale = true;
+      } else if (q != ending || !xShown) {
+        break;
+      }
+      y = first;
+      yGiven = yStale = true;
+    } else {
+      break;
     }
     // Past the line end, CR LF as one; its LF may lead the next chunk.
     ends &= ends - 1;
@@ -172,19 +201,18 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     }
     // The literals from the line, which stays as it is; the fields into their places.
     std::memcpy(out, line, LineMove);
-    std::memcpy(out + at[0], &fields[0].integers, 4);
-    std::memcpy(out + at[0] + 5, &fields[0].fraction, 4);
-    std::memcpy(out + at[1], &fields[1].integers, 4);
-    std::memcpy(out + at[1] + 5, &fields[1].fraction, 4);
+    std::memcpy(out + xAt, &x.integers, 4);
+    std::memcpy(out + xAt + 5, &x.fraction, 4);
+    std::memcpy(out + yAt, &y.integers, 4);
+    std::memcpy(out + yAt + 5, &y.fraction, 4);
     out += length;
     ++holes;
     if (HoleSurvey::samples(holes)) {
-      for (int a = 0; a < 2; ++a) {
-        // As holeNumbers gives them: the value plus an offset of zero (-0 becomes +0).
-        if (stale[a]) written[a] = static_cast<float>(numberOfField(fields[a]).value() + 0.0);
-        stale[a] = false;
-      }
-      survey.hole(written, holes);
+      // As holeNumbers gives them: the value plus an offset of zero (-0 becomes +0).
+      if (xStale) written[0] = static_cast<float>(numberOfField(x).value() + 0.0);
+      if (yStale) written[1] = static_cast<float>(numberOfField(y).value() + 0.0);
+      xStale = yStale = false;
+      writer_.holeSurvey().hole(written, holes);
     }
   }
   if (p == start) return 0;
@@ -193,9 +221,8 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
   writer_.holesPlaced(taken);
   lines.skipLines(static_cast<std::size_t>(p - start), taken);
   lineNumber_ = lines.number();
-  for (int axis = 0; axis < 2; ++axis) {
-    if (given[axis]) (axis == 0 ? position_.x : position_.y) = numberOfField(fields[axis]).value();
-  }
+  if (xGiven) position_.x = numberOfField(x).value();
+  if (yGiven) position_.y = numberOfField(y).value();
   if (keys_.interruptPending()) textio::interruptProgram();
   return taken;
 }
