@@ -8,6 +8,13 @@
 namespace app::excellon {
 
 ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) {
+  read(lines, first);
+  finish();
+  return writer_.counts();
+}
+
+void CoordinateMachine::read(LineReader& lines, std::string_view first) {
+  tools_.startAt(writer_.counts());
   std::string_view text = first;
   bool have = true;
   if (!option_.units || !option_.zeros || !option_.digits) have = lookAhead(lines, text);
@@ -21,8 +28,7 @@ ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) 
     }
     have = lines.next(text);
   }
-  finish();
-  return writer_.counts();
+  endOfFile();
 }
 
 // What the option leaves open is decided from the file's first lines before the first of them
@@ -42,12 +48,13 @@ bool CoordinateMachine::lookAhead(LineReader& lines, std::string_view& first) {
 
 // The reading's end: the format line if nothing started the body, then what is known of the
 // whole reading, then the count.
-void CoordinateMachine::finish() {
+void CoordinateMachine::endOfFile() {
   if (!started_ && sawContent_) start();
   tools_.close(writer_.counts());
-  const ReadingSummary summary{
-      writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
-      evidence_.widestPlain};
+}
+
+void CoordinateMachine::finish() {
+  const ReadingSummary summary = this->summary();
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
   writer_.countLine();
@@ -409,7 +416,7 @@ void CoordinateMachine::slot(const Point& from, const Point& to) {
 void CoordinateMachine::start() {
   if (started_) return;
   started_ = true;
-  grid_ = format().units;
+  grid_ = keptGrid_.value_or(format().units);
   writer_.begin(format(), grid_);
   said_ = origins();
   writer_.consoleLine(originsLine(said_));

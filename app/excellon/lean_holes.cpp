@@ -81,8 +81,8 @@ bool isFourByFour(const textio::MaskField& field) {
 // coordinates in the grid's unit, no offset, a hole line of two fields of four integer
 // positions and four decimals with a fixed layout, no trace.
 bool CoordinateMachine::leanDecimalLines() {
-  if (std::endian::native != std::endian::little || !holeRuns_ || routing_ || toolLost_ ||
-      !started_ || incremental_ || offset_.x != 0 || offset_.y != 0 || !writer_.holesInPlace()) {
+  if (std::endian::native != std::endian::little || routing_ || toolLost_ || !started_ ||
+      incremental_ || offset_.x != 0 || offset_.y != 0 || !writer_.holesInPlace()) {
     return false;
   }
   const textio::MaskedLine& mask = writer_.holeLine();

@@ -12,6 +12,7 @@
 #include "app/excellon/reading.h"
 #include "tests/support/memory_sink.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "tests/support/scripted_keys.h"
 #include "textio/trap.h"
 
@@ -35,10 +36,8 @@ Reading read(const std::string& drill, const char* option, std::size_t lineRoom 
   textio::MemorySource source(drill);
   textio::InputSource input(source);
   support::MemorySink script(lineRoom);
-  const app::ReadingCounts counts =
-      runs ? app::readExcellon(input, script, quiet.console, quiet.printer, keys, runState, tools)
-           : app::readExcellonLineByLine(input, script, quiet.console, quiet.printer, keys,
-                                         runState, tools);
+  const app::ReadingCounts counts = support::readDrillFile(
+      input, script, quiet.console, quiet.printer, keys, runState, tools, runs);
   return {script.bytes(), counts};
 }
 
@@ -171,7 +170,7 @@ TEST(ModernReadingLean, AnInterruptionEndsALongRunOfPlainLines) {
   textio::InputSource input(source);
   support::MemorySink script;
   try {
-    app::readExcellon(input, script, quiet.console, quiet.printer, keys, runState, tools);
+    support::readDrillFile(input, script, quiet.console, quiet.printer, keys, runState, tools);
     FAIL() << "the reading ran to its end";
   } catch (const textio::EndSignal& end) {
     EXPECT_EQ(end.exitStatus, textio::ExitInterrupted);
