@@ -124,7 +124,31 @@ std::size_t FileReader::deliverInPlace(std::uint8_t* buffer) {
 
 // Fills `buffer` from the current block, reading a new block only when nothing is left to
 // deliver, so that the file is read exactly once per block.
+// The bytes as they are in the file, once a bare LF may stand: what waits first (the LF of a bare
+// LF delivered as CR LF, the rest of the block), then blocks read straight into the buffer.
+std::size_t FileReader::deliverAsRead(std::uint8_t* buffer, std::size_t size) {
+  std::size_t n = 0;
+  if (pendingLf_) {
+    buffer[n++] = '\n';
+    pendingLf_ = false;
+  }
+  if (position_ == count_ && n == 0) {
+    if (size >= BlockSize) {
+      std::size_t count = 0;
+      const host::FileError error = readFile(buffer, BlockSize, count);
+      if (error != host::FileError::None) raiseError(transferFailureCode(error, false));
+      return count;
+    }
+    if (!fetchBlock()) return 0;
+  }
+  const std::size_t taken = std::min(count_ - position_, size - n);
+  std::memcpy(buffer + n, block_.data() + position_, taken);
+  position_ += taken;
+  return n + taken;
+}
+
 std::size_t FileReader::deliver(std::uint8_t* buffer, std::size_t size) {
+  if (bareLineFeeds_) return deliverAsRead(buffer, size);
   std::size_t n = 0;
   if (!pendingLf_ && position_ == count_ && size >= BlockSize) {
     n = deliverInPlace(buffer);

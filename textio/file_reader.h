@@ -22,6 +22,7 @@ class FileReader : public ByteSource {
   // A character device is read as it comes, one byte per read, without any change.
   FileReader(host::FileSystem& files, host::FileHandle handle, bool characterDevice);
   std::size_t read(std::uint8_t* buffer, std::size_t size) override;
+  void keepBareLineFeeds() override { bareLineFeeds_ = true; }
   // Runs before every read of the file (a safe point for an interruption, however long the
   // work on the bytes is: a field of millions of bytes, a huge rack).
   void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
@@ -38,11 +39,14 @@ class FileReader : public ByteSource {
   host::FileSystem* files_;
   host::FileHandle handle_;
   bool characterDevice_;
-  std::array<std::uint8_t, BlockSize> block_;  // left untouched while reads go straight to the buffer
+  std::array<std::uint8_t, BlockSize>
+      block_;  // left untouched while reads go straight to the buffer
   std::size_t count_ = 0;
   std::size_t position_ = 0;
-  bool lastWasCr_ = false;  // the byte before position_, also across blocks
-  bool pendingLf_ = false;  // the LF of an expanded bare LF is still to come
+  bool lastWasCr_ = false;      // the byte before position_, also across blocks
+  bool pendingLf_ = false;      // the LF of an expanded bare LF is still to come
+  bool bareLineFeeds_ = false;  // delivered as they stand, unlooked at
+  std::size_t deliverAsRead(std::uint8_t* buffer, std::size_t size);
   std::function<void()> beforeRead_;
 };
 

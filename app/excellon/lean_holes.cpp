@@ -71,6 +71,17 @@ inline bool coordinateField(const char*& p, const DigitPlaces& places,
   return decimalField(p, field) || fieldByDigits(p, places, field);
 }
 
+// A hole the survey looks at, with the numbers holeNumbers gives: the value plus an offset of
+// zero (-0 becomes +0), worked out where a line of the run changed them.
+[[gnu::noinline]] void sample(HoleSurvey& survey, std::uint64_t count,
+                              const textio::detail::NineBytes& x,
+                              const textio::detail::NineBytes& y, bool xStale, bool yStale,
+                              float* written) {
+  if (xStale) written[0] = static_cast<float>(numberOfField(x).value() + 0.0);
+  if (yStale) written[1] = static_cast<float>(numberOfField(y).value() + 0.0);
+  survey.hole(written, count);
+}
+
 bool isFourByFour(const textio::MaskField& field) {
   return field.integerPositions == 4 && field.point && field.decimals == 4;
 }
@@ -208,11 +219,8 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     out += length;
     ++holes;
     if (HoleSurvey::samples(holes)) {
-      // As holeNumbers gives them: the value plus an offset of zero (-0 becomes +0).
-      if (xStale) written[0] = static_cast<float>(numberOfField(x).value() + 0.0);
-      if (yStale) written[1] = static_cast<float>(numberOfField(y).value() + 0.0);
+      sample(writer_.holeSurvey(), holes, x, y, xStale, yStale, written);
       xStale = yStale = false;
-      writer_.holeSurvey().hole(written, holes);
     }
   }
   if (p == start) return 0;
