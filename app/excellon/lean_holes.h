@@ -93,28 +93,34 @@ inline std::uint64_t nonDigitBytes(std::uint64_t word) {
 // fieldFromDigits lays out from its value. False for any other number, which the caller scans
 // to its digits; eight bytes from every character up to the line end must be readable.
 inline bool decimalField(const char*& p, textio::detail::NineBytes& field) {
-  const char* s = p;
-  bool negative = *s == '-';
-  if (*s == '-' || *s == '+') ++s;
+  const char first = *p;
+  bool negative = first == '-';
+  const char* const s = p + (negative || first == '+' ? 1 : 0);
   std::uint64_t word;
   std::memcpy(&word, s, sizeof word);
   const int count = std::countr_zero(nonDigitBytes(word) | (std::uint64_t{1} << 63)) / 8;
-  if (count == 0 || count > 4 || s[count] != '.' || (count > 1 && *s == '0')) return false;
+  // One to four digits, the point behind them, no leading zero but a lone one.
+  if (static_cast<unsigned>(count - 1) > 3 || static_cast<char>(word >> (8 * count)) != '.' ||
+      (count > 1 && static_cast<char>(word) == '0')) {
+    return false;
+  }
   // The integer digits right-aligned in four bytes, blanks in front of them.
   const int blanks = 4 - count;
-  std::uint32_t integers = static_cast<std::uint32_t>(word) << (8 * blanks);
-  integers |= 0x20202020u & ((std::uint32_t{1} << (8 * blanks)) - 1);
+  std::uint32_t integers = static_cast<std::uint32_t>(word << (8 * blanks)) |
+                           static_cast<std::uint32_t>(0x20202020ull >> (8 * count));
   if (count == 4 && __builtin_bswap32(integers) >= 0x31303234u) return false;  // 1024 and more
   const char* const decimals = s + count + 1;
   std::uint64_t decimalWord;
   std::memcpy(&decimalWord, decimals, sizeof decimalWord);
   const int places = std::countr_zero(nonDigitBytes(decimalWord) | (std::uint64_t{1} << 63)) / 8;
   if (places > 4) return false;
-  const std::uint32_t kept = places == 0 ? 0 : 0xFFFFFFFFu >> (32 - 8 * places);
+  const auto kept = static_cast<std::uint32_t>((std::uint64_t{1} << (8 * places)) - 1);
   const std::uint32_t fraction =
       (static_cast<std::uint32_t>(decimalWord) & kept) | (0x30303030u & ~kept);
   // «-0.00» is a zero: no sign; a sign takes the position in front of the first digit.
-  if (negative && count == 1 && *s == '0' && fraction == 0x30303030u) negative = false;
+  if (negative && count == 1 && static_cast<char>(word) == '0' && fraction == 0x30303030u) {
+    negative = false;
+  }
   if (negative) {
     if (count == 4) return false;
     const int sign = 8 * (blanks - 1);
