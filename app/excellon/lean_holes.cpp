@@ -82,6 +82,58 @@ inline bool coordinateField(const char*& p, const DigitPlaces& places,
   survey.hole(written, count);
 }
 
+#if defined(__SSE2__)
+// Bit i: byte i of the 32 at `p` is no digit; bit 31 always, so that a search for the next one
+// ends within them.
+std::uint32_t nonDigitBits(const char* p) {
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const auto digits = [&](const char* at) {
+    const __m128i values =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, nine), values)));
+  };
+  return ~(digits(p) | (digits(p + 16) << 16)) | 0x80000000u;
+}
+
+// The coordinate at offset `at` of the line at `line`, as decimalField takes it, by the line's
+// bits of bytes that are no digit: the offset behind it, or -1 for any other.
+inline int fieldAt(const char* line, std::uint32_t nonDigits, int at,
+                   textio::detail::NineBytes& field) {
+  const char first = line[at];
+  bool negative = first == '-';
+  const int s = at + (negative || first == '+' ? 1 : 0);
+  if (s > 26) return -1;  // the number and what follows it lie within the 32 bytes
+  const int dot = std::countr_zero(nonDigits >> s) + s;
+  const int count = dot - s;
+  if (static_cast<unsigned>(count - 1) > 3 || line[dot] != '.' || (count > 1 && line[s] == '0')) {
+    return -1;
+  }
+  const int after = std::countr_zero(nonDigits >> (dot + 1)) + dot + 1;
+  const int places = after - dot - 1;
+  if (places > 4) return -1;
+  std::uint32_t digits;
+  std::memcpy(&digits, line + s, sizeof digits);
+  const int blanks = 4 - count;
+  std::uint32_t integers = static_cast<std::uint32_t>(std::uint64_t{digits} << (8 * blanks)) |
+                           static_cast<std::uint32_t>(0x20202020ull >> (8 * count));
+  if (count == 4 && __builtin_bswap32(integers) >= 0x31303234u) return -1;  // 1024 and more
+  std::uint32_t decimals;
+  std::memcpy(&decimals, line + dot + 1, sizeof decimals);
+  const auto kept = static_cast<std::uint32_t>((std::uint64_t{1} << (8 * places)) - 1);
+  const std::uint32_t fraction = (decimals & kept) | (0x30303030u & ~kept);
+  if (negative && count == 1 && line[s] == '0' && fraction == 0x30303030u) negative = false;
+  if (negative) {
+    if (count == 4) return -1;
+    const int sign = 8 * (blanks - 1);
+    integers = (integers & ~(0xFFu << sign)) | (std::uint32_t{'-'} << sign);
+  }
+  field = {integers, fraction};
+  return after;
+}
+#endif
+
 bool isFourByFour(const textio::MaskField& field) {
   return field.integerPositions == 4 && field.point && field.decimals == 4;
 }
@@ -169,33 +221,44 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     if (ending > stop) break;
     // «X…Y…», «Y…X…», «X…», «Y…»; a number that needs more than its field ends the run (the
     // general way skips its line), as does an axis left out that does not show.
-    const char* q = p;
+    const char lead = *p;
+    if (lead != 'X' && lead != 'Y') break;
+    const char other = lead == 'X' ? 'Y' : 'X';
     textio::detail::NineBytes first;
     textio::detail::NineBytes second;
-    if (*q == 'X') {
-      if (!coordinateField(++q, places, first)) break;
-      if (*q == 'Y') {
-        if (!coordinateField(++q, places, second) || q != ending) break;
-        y = second;
-        yGiven = yStale = true;
-      } else if (q != ending || !yShown) {
-        break;
-      }
+    bool both = false;
+    const char* q = nullptr;
+#if defined(__SSE2__)
+    // The common numbers found by the line's digits at once.
+    const std::uint32_t nonDigits = nonDigitBits(p);
+    int at = fieldAt(p, nonDigits, 1, first);
+    if (at > 0 && p[at] == other) {
+      both = true;
+      at = fieldAt(p, nonDigits, at + 1, second);
+    }
+    if (at > 0) q = p + at;
+#endif
+    if (q == nullptr) {
+      q = p + 1;
+      if (!coordinateField(q, places, first)) break;
+      both = *q == other;
+      if (both && !coordinateField(++q, places, second)) break;
+    }
+    if (q != ending || (!both && !(lead == 'X' ? yShown : xShown))) break;
+    if (lead == 'X') {
       x = first;
       xGiven = xStale = true;
-    } else if (*q == 'Y') {
-      if (!coordinateField(++q, places, first)) break;
-      if (*q == 'X') {
-        if (!coordinateField(++q, places, second) || q != ending) break;
-        x = second;
-        xGiven = xStale = true;
-      } else if (q != ending || !xShown) {
-        break;
+      if (both) {
+        y = second;
+        yGiven = yStale = true;
       }
+    } else {
       y = first;
       yGiven = yStale = true;
-    } else {
-      break;
+      if (both) {
+        x = second;
+        xGiven = xStale = true;
+      }
     }
     // Past the line end, CR LF as one; its LF may lead the next chunk.
     ends &= ends - 1;
