@@ -69,6 +69,20 @@ class ScriptWriter {
       holeByMask(written);
     }
   }
+  // The same hole, its numbers also known as their ten-thousandths (not below zero, each the
+  // whole number its binary32 rounds to there): laid out from them where it can.
+  void holeOfDigits(const float* written, const std::uint32_t* scaled) {
+    if (leanHoles_) {
+      const std::span<char> room = sink_.lineRoom();
+      if (room.size() >= textio::MaskedLine::PlaceRoom) {
+        if (const std::size_t length = holeLine_.placeDigits(room.data(), scaled); length != 0) {
+          sink_.placed(length);
+          return;
+        }
+      }
+    }
+    hole(written);
+  }
   // Whether holes go out as one run each: then a reader may take its plain lines in place too.
   bool leanHoles() const { return leanHoles_; }
   // Whether a reader may lay runs of hole lines out in place, from the hole line's layout
