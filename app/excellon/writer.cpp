@@ -32,6 +32,24 @@ void Writer::wire(const float* values) {
   context_.traceWait();
 }
 
+void Writer::arc(const float* values, int wires, double sweep) {
+  const std::string turn = sweepText(sweep);
+  if (turn.empty()) {
+    wire(values);
+  } else {
+    for (int k = 0; k < wires; ++k) {
+      const float* const from = values + 1 + 2 * k;
+      const float piece[] = {values[0], from[0], from[1], from[2], from[3]};
+      survey_.slot(piece);
+      script_.curvedWire(piece, turn);
+      if (trace_) script_.echoCurvedWire(piece, turn);
+      context_.traceWait();
+    }
+    ++counts_.slots;
+  }
+  ++counts_.arcs;
+}
+
 void Writer::notUnderstood(std::string_view shown) {
   std::string text(shown.substr(0, maxShownLength));
   if (shown_.contains(text)) return;
@@ -69,6 +87,9 @@ void Writer::countLine(std::size_t files) {
   const std::uint64_t skippedLines = counts_.skippedLines;
   std::string count = std::to_string(holes) + (holes == 1 ? " hole, " : " holes, ") +
                       std::to_string(slots) + (slots == 1 ? " slot" : " slots");
+  if (counts_.arcs > 0) {
+    count += " (" + std::to_string(counts_.arcs) + (counts_.arcs == 1 ? " arc)" : " arcs)");
+  }
   if (files > 1) count += " in " + std::to_string(files) + " files";
   if (skippedLines > 0) {
     count += ", " + std::to_string(skippedLines) +

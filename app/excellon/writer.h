@@ -52,6 +52,11 @@ class Writer {
   }
   // A slot milled: a wire of width, from x, y to x, y on the milling layer, counted.
   void wire(const float* values);
+  // An arc milled as `wires` curved wires of `sweep` degrees each: width, then the points
+  // from, (middle,) to; counted as one slot. A sweep that rounds to 0 is a straight wire.
+  void arc(const float* values, int wires, double sweep);
+  // A point an arc reaches between its ends, for the checks.
+  void reach(const float* at) { survey_.reach(at[0], at[1]); }
 
   void consoleLine(std::string_view text) { context_.consoleLine(textio::Text(text)); }
   // «>G04<?», shown once for each text; past maxShownOnce texts, said once that no more are.
@@ -60,10 +65,12 @@ class Writer {
   void lineTooLong();
   // «>line 17: G02X…<?»: a line with coordinates that is not converted, counted.
   void skipped(std::uint64_t lineNumber, std::string_view shown);
-  // A failed check of the reading: its line, and the script needs a look.
-  void needsLook(std::string_view line) {
+  // A failed check of the reading: its line, and the script needs a look. Standard error gets
+  // `fuller` where it is given (a line that need not keep within the console's width).
+  void needsLook(std::string_view line, std::string_view fuller = {}) {
     consoleLine(line);
     ++counts_.checksFailed;
+    counts_.checkLines.emplace_back(fuller.empty() ? line : fuller);
   }
   // «12 holes, 1 slot», and the lines skipped where there are any; «… in 2 files» for several.
   void countLine(std::size_t files = 1);
