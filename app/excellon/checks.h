@@ -49,7 +49,11 @@ class HoleSurvey {
   // The `count`th hole: the first ones are surveyed whole, of the later ones a sample goes into
   // the extent.
   void hole(const float* written, std::uint64_t count) {
-    if (count <= maxSurveyedHoles || count % extentSampling == 0) survey(written);
+    if (samples(count)) survey(written);
+  }
+  // Whether the `count`th hole is looked at.
+  static bool samples(std::uint64_t count) {
+    return count <= maxSurveyedHoles || count % extentSampling == 0;
   }
   // A slot: width, from x, y to x, y.
   void slot(const float* values) {

@@ -24,8 +24,9 @@ void CoordinateMachine::read(LineReader& lines, std::string_view first) {
     lineNumber_ = lines.number();
     pollInterruption();
     line(text, lines);
-    // The lines of most files are read where they stand, as long as they come.
-    while (!ended_ && plainHoleInPlace(lines)) {
+    // The lines of most files are read where they stand, as long as they come: runs of them
+    // laid out from their digits, single ones the float way.
+    while (!ended_ && (leanHoles(lines) != 0 || plainHoleInPlace(lines))) {
     }
     have = lines.next(text);
   }

@@ -86,6 +86,9 @@ class CoordinateMachine {
   }
   bool plainHole(std::string_view line);
   bool plainHoleInPlace(LineReader& lines);
+  // The lean decimal path (lean_holes.cpp).
+  bool leanDecimalLines();
+  std::size_t leanHoles(LineReader& lines);
   // Every so many lines, an interruption from outside ends the program.
   void pollInterruption() {
     if (lineNumber_ % interruptPollLines == 0 && keys_.interruptPending()) {
