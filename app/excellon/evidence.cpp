@@ -33,13 +33,22 @@ int NumberTally::shortest() const {
   return 0;
 }
 
-std::optional<Zeros> NumberTally::zerosShown() const {
+std::pair<std::uint64_t, std::uint64_t> NumberTally::telling() const {
   std::uint64_t leading = 0;
   std::uint64_t trailing = 0;
   for (int count = 1; count < widest_; ++count) {
     leading += leadingKept_[static_cast<std::size_t>(count)];
     trailing += trailingKept_[static_cast<std::size_t>(count)];
   }
+  if (leading == 0 && trailing == 0 && shorterThanWidest()) {
+    const auto widest = static_cast<std::size_t>(widest_);
+    return {leadingKept_[widest], trailingKept_[widest]};
+  }
+  return {leading, trailing};
+}
+
+std::optional<Zeros> NumberTally::zerosShown() const {
+  const auto [leading, trailing] = telling();
   if ((leading == 0) == (trailing == 0)) return std::nullopt;
   return leading > 0 ? Zeros::Leading : Zeros::Trailing;
 }
@@ -47,12 +56,7 @@ std::optional<Zeros> NumberTally::zerosShown() const {
 bool NumberTally::confirms(Zeros zeros) const {
   if (!shorterThanWidest()) return false;
   if (const std::optional<Zeros> shown = zerosShown()) return *shown == zeros;
-  std::uint64_t leading = 0;
-  std::uint64_t trailing = 0;
-  for (int count = 1; count < widest_; ++count) {
-    leading += leadingKept_[static_cast<std::size_t>(count)];
-    trailing += trailingKept_[static_cast<std::size_t>(count)];
-  }
+  const auto [leading, trailing] = telling();
   return leading > 0 && trailing > 0;
 }
 

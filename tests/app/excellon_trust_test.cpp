@@ -325,6 +325,41 @@ TEST(TrustDecisions, AlikeReadingsNameTheValuesThatFit) {
   EXPECT_NE(app::excellon::fittingOptionsText(pair).find(" or F-METRIC,TZ,"), std::string::npos);
 }
 
+// The zero form the numbers show, as written (the lean path and the look-ahead count alike).
+TEST(TrustNumbers, TheirZerosShowTheForm) {
+  struct Row {
+    const char* name;
+    std::vector<std::string_view> numbers;
+    std::optional<Zeros> shown;
+  };
+  const Row rows[] = {
+      {"shorter numbers keeping their leading zeros", {"007874", "0254", "05"}, Zeros::Leading},
+      {"shorter numbers keeping their trailing zeros", {"102540", "2540", "50"}, Zeros::Trailing},
+      {"a zero alone keeps no zero of a form", {"0", "0787", "012"}, Zeros::Leading},
+      {"full numbers starting with a zero, the shorter telling nothing",
+       {"007874", "19685", "009874"},
+       Zeros::Leading},
+      {"full numbers ending with a zero, the shorter telling nothing",
+       {"15240", "787", "1087"},
+       Zeros::Trailing},
+      {"full numbers only: both zeros kept tell nothing", {"007874", "102540"}, std::nullopt},
+      {"full numbers of both kinds beside shorter ones telling nothing",
+       {"007874", "102540", "787"},
+       std::nullopt},
+      {"the shorter numbers win over the widest", {"102540", "0787"}, Zeros::Leading},
+  };
+  for (const Row& row : rows) {
+    app::excellon::NumberTally tally;
+    for (std::string_view number : row.numbers) tally.note(number);
+    EXPECT_EQ(tally.zerosShown(), row.shown) << row.name;
+    app::excellon::NumberTally inPlace;
+    for (std::string_view number : row.numbers) {
+      inPlace.noteDigits(number.data(), number.data() + number.size());
+    }
+    EXPECT_EQ(inPlace.zerosShown(), row.shown) << row.name << " (in place)";
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hits as the survey's findings
 
