@@ -610,6 +610,14 @@ bool clearlyBetter(const Candidate& better, const Candidate& worse, bool ownDiam
   return clean && poor && better.plausible;
 }
 
+// Of two zero forms, the one that breaks rows the other keeps evenly spaced, with fewer steps
+// on the pitch: a wrong zero form misplaces the numbers whose length changes, a true one never
+// makes rows of them.
+bool breaksRows(const Candidate& worse, const Candidate& better) {
+  return better.pitched && better.plausible && worse.regular + 2 <= better.regular &&
+         worse.pitchCount < better.pitchCount;
+}
+
 }  // namespace
 
 Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) const {
@@ -736,9 +744,10 @@ Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) c
     return !known.digits || (shift.size() == 1 && shift[0] == c.shift);
   };
   // The one reading that fits best with the part left open, where it is clearly better.
-  const auto fitting = [&](auto fits, auto samePart) -> const Candidate* {
+  const auto fitting = [&](auto fits, auto samePart, bool zerosOpen = false) -> const Candidate* {
     const std::vector<const Candidate*> open = best(candidates, fits);
-    if (open.empty() || !clearlyBetter(*open.front(), *stated, weighing.ownDiameters())) {
+    if (open.empty() || !(clearlyBetter(*open.front(), *stated, weighing.ownDiameters()) ||
+                          (zerosOpen && breaksRows(*stated, *open.front())))) {
       return nullptr;
     }
     const bool alike = std::all_of(open.begin(), open.end(),
@@ -761,7 +770,7 @@ Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) c
         [&](const Candidate& c) {
           return sameDigits(c) && (!known.units || c.units == *known.units);
         },
-        [](const Candidate& a, const Candidate& b) { return a.zeros == b.zeros; });
+        [](const Candidate& a, const Candidate& b) { return a.zeros == b.zeros; }, true);
     if (better && better->zeros != *file_.zeros) {
       decision.doubts.push_back("Check: the file says " + zerosName(*file_.zeros) +
                                 ", its board reads as " + zerosName(better->zeros) +

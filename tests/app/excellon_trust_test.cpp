@@ -280,6 +280,24 @@ TEST(TrustDecisions, TheBoardDecidesWhatTheFileLeavesOpen) {
        Origin::Kind::Default,
        {},
        1},
+      {"LZ over numbers that drop their leading zeros and show neither: the rows break",
+       [] {
+         // 2.3 with trailing zeros kept: rows of 0.1 in from 0.787 in, where the numbers grow
+         // a digit; none shorter than the widest starts or ends with a zero.
+         std::string text = "M48\nINCH,LZ\nT1C0.0394\nT2C0.1575\n%\nT1\n";
+         for (int y : {787, 887}) {
+           for (int x = 787; x <= 2687; x += 100) {
+             text.append("X").append(std::to_string(x)).append("Y");
+             text.append(std::to_string(y)).append("\n");
+           }
+         }
+         return text + "T2\nX197Y197\nX15551Y197\nX15551Y9728\nX197Y9728\nM30\n";
+       }(),
+       rackOf({{1, 1.0f}, {2, 4.0f}}),
+       DigitCounts{1, 4},
+       Origin::Kind::Geometry,
+       {},
+       1},
       {"a digit pattern one off: 000.000 over numbers of two decimals",
        drill({false, 'T', 3, 2}, "METRIC,TZ,000.000\n", smallBoard()),
        board,
