@@ -324,18 +324,27 @@ void measureExtent(Layout& layout) {
 }
 
 // The most frequent spacing along a row of holes that keep apart (`apart`), and how often it
-// comes, where it comes three times or more; 0 where none stands out.
-std::pair<double, int> commonSpacing(const Layout& layout, auto apart) {
+// comes, where it comes three times or more; 0 where none stands out. Spacings one step of the
+// numbers apart (`resolution`, in aligned numbers; 0 where the numbers carry points) are one
+// spacing written rounded both ways: 0.4 mm as 157 and 158 at four decimals of an inch.
+std::pair<double, int> commonSpacing(const Layout& layout, auto apart, double resolution) {
   std::map<double, int> spacings;
   for (const auto& [spacing, i] : layout.rowSteps) {
     if (apart(i - 1, i, spacing)) ++spacings[spacing];
   }
   int most = 2;
   double common = 0;
-  for (const auto& [spacing, count] : spacings) {
+  for (auto it = spacings.begin(); it != spacings.end(); ++it) {
+    int count = it->second;
+    double sum = it->first * it->second;
+    const auto next = std::next(it);
+    if (resolution > 0 && next != spacings.end() && next->first - it->first <= resolution) {
+      count += next->second;
+      sum += next->first * next->second;
+    }
     if (count > most) {
       most = count;
-      common = spacing;
+      common = sum / count;
     }
   }
   return {common, common > 0 ? most : 0};
@@ -522,7 +531,7 @@ void Evidence::Weighing::judge(Candidate& candidate, const Layout& layout) const
           0.5 * (diameter(layout.tool[i], candidate) + diameter(layout.tool[j], candidate));
       return step * scale >= reach + bounds::smallestWeb;
     };
-    const auto [spacing, count] = commonSpacing(layout, apart);
+    const auto [spacing, count] = commonSpacing(layout, apart, points_ ? 0.0 : 1.0);
     candidate.spacing = spacing * scale;
     candidate.pitched = bounds::isPinPitch(candidate.spacing, points_ ? 0 : scale);
     candidate.pitchCount = candidate.pitched ? count : 0;

@@ -280,6 +280,24 @@ TEST(TrustDecisions, TheBoardDecidesWhatTheFileLeavesOpen) {
        Origin::Kind::Default,
        {},
        1},
+      {"0.4 mm microvias written 157 and 158 apart at 2.4: one spacing, on the pitch",
+       [] {
+         std::string text = "M48\nM72,TZ\nT1C0.0039\nT2C0.0315\n%\nT1\n";
+         const char* steps[] = {"5500", "5657", "5815", "5972", "6130"};
+         for (const char* y : steps) {
+           for (const char* x : steps) text.append("X").append(x).append("Y").append(y) += "\n";
+         }
+         text += "T2\n";
+         for (int x = 5500; x <= 12500; x += 1000) {
+           text.append("X").append(std::to_string(x)).append("Y9437\n");
+         }
+         return text + "M30\n";
+       }(),
+       rackOf({{1, 0.1f}, {2, 0.8f}}),
+       DigitCounts{2, 4},
+       Origin::Kind::Geometry,
+       {},
+       0},
       {"LZ over numbers that drop their leading zeros and show neither: the rows break",
        [] {
          // 2.3 with trailing zeros kept: rows of 0.1 in from 0.787 in, where the numbers grow
