@@ -609,6 +609,9 @@ TEST(TrustBoards, TheIssuesCausesLiesAndOddBoardsAsRows) {
   const Row rows[] = {
       {"the bare INCH file of six-digit numbers with 100 mil rows reads 2.4",
        drill({true, 'B', 2, 4}, "INCH\n", smallBoard()), Expect::RightAtZero, "digits: geometry"},
+      {"INCH alone, every number five digits: read alike from either side at the board's scale",
+       drill({true, 'T', 2, 4}, "INCH\n", smallBoard(150, 120)), Expect::RightAtZero,
+       "units: line 2, zeros: default, digits: geometry", "", "f-auto", smallBoard(150, 120)},
       {"INCH,TZ with repeats: the repeated hits are the board's evidence", Repeats,
        Expect::RightAtZero, "digits: geometry", "T01 1.27\r\nT02 3.20\r\n", "f-auto",
        repeatsHits()},
