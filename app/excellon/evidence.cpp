@@ -670,12 +670,17 @@ Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) c
 
   const bool points = tally_.pointed() > 0 && (tally_.plain() == 0 || wholePlain);
   const Weighing weighing(*this, option, rack, wholePlain, points);
-  // Without numbers shorter than the widest the zero form changes nothing.
+  // Numbers all of one width below the digit counts the file states read a hundred or ten
+  // times apart from the left and from the right.
+  const bool shorterThanStated = known.digits && tally_.widest() > 0 &&
+                                 tally_.widest() < known.digits->integer + known.digits->decimal;
+  // Without numbers shorter than the widest (or than the stated counts) the zero form changes
+  // nothing.
   // (then the one the file states, which the digit counts are said in).
   std::vector<Zeros> zeroForms{known.zeros.value_or(Zeros::Trailing)};
   if (option.zeros) {
     zeroForms = {*option.zeros};
-  } else if (tally_.shorterThanWidest() && !points) {
+  } else if ((tally_.shorterThanWidest() || shorterThanStated) && !points) {
     zeroForms = {Zeros::Trailing, Zeros::Leading};
   }
   std::vector<Candidate> candidates;

@@ -605,6 +605,11 @@ TEST(TrustBoards, TheIssuesCausesLiesAndOddBoardsAsRows) {
   std::vector<Hit> nibbled = smallBoard();
   for (int i = 0; i < 6; ++i) nibbled.push_back({2, 40 + 0.3 * i, 40});
   const Form metric{false, 'T', 3, 3};
+  // Rows of 2.54 mm between 2 and 9 mm: every number of four digits.
+  std::vector<Hit> oneWidth;
+  for (int r = 0; r < 2; ++r) {
+    for (int i = 0; i < 3; ++i) oneWidth.push_back({1, 2.0 + 2.54 * i, 3.0 + 2.54 * r});
+  }
   const std::string four = "T01C0.80\nT02C1.00\nT03C3.20\nT04C";
   const Row rows[] = {
       {"the bare INCH file of six-digit numbers with 100 mil rows reads 2.4",
@@ -612,6 +617,9 @@ TEST(TrustBoards, TheIssuesCausesLiesAndOddBoardsAsRows) {
       {"INCH alone, every number five digits: read alike from either side at the board's scale",
        drill({true, 'T', 2, 4}, "INCH\n", smallBoard(150, 120)), Expect::RightAtZero,
        "units: line 2, zeros: default, digits: geometry", "", "f-auto", smallBoard(150, 120)},
+      {"counts stated without zeros, every number four digits of six: the board tells TZ",
+       drill(metric, ";FILE_FORMAT=3:3\nMETRIC\n", oneWidth), Expect::RightAtZero,
+       "units: line 3, zeros: geometry, digits: line 2", "", "f-auto", oneWidth},
       {"INCH,TZ with repeats: the repeated hits are the board's evidence", Repeats,
        Expect::RightAtZero, "digits: geometry", "T01 1.27\r\nT02 3.20\r\n", "f-auto",
        repeatsHits()},
