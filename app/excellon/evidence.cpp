@@ -534,7 +534,17 @@ void Evidence::Weighing::judge(Candidate& candidate, const Layout& layout) const
     const auto [spacing, count] = commonSpacing(layout, apart, points_ ? 0.0 : 1.0);
     candidate.spacing = spacing * scale;
     candidate.pitched = bounds::isPinPitch(candidate.spacing, points_ ? 0 : scale);
-    candidate.pitchCount = candidate.pitched ? count : 0;
+    // The steps on a pin pitch, the commonest and every other (a header's 2.54 mm beside a
+    // field of 0.4 mm microvias): the true scale puts both on a pitch, a wrong one seldom.
+    int onPitch = count;
+    for (const auto& [step, i] : layout.rowSteps) {
+      const double millimetres = step * scale;
+      if (std::abs(millimetres - candidate.spacing) > (points_ ? 0 : scale) + 1e-9 &&
+          apart(i - 1, i, step) && bounds::isPinPitch(millimetres, points_ ? 0 : scale)) {
+        ++onPitch;
+      }
+    }
+    candidate.pitchCount = candidate.pitched ? onPitch : 0;
     candidate.scattered = !candidate.pitched && extent > bounds::scatteredBoard;
   }
   if (!candidate.plausible) return;

@@ -298,6 +298,26 @@ TEST(TrustDecisions, TheBoardDecidesWhatTheFileLeavesOpen) {
        Origin::Kind::Geometry,
        {},
        0},
+      {"microvias at 0.4 mm beside a 2.54 mm header, nothing stated: both on a pitch at 3.3",
+       "M48\nT1C0.100\nT2C0.800\n%\n" +
+           body({false, 'L', 3, 3},
+                [] {
+                  std::vector<Hit> hits;
+                  for (int r = 0; r < 5; ++r) {
+                    for (int i = 0; i < 5; ++i) {
+                      hits.push_back({1, 10.16 + 0.4 * i, 10.16 + 0.4 * r});
+                    }
+                  }
+                  for (int i = 0; i < 8; ++i) {
+                    hits.push_back({2, 10.16 + 2.54 * i, 20.16});
+                  }
+                  return hits;
+                }()),
+       rackOf({{1, 0.1f}, {2, 0.8f}}),
+       DigitCounts{3, 3},
+       Origin::Kind::Geometry,
+       {},
+       0},
       {"LZ over numbers that drop their leading zeros and show neither: the rows break",
        [] {
          // 2.3 with trailing zeros kept: rows of 0.1 in from 0.787 in, where the numbers grow
