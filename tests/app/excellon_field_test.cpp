@@ -388,6 +388,10 @@ void readBoth(const std::string& what, const std::string& rack, const field::Dri
   if (guessed.right && guessed.exitStatus != 0 && reporting()) {
     std::printf("  right at 2: %s: %s\n", what.c_str(), guessed.check.c_str());
   }
+  if (!guessed.right && guessed.exitStatus != 0 && reporting()) {
+    std::printf("  wrong at 2: %s: %s: %s\n", what.c_str(), guessed.origins.c_str(),
+                guessed.check.c_str());
+  }
   if (singleHole && !guessed.right && said && guessed.exitStatus == 0) {
     --automatic.wrong0;  // said as a default: a single hole tells nothing
     ++automatic.wrong2;
