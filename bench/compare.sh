@@ -62,10 +62,11 @@ printf 'T01 0.30\r\nT02 0.35\r\nT03 0.40\r\nT04 0.45\r\nT05 0.50\r\nT06 0.55\r\n
   >MRACK.DRL
 
 # A metric decimal file of $1 holes: rows of 1,000 holes 0.9 mm apart, «X…» alone on every
-# seventh line (the row's Y kept), eight tools in turn, each defined in the header.
+# seventh line (the row's Y kept), eight tools in turn, each defined in the header; the
+# units line states the zero form and the digits, so that no check fails.
 generate_modern() {
   "$awk_program" -v holes="$1" 'BEGIN {
-    printf "M48\r\nMETRIC,TZ\r\n"
+    printf "M48\r\nMETRIC,TZ,000.000\r\n"
     for (t = 1; t <= 8; t++) printf "T%02dC%.2f\r\n", t, 0.25 + 0.05 * t
     printf "%%\r\n"
     per = int((holes + 7) / 8)

@@ -48,6 +48,12 @@ class NumberTally {
     const bool trailing = digits % 10 == 0;
     if (leading != trailing) ++(leading ? leadingKept_ : trailingKept_)[at];
   }
+  // `count` numbers with a point noted at once, the largest of them `largest` (a run of lines
+  // read in place).
+  void notePointed(std::uint64_t count, double largest) {
+    pointed_ += count;
+    if (largest > largestPointed_) largestPointed_ = largest;
+  }
   void note(const Numeral& numeral) {
     if (numeral.point()) {
       const double value = scaled(numeral.digits, numeral.integerDigits - numeral.count);

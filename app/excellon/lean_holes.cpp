@@ -3,6 +3,7 @@
 // digits straight into the script's block, a whole run of them at a time.
 #include "app/excellon/lean_holes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -58,7 +59,7 @@ std::uint64_t lineEndBits(const char* p) {
   return bits;
 }
 
-// A coordinate's field: from its characters where it has a point, else from its digits.
+// A coordinate's field from its digits.
 [[gnu::noinline]] bool fieldByDigits(const char*& p, const DigitPlaces& places,
                                      textio::detail::NineBytes& field) {
   DigitNumber number;
@@ -66,9 +67,28 @@ std::uint64_t lineEndBits(const char* p) {
          textio::nineBytesFromDigits(number.negative, number.scaled, field);
 }
 
-inline bool coordinateField(const char*& p, const DigitPlaces& places,
-                            textio::detail::NineBytes& field) {
-  return decimalField(p, field) || fieldByDigits(p, places, field);
+// A number of a line taken, in the file's tally of numbers as the general way notes it.
+[[gnu::noinline]] void noteNumber(const char* start, const char* end, NumberTally& tally) {
+  Numeral numeral;
+  if (numeralOf(std::string_view(start, static_cast<std::size_t>(end - start)), numeral)) {
+    tally.note(numeral);
+  }
+}
+
+// The order of two fields' magnitudes: their digits, blanks and sign read as zeros.
+std::uint64_t magnitudeKey(const textio::detail::NineBytes& field) {
+  const std::uint32_t digits = ((field.integers & 0x10101010u) >> 4) * 0xFFu;
+  const std::uint32_t integers = (field.integers & digits) | (0x30303030u & ~digits);
+  return (std::uint64_t{__builtin_bswap32(integers)} << 32) | __builtin_bswap32(field.fraction);
+}
+
+// The magnitude a key stands for, as the general way scans it (the nearest binary64).
+double magnitudeOfKey(std::uint64_t key) {
+  std::uint32_t scaled = 0;
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    scaled = scaled * 10 + static_cast<std::uint32_t>(((key >> shift) & 0xFF) - '0');
+  }
+  return static_cast<double>(scaled) / 1e4;
 }
 
 // A hole the survey looks at, with the numbers holeNumbers gives: the value plus an offset of
@@ -210,6 +230,8 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
   const char* chunk = start;
   std::uint64_t ends = lineEndBits(chunk);
   const char* p = start;
+  std::uint64_t pointed = 0;
+  std::uint64_t largestKey = 0;
   while (static_cast<std::size_t>(outEnd - out) >= LineMove) {
     while (ends == 0) {
       chunk += LineEndChunk;
@@ -238,13 +260,38 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     }
     if (at > 0) q = p + at;
 #endif
+    // Whether each number has a point (those without are in the tally already).
+    bool firstPointed = true;
+    bool secondPointed = true;
+    const char* secondStart = nullptr;
+    const char* firstEnd = nullptr;
     if (q == nullptr) {
+      // A number the digits' bits do not take: eight bytes at a time, or by its digits.
       q = p + 1;
-      if (!coordinateField(q, places, first)) break;
+      firstPointed = decimalField(q, first);
+      if (!firstPointed && !fieldByDigits(q, places, first)) break;
+      firstEnd = q;
       both = *q == other;
-      if (both && !coordinateField(++q, places, second)) break;
+      if (both) {
+        secondStart = ++q;
+        secondPointed = decimalField(q, second);
+        if (!secondPointed && !fieldByDigits(q, places, second)) break;
+      }
     }
     if (q != ending || (!both && !(lead == 'X' ? yShown : xShown))) break;
+    // The numbers with a point go into the file's tally at the run's end.
+    if (firstPointed) {
+      ++pointed;
+      largestKey = std::max(largestKey, magnitudeKey(first));
+    } else {
+      noteNumber(p + 1, firstEnd, numbers_);
+    }
+    if (both && secondPointed) {
+      ++pointed;
+      largestKey = std::max(largestKey, magnitudeKey(second));
+    } else if (both) {
+      noteNumber(secondStart, q, numbers_);
+    }
     if (lead == 'X') {
       x = first;
       xGiven = xStale = true;
@@ -287,6 +334,7 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     }
   }
   if (p == start) return 0;
+  if (pointed > 0) numbers_.notePointed(pointed, magnitudeOfKey(largestKey));
   script.placed(static_cast<std::size_t>(out - room.data()));
   const std::size_t taken = holes - holesBefore;
   writer_.holesPlaced(taken);
