@@ -67,14 +67,6 @@ std::uint64_t lineEndBits(const char* p) {
          textio::nineBytesFromDigits(number.negative, number.scaled, field);
 }
 
-// A number of a line taken, in the file's tally of numbers as the general way notes it.
-[[gnu::noinline]] void noteNumber(const char* start, const char* end, NumberTally& tally) {
-  Numeral numeral;
-  if (numeralOf(std::string_view(start, static_cast<std::size_t>(end - start)), numeral)) {
-    tally.note(numeral);
-  }
-}
-
 // The order of two fields' magnitudes: their digits, blanks and sign read as zeros.
 std::uint64_t magnitudeKey(const textio::detail::NineBytes& field) {
   const std::uint32_t digits = ((field.integers & 0x10101010u) >> 4) * 0xFFu;
@@ -250,21 +242,21 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     textio::detail::NineBytes second;
     bool both = false;
     const char* q = nullptr;
+    const char* firstEnd = nullptr;  // behind the first number
+    // Whether each number has a point: all that the digits' bits take have one.
+    bool firstPointed = true;
+    bool secondPointed = true;
 #if defined(__SSE2__)
     // The common numbers found by the line's digits at once.
     const std::uint32_t nonDigits = nonDigitBits(p);
     int at = fieldAt(p, nonDigits, 1, first);
+    if (at > 0) firstEnd = p + at;
     if (at > 0 && p[at] == other) {
       both = true;
       at = fieldAt(p, nonDigits, at + 1, second);
     }
     if (at > 0) q = p + at;
 #endif
-    // Whether each number has a point (those without are in the tally already).
-    bool firstPointed = true;
-    bool secondPointed = true;
-    const char* secondStart = nullptr;
-    const char* firstEnd = nullptr;
     if (q == nullptr) {
       // A number the digits' bits do not take: eight bytes at a time, or by its digits.
       q = p + 1;
@@ -273,24 +265,29 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
       firstEnd = q;
       both = *q == other;
       if (both) {
-        secondStart = ++q;
-        secondPointed = decimalField(q, second);
+        secondPointed = decimalField(++q, second);
         if (!secondPointed && !fieldByDigits(q, places, second)) break;
       }
     }
     if (q != ending || (!both && !(lead == 'X' ? yShown : xShown))) break;
-    // The numbers with a point go into the file's tally at the run's end.
+    // The whole file's tally: the numbers with a point at the run's end, with the largest of
+    // them; the widths and telling zeros of those without, until they confirm the reading's zero
+    // form (looked at every so many lines).
     if (firstPointed) {
       ++pointed;
       largestKey = std::max(largestKey, magnitudeKey(first));
-    } else {
-      noteNumber(p + 1, firstEnd, numbers_);
     }
     if (both && secondPointed) {
       ++pointed;
       largestKey = std::max(largestKey, magnitudeKey(second));
-    } else if (both) {
-      noteNumber(secondStart, q, numbers_);
+    }
+    if (!numbersConfirmed_) {
+      if (!firstPointed) numbers_.noteDigits(p + 1, firstEnd);
+      if (both && !secondPointed) numbers_.noteDigits(firstEnd + 1, q);
+      if (++numbersSince_ == numbersLookEvery) {
+        numbersSince_ = 0;
+        numbersConfirmed_ = numbers_.confirms(format().zeros);
+      }
     }
     if (lead == 'X') {
       x = first;
