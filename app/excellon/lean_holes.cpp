@@ -67,22 +67,6 @@ std::uint64_t lineEndBits(const char* p) {
          textio::nineBytesFromDigits(number.negative, number.scaled, field);
 }
 
-// The order of two fields' magnitudes: their digits, blanks and sign read as zeros.
-std::uint64_t magnitudeKey(const textio::detail::NineBytes& field) {
-  const std::uint32_t digits = ((field.integers & 0x10101010u) >> 4) * 0xFFu;
-  const std::uint32_t integers = (field.integers & digits) | (0x30303030u & ~digits);
-  return (std::uint64_t{__builtin_bswap32(integers)} << 32) | __builtin_bswap32(field.fraction);
-}
-
-// The magnitude a key stands for, as the general way scans it (the nearest binary64).
-double magnitudeOfKey(std::uint64_t key) {
-  std::uint32_t scaled = 0;
-  for (int shift = 56; shift >= 0; shift -= 8) {
-    scaled = scaled * 10 + static_cast<std::uint32_t>(((key >> shift) & 0xFF) - '0');
-  }
-  return static_cast<double>(scaled) / 1e4;
-}
-
 // A hole the survey looks at, with the numbers holeNumbers gives: the value plus an offset of
 // zero (-0 becomes +0), worked out where a line of the run changed them.
 [[gnu::noinline]] void sample(HoleSurvey& survey, std::uint64_t count,
@@ -223,7 +207,10 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
   std::uint64_t ends = lineEndBits(chunk);
   const char* p = start;
   std::uint64_t pointed = 0;
-  std::uint64_t largestKey = 0;
+  // The count's state in registers: the lines written into the block may alias the reader.
+  bool confirmed = numbersConfirmed_;
+  std::uint32_t since = numbersSince_;
+  const Zeros zeros = format().zeros;
   while (static_cast<std::size_t>(outEnd - out) >= LineMove) {
     while (ends == 0) {
       chunk += LineEndChunk;
@@ -270,23 +257,16 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
       }
     }
     if (q != ending || (!both && !(lead == 'X' ? yShown : xShown))) break;
-    // The whole file's tally: the numbers with a point at the run's end, with the largest of
-    // them; the widths and telling zeros of those without, until they confirm the reading's zero
-    // form (looked at every so many lines).
-    if (firstPointed) {
-      ++pointed;
-      largestKey = std::max(largestKey, magnitudeKey(first));
-    }
-    if (both && secondPointed) {
-      ++pointed;
-      largestKey = std::max(largestKey, magnitudeKey(second));
-    }
-    if (!numbersConfirmed_) {
+    // The whole file's tally: the count of the numbers with a point at the run's end; the widths
+    // and telling zeros of those without, until they confirm the reading's zero form (looked at
+    // every so many lines).
+    pointed += (firstPointed ? 1u : 0u) + (both && secondPointed ? 1u : 0u);
+    if (!confirmed) {
       if (!firstPointed) numbers_.noteDigits(p + 1, firstEnd);
       if (both && !secondPointed) numbers_.noteDigits(firstEnd + 1, q);
-      if (++numbersSince_ == numbersLookEvery) {
-        numbersSince_ = 0;
-        numbersConfirmed_ = numbers_.confirms(format().zeros);
+      if (++since == numbersLookEvery) {
+        since = 0;
+        confirmed = numbers_.confirms(zeros);
       }
     }
     if (lead == 'X') {
@@ -330,8 +310,10 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
       xStale = yStale = false;
     }
   }
+  numbersConfirmed_ = confirmed;
+  numbersSince_ = since;
   if (p == start) return 0;
-  if (pointed > 0) numbers_.notePointed(pointed, magnitudeOfKey(largestKey));
+  numbers_.notePointed(pointed);
   script.placed(static_cast<std::size_t>(out - room.data()));
   const std::size_t taken = holes - holesBefore;
   writer_.holesPlaced(taken);
