@@ -228,10 +228,12 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     textio::detail::NineBytes second;
     bool both = false;
     const char* q = nullptr;
+    const char* firstEnd = nullptr;  // behind the first number
 #if defined(__SSE2__)
     // The common numbers found by the line's digits at once.
     const std::uint32_t nonDigits = nonDigitBits(p);
     int at = fieldAt(p, nonDigits, 1, first);
+    if (at > 0) firstEnd = p + at;
     if (at > 0 && p[at] == other) {
       both = true;
       at = fieldAt(p, nonDigits, at + 1, second);
@@ -241,10 +243,21 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     if (q == nullptr) {
       q = p + 1;
       if (!coordinateField(q, places, first)) break;
+      firstEnd = q;
       both = *q == other;
       if (both && !coordinateField(++q, places, second)) break;
     }
     if (q != ending || (!both && !(lead == 'X' ? yShown : xShown))) break;
+    // The whole file's count of the numbers' widths and telling zeros, until it confirms the
+    // reading's zero form (looked at every so many lines).
+    if (!numbersConfirmed_) {
+      numbers_.noteDigits(p + 1, firstEnd);
+      if (both) numbers_.noteDigits(firstEnd + 1, q);
+      if (++numbersSince_ == numbersLookEvery) {
+        numbersSince_ = 0;
+        numbersConfirmed_ = numbers_.confirms(format().zeros);
+      }
+    }
     if (lead == 'X') {
       x = first;
       xGiven = xStale = true;
