@@ -50,6 +50,12 @@ class NumberTally {
     const bool trailing = digits % 10 == 0;
     if (leading != trailing) ++(leading ? leadingKept_ : trailingKept_)[at];
   }
+  // `count` numbers with a point noted at once, the largest of them `largest` (a run of lines
+  // read in place).
+  void notePointed(std::uint64_t count, double largest) {
+    pointed_ += count;
+    if (largest > largestPointed_) largestPointed_ = largest;
+  }
   // A number as it stands in a line, from its sign (if any) up to `end`: its width and its
   // telling zeros, for what is read without its value.
   void noteDigits(const char* begin, const char* end) {

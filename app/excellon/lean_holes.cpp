@@ -3,6 +3,7 @@
 // digits straight into the script's block, a whole run of them at a time.
 #include "app/excellon/lean_holes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -58,7 +59,7 @@ std::uint64_t lineEndBits(const char* p) {
   return bits;
 }
 
-// A coordinate's field: from its characters where it has a point, else from its digits.
+// A coordinate's field from its digits.
 [[gnu::noinline]] bool fieldByDigits(const char*& p, const DigitPlaces& places,
                                      textio::detail::NineBytes& field) {
   DigitNumber number;
@@ -66,9 +67,20 @@ std::uint64_t lineEndBits(const char* p) {
          textio::nineBytesFromDigits(number.negative, number.scaled, field);
 }
 
-inline bool coordinateField(const char*& p, const DigitPlaces& places,
-                            textio::detail::NineBytes& field) {
-  return decimalField(p, field) || fieldByDigits(p, places, field);
+// The order of two fields' magnitudes: their digits, blanks and sign read as zeros.
+std::uint64_t magnitudeKey(const textio::detail::NineBytes& field) {
+  const std::uint32_t digits = ((field.integers & 0x10101010u) >> 4) * 0xFFu;
+  const std::uint32_t integers = (field.integers & digits) | (0x30303030u & ~digits);
+  return (std::uint64_t{__builtin_bswap32(integers)} << 32) | __builtin_bswap32(field.fraction);
+}
+
+// The magnitude a key stands for, as the general way scans it (the nearest binary64).
+double magnitudeOfKey(std::uint64_t key) {
+  std::uint32_t scaled = 0;
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    scaled = scaled * 10 + static_cast<std::uint32_t>(((key >> shift) & 0xFF) - '0');
+  }
+  return static_cast<double>(scaled) / 1e4;
 }
 
 // A hole the survey looks at, with the numbers holeNumbers gives: the value plus an offset of
@@ -210,6 +222,8 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
   const char* chunk = start;
   std::uint64_t ends = lineEndBits(chunk);
   const char* p = start;
+  std::uint64_t pointed = 0;
+  std::uint64_t largestKey = 0;
   while (static_cast<std::size_t>(outEnd - out) >= LineMove) {
     while (ends == 0) {
       chunk += LineEndChunk;
@@ -229,6 +243,9 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     bool both = false;
     const char* q = nullptr;
     const char* firstEnd = nullptr;  // behind the first number
+    // Whether each number has a point: all that the digits' bits take have one.
+    bool firstPointed = true;
+    bool secondPointed = true;
 #if defined(__SSE2__)
     // The common numbers found by the line's digits at once.
     const std::uint32_t nonDigits = nonDigitBits(p);
@@ -241,18 +258,32 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     if (at > 0) q = p + at;
 #endif
     if (q == nullptr) {
+      // A number the digits' bits do not take: eight bytes at a time, or by its digits.
       q = p + 1;
-      if (!coordinateField(q, places, first)) break;
+      firstPointed = decimalField(q, first);
+      if (!firstPointed && !fieldByDigits(q, places, first)) break;
       firstEnd = q;
       both = *q == other;
-      if (both && !coordinateField(++q, places, second)) break;
+      if (both) {
+        secondPointed = decimalField(++q, second);
+        if (!secondPointed && !fieldByDigits(q, places, second)) break;
+      }
     }
     if (q != ending || (!both && !(lead == 'X' ? yShown : xShown))) break;
-    // The whole file's count of the numbers' widths and telling zeros, until it confirms the
-    // reading's zero form (looked at every so many lines).
+    // The whole file's tally: the numbers with a point at the run's end, with the largest of
+    // them; the widths and telling zeros of those without, until they confirm the reading's zero
+    // form (looked at every so many lines).
+    if (firstPointed) {
+      ++pointed;
+      largestKey = std::max(largestKey, magnitudeKey(first));
+    }
+    if (both && secondPointed) {
+      ++pointed;
+      largestKey = std::max(largestKey, magnitudeKey(second));
+    }
     if (!numbersConfirmed_) {
-      numbers_.noteDigits(p + 1, firstEnd);
-      if (both) numbers_.noteDigits(firstEnd + 1, q);
+      if (!firstPointed) numbers_.noteDigits(p + 1, firstEnd);
+      if (both && !secondPointed) numbers_.noteDigits(firstEnd + 1, q);
       if (++numbersSince_ == numbersLookEvery) {
         numbersSince_ = 0;
         numbersConfirmed_ = numbers_.confirms(format().zeros);
@@ -300,6 +331,7 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     }
   }
   if (p == start) return 0;
+  if (pointed > 0) numbers_.notePointed(pointed, magnitudeOfKey(largestKey));
   script.placed(static_cast<std::size_t>(out - room.data()));
   const std::size_t taken = holes - holesBefore;
   writer_.holesPlaced(taken);
