@@ -333,16 +333,19 @@ TEST(ModernReadingLean, ALineTheBufferCutsShortIsCountedWhole) {
   struct Board {
     const char* name;
     const char* header;
-    double pitch;  // between the holes of a row and between the rows
+    double pitch;          // between the holes of a row and between the rows
+    const char* diameter;  // of every tool
   };
   const Board boards[] = {
-      {"plain metric", "METRIC", 0.9},
-      {"KiCad-like", "; FORMAT={-:-/ absolute / metric / decimal}\r\nMETRIC", 2.54},
-      {"inch with points", "INCH", 0.1},
+      {"plain metric", "METRIC", 0.9, "0.30"},
+      {"KiCad-like", "; FORMAT={-:-/ absolute / metric / decimal}\r\nMETRIC", 2.54, "0.80"},
+      {"inch with points", "INCH", 0.1, "0.032"},
   };
   for (const Board& board : boards) {
     std::string drill = std::string("M48\r\n") + board.header + "\r\n";
-    for (int tool = 1; tool <= 8; ++tool) drill += "T0" + std::to_string(tool) + "C0.30\r\n";
+    for (int tool = 1; tool <= 8; ++tool) {
+      drill += "T0" + std::to_string(tool) + "C" + board.diameter + "\r\n";
+    }
     drill += "%\r\n";
     // 2,400 holes in rows of 100, a new tool every 300, an axis alone on every seventh line.
     char line[64];
