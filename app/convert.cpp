@@ -1,8 +1,11 @@
 #include "app/convert.h"
 
 #include "app/drill.h"
+#include "app/excellon/capture.h"
 #include "app/excellon/reading.h"
+#include "app/picture.h"
 #include "app/rack.h"
+#include "app/summary_json.h"
 #include "textio/line_editor.h"
 
 namespace app {
@@ -73,13 +76,22 @@ void writeScriptLine(Session& session, const Text& text) {
   printLine(session, text);
 }
 
+// What a conversion with "F-" keeps beyond its script, where the placement words, "P-" or "J-"
+// ask for it.
+struct Extras {
+  excellon::Capture capture;
+  ReadingCounts counts;
+};
+
 // "4255 holes" and the rest go to the console at the end of the reading; lines it had to skip
 // or checks that failed make the finish one that needs a look.
-int readModernExcellon(Session& session) {
+int readModernExcellon(Session& session, Extras* extras) {
   const ReadingCounts counts =
       readExcellon(session.channels.selectInputChannel(ReadChannel),
                    session.channels.selectOutputChannel(ScriptChannel), session.console,
-                   session.printer, session.keys, session.runState, session.toolTable);
+                   session.printer, session.keys, session.runState, session.toolTable,
+                   extras != nullptr ? &extras->capture : nullptr);
+  if (extras != nullptr) extras->counts = counts;
   return counts.skippedLines > 0 || counts.checksFailed > 0 ? textio::ExitNeedsLook
                                                             : textio::ExitFinished;
 }
@@ -99,14 +111,14 @@ int translateStationDrill(Session& session) {
 
 // Header, body and trailer of the script; the script channel is closed at the end. Returns the
 // exit status of a finish.
-int writeScript(Session& session) {
+int writeScript(Session& session, Extras* extras) {
   RunState& state = session.runState;
   writeScriptLine(session,
                   textio::concat("Text 'This Script file is converted with ", state.banner));
   writeScriptLine(session, textio::concat("Text 'from ", state.drillName));
   int status = textio::ExitFinished;
   if (state.excellonFormat) {
-    status = readModernExcellon(session);
+    status = readModernExcellon(session, extras);
   } else {
     status = translateStationDrill(session);
   }
@@ -144,6 +156,73 @@ std::int16_t nameStart(const Text& name) {
   return s;
 }
 
+// The picture's or the summary's name: the one given (with `extension` where it has none),
+// else the script's base name with `extension`.
+Text extraName(const Text& scriptName, const Text& given, std::string_view extension) {
+  if (given.empty()) {
+    const std::string_view script = scriptName.bytes();
+    return textio::concat(Text(script.substr(0, script.size() - 4)), Text(extension));
+  }
+  const std::string_view own = given.bytes().substr(static_cast<std::size_t>(nameStart(given)));
+  return own.find('.') == std::string_view::npos ? textio::concat(given, Text(extension)) : given;
+}
+
+summary::Summary summaryOf(const RunState& state, const Extras& extras, int status) {
+  const excellon::Capture& capture = extras.capture;
+  summary::Summary s;
+  summary::File file = capture.file;
+  file.name = std::string(state.drillName.bytes());
+  if (file.reading.empty()) file.reading = "modern";
+  s.files.push_back(file);
+  const bool station = file.reading == "station";
+  if (station) {
+    // The station's script names its tools by diameter alone, from the rack.
+    for (const board::Tool& t : capture.model.tools) {
+      s.tools.push_back(
+          {0, t.number, t.diameter, "rack", std::nullopt, t.holes, t.slots, "unknown"});
+    }
+  } else {
+    s.tools = capture.tools;
+  }
+  s.holes = station ? capture.model.holes.size() : extras.counts.holes;
+  s.slots = extras.counts.slots;
+  s.arcs = capture.arcs;
+  s.skippedLines = extras.counts.skippedLines;
+  s.extent = board::bounds(capture.model);
+  s.placement = capture.placement;
+  const double millimetres = capture.grid == Units::Inch ? excellon::MillimetresPerInch : 1.0;
+  s.shift = {capture.shift.x * millimetres, capture.shift.y * millimetres};
+  s.grid = !capture.grid ? "" : *capture.grid == Units::Inch ? "inch" : "mm";
+  s.checks = capture.checks;
+  s.script = std::string(state.scriptName.bytes());
+  s.status = status;
+  return s;
+}
+
+// The picture and the summary, each written whole beside the script once the script is, with
+// a console line naming it.
+void writeExtras(Session& session, const Extras& extras, int status) {
+  RunState& state = session.runState;
+  if (state.pictureName) {
+    const Text name = extraName(state.scriptName, *state.pictureName, ".SVG");
+    state.currentFile = name;
+    session.channels.openChannel(name, PictureChannel, ChannelMode::Write);
+    picture::writePicture(extras.capture.model,
+                          session.channels.selectOutputChannel(PictureChannel));
+    session.channels.closeChannels({PictureChannel});
+    printLine(session, textio::concat("Picture: ", name));
+  }
+  if (state.summaryName) {
+    const Text name = extraName(state.scriptName, *state.summaryName, ".JSON");
+    state.currentFile = name;
+    const std::string json = summary::summaryJson(summaryOf(state, extras, status));
+    session.channels.openChannel(name, SummaryChannel, ChannelMode::Write);
+    session.channels.selectOutputChannel(SummaryChannel).writeBytes(json);
+    session.channels.closeChannels({SummaryChannel});
+    printLine(session, textio::concat("Summary: ", name));
+  }
+}
+
 }  // namespace
 
 bool fitsShortName(const Text& name) {
@@ -178,9 +257,17 @@ void askNamesAndConvert(Session& session) {
   session.channels.openChannel(state.drillName, ReadChannel, ChannelMode::Read);
   state.currentFile = state.scriptName;
   session.channels.openChannel(state.scriptName, ScriptChannel, ChannelMode::Write);
-  const int status = writeScript(session);
+  // Without the placement words, "P-" and "J-" the reading keeps nothing beyond its script.
+  std::optional<Extras> extras;
+  if (state.excellonFormat && (state.placement.any() || state.pictureName || state.summaryName)) {
+    extras.emplace();
+    extras->capture.placement = state.placement;
+    extras->capture.keepHits = state.pictureName || state.summaryName;
+  }
+  const int status = writeScript(session, extras ? &*extras : nullptr);
 
   showScriptName(session);
+  if (extras) writeExtras(session, *extras, status);
   session.channels.closeChannels({ReadChannel, ScriptChannel});
   session.trap.endProgram(status);
 }

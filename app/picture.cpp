@@ -61,9 +61,9 @@ std::string toolLabel(const board::Tool& tool) {
   label += std::to_string(tool.number);
   label += "  ";
   label += fixed(tool.diameter, 4);
-  label += " mm  ";
+  label += " mm, ";
   label += std::to_string(tool.holes);
-  label += tool.holes == 1 ? " hole  " : " holes  ";
+  label += tool.holes == 1 ? " hole, " : " holes, ";
   label += std::to_string(tool.slots);
   label += tool.slots == 1 ? " slot" : " slots";
   return label;
@@ -105,7 +105,7 @@ Layout layout(const board::Model& model, const board::Bounds& b) {
   l.row = l.font * 1.6;
   // The legend's lines run to some 40 characters; a character about 0.6 of the font size.
   l.width = std::max(boardWidth, l.font * 30);
-  l.height = boardHeight + l.row * (static_cast<double>(model.tools.size()) + 3.5);
+  l.height = boardHeight + l.row * (static_cast<double>(model.tools.size()) + 4.5);
   return l;
 }
 
@@ -171,13 +171,18 @@ void writeLegend(Out& out, const board::Model& model, const board::Bounds& b, co
         << "</text>\n";
     y += l.row;
   }
-  const std::string extent = b.empty ? std::string("Extent: no hits")
-                                     : "Extent " + fixed(b.maxX - b.minX, 4) + " x " +
-                                           fixed(b.maxY - b.minY, 4) + " mm, X " +
-                                           fixed(b.minX, 4) + " to " + fixed(b.maxX, 4) + ", Y " +
-                                           fixed(b.minY, 4) + " to " + fixed(b.maxY, 4);
-  out << "<text x=\"" << x << "\" y=\"" << y << "\">" << extent << "</text>\n";
-  y += l.row;
+  if (b.empty) {
+    out << "<text x=\"" << x << "\" y=\"" << y << "\">No holes, no slots</text>\n";
+    y += 2 * l.row;
+  } else {
+    out << "<text x=\"" << x << "\" y=\"" << y << "\">Extent " << fixed(b.maxX - b.minX, 4) << " x "
+        << fixed(b.maxY - b.minY, 4) << " mm</text>\n";
+    y += l.row;
+    out << "<text x=\"" << x << "\" y=\"" << y << "\">X " << fixed(b.minX, 4) << " to "
+        << fixed(b.maxX, 4) << ", Y " << fixed(b.minY, 4) << " to " << fixed(b.maxY, 4)
+        << " mm</text>\n";
+    y += l.row;
+  }
   // The scale bar: 10 mm with a tick at each end.
   const double tick = l.font * 0.4;
   out << "<path d=\"M" << x << " " << y - tick << "v" << tick << "h10v" << -tick

@@ -210,7 +210,7 @@ Point Transform::orient(Point p) const {
   }
 }
 
-Arc Transform::apply(const Arc& arc) const {
+Arc Transform::arc(const Arc& arc) const {
   return {apply(arc.start), apply(arc.end), sweep(arc.sweep)};
 }
 

@@ -87,7 +87,7 @@ class Transform {
   Point orient(Point p) const;
   // Mirrored, turned and shifted.
   Point apply(Point p) const { return shifted(orient(p)); }
-  Arc apply(const Arc& arc) const;
+  Arc arc(const Arc& arc) const;
   // A mirror on one axis reverses every arc's direction.
   double sweep(double degrees) const { return mirrorX_ != mirrorY_ ? -degrees : degrees; }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/excellon/format.h"
+#include "app/placement.h"
 #include "textio/text.h"
 
 namespace app {
@@ -23,6 +24,11 @@ struct RunState {
   std::optional<ExcellonFormat> excellonFormat;
   // With "F-" an empty rack name means no rack: every tool takes the drill file's own diameter.
   bool withoutRack = false;
+  // With "F-": the placement words, and the names asked for by "P-" (the picture) and "J-" (the
+  // summary), each empty for the script's base name with .SVG or .JSON.
+  placement::Placement placement;
+  std::optional<textio::Text> pictureName;
+  std::optional<textio::Text> summaryName;
   // One line in code page 437 for standard error once the program has ended: the hint of a
   // finished translation whose drill file asks for more than it honours. Empty for none.
   std::string endNotice;

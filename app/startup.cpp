@@ -61,6 +61,30 @@ void readFormatOption(Session& session, const Text& tail) {
                                                     : textio::NameRule::ShortNames);
 }
 
+// With "F-": the placement words and "P-" (the picture) and "J-" (the summary), each a word of
+// the tail; a bad value or a second of a word that stands once raises 5, as a bad option value
+// does. Other words are left to the options that read them.
+void readPlacementWords(Session& session, const Text& tail) {
+  RunState& state = session.runState;
+  state.placement = {};
+  state.pictureName.reset();
+  state.summaryName.reset();
+  if (!state.excellonFormat) return;
+  std::string_view rest = tail.bytes();
+  while (!rest.empty()) {
+    const std::size_t blank = rest.find(' ');
+    const std::string_view word = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    if (word.starts_with("P-") || word.starts_with("J-")) {
+      std::optional<Text>& name = word[0] == 'P' ? state.pictureName : state.summaryName;
+      if (name) textio::raiseError(textio::errors::IllegalFunctionCall);
+      name = Text(word.substr(2));
+    } else if (placement::takeWord(word, state.placement) == placement::Word::Invalid) {
+      textio::raiseError(textio::errors::IllegalFunctionCall);
+    }
+  }
+}
+
 // Without "F-" an option's marker counts anywhere in the tail, as it always has; with it, only
 // at the start of a word, so that «D-MOTOR-PTH.DRL» or «R-OLD-RACK.TXT» hold no other option.
 std::int16_t findOption(const Text& tail, std::string_view marker) {
@@ -102,6 +126,7 @@ void runFromBanner(Session& session) {
     state.drillName = optionValue(tail, d, e != 0 ? std::optional(e) : std::nullopt);
   }
   readFormatOption(session, tail);
+  readPlacementWords(session, tail);
   state.optionPhase = 0;
   askNamesAndConvert(session);
 }

@@ -47,9 +47,64 @@ void CoordinateMachine::finish() {
   const ReadingSummary summary{
       writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
       evidence_.widestPlain};
+  // O-ZERO: the lines held go out shifted, and the placement is said, before the table.
+  if (capture_ != nullptr) writer_.release();
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
+  if (capture_ != nullptr) {
+    writer_.keepRings();
+    keepFile();
+    if (capture_->beyondField > 0 && !capture_->placement.zero) {
+      writer_.consoleLine("Placed beyond the script's field: O-ZERO puts the board at 0 0");
+    }
+  }
   writer_.countLine();
+}
+
+// The file's format, its parts' origins and its tools, for the summary.
+void CoordinateMachine::keepFile() {
+  summary::File& file = capture_->file;
+  capture_->grid = grid_;
+  if (!started_) return;
+  const SettledFormat& f = format();
+  const auto from = [](const Origin& o) -> std::string {
+    switch (o.kind) {
+      case Origin::Kind::Option:
+        return "option";
+      case Origin::Kind::Line:
+        return "line " + std::to_string(o.line);
+      case Origin::Kind::Digits:
+        return "digits";
+      case Origin::Kind::Geometry:
+        return "geometry";
+      case Origin::Kind::Default:
+        break;
+    }
+    return "default";
+  };
+  file.format = formatLine(f);
+  file.units = summary::Setting{f.units == Units::Inch ? "inch" : "metric", from(said_.units)};
+  file.zeros = summary::Setting{f.zeros == Zeros::Leading ? "LZ" : "TZ", from(said_.zeros)};
+  file.digits =
+      summary::Setting{std::to_string(f.digits.integer) + "." + std::to_string(f.digits.decimal),
+                       from(said_.digits)};
+  for (const auto& [n, use] : tools_.used()) {
+    summary::Tool t;
+    t.number = n;
+    t.diameter = tools_.diameter(n);
+    const DiameterSource source = tools_.source(n);
+    t.source = source == DiameterSource::Rack   ? "rack"
+               : source == DiameterSource::File ? "file"
+                                                : "none";
+    t.fileDiameter = tools_.fileDiameter(n);
+    t.holes = use.holes;
+    t.slots = use.slots;
+    const Plating plating = tools_.plating(n);
+    t.plating = plating == Plating::Plated      ? "plated"
+                : plating == Plating::NonPlated ? "non-plated"
+                                                : "unknown";
+    capture_->tools.push_back(t);
+  }
 }
 
 void CoordinateMachine::line(std::string_view text, const LineReader& lines) {
@@ -223,7 +278,11 @@ bool CoordinateMachine::plainHoleInPlace(LineReader& lines) {
   lineNumber_ = lines.number();
   pollInterruption();
   position_ = to;
-  writer_.hole(written);
+  if (holding_) {
+    hole(to);
+  } else {
+    writer_.hole(written);
+  }
   return true;
 }
 
@@ -376,30 +435,59 @@ void CoordinateMachine::selectTool(int n, std::string_view shown) {
 }
 
 void CoordinateMachine::hole(const Point& at) {
+  if (holding_) {
+    const Point p = placed(at);
+    return writer_.hold(p.x, p.y);
+  }
   float written[2];
   holeNumbers(at, written);
   writer_.hole(written);
 }
 
-// The numbers of the hole line of a point: with the offset, in binary32.
+// A point with the offset and, where the words ask for it, mirrored, turned and shifted (with
+// O-ZERO not yet shifted: the writer holds it until the board's lowest point is known).
+Point CoordinateMachine::placed(const Point& at) const {
+  const Point p{at.x + offset_.x, at.y + offset_.y};
+  if (!placed_) return p;
+  const placement::Point q =
+      holding_ ? transform_->orient({p.x, p.y}) : transform_->apply({p.x, p.y});
+  return {q.x, q.y};
+}
+
+// The numbers of the hole line of a point: with the offset and the placement, in binary32.
 void CoordinateMachine::holeNumbers(const Point& at, float* written) const {
+  if (placed_) {
+    const Point p = placed(at);
+    written[0] = static_cast<float>(p.x);
+    written[1] = static_cast<float>(p.y);
+    return;
+  }
   written[0] = static_cast<float>(at.x + offset_.x);
   written[1] = static_cast<float>(at.y + offset_.y);
 }
 
-// Whether the hole line of a point shows both its numbers.
+// Whether the hole line of a point shows both its numbers. Points held for O-ZERO are judged
+// once shifted.
 bool CoordinateMachine::fits(const Point& at) const {
+  if (holding_) return true;
   float written[2];
   holeNumbers(at, written);
-  return fitsCoordinateField(written[0]) && fitsCoordinateField(written[1]);
+  const bool fit = fitsCoordinateField(written[0]) && fitsCoordinateField(written[1]);
+  if (!fit && placed_) ++capture_->beyondField;
+  return fit;
 }
 
 // A slot is milled: a wire of the tool's width on the milling layer.
 void CoordinateMachine::slot(const Point& from, const Point& to) {
-  const float values[] = {static_cast<float>(toolWidth_), static_cast<float>(from.x + offset_.x),
-                          static_cast<float>(from.y + offset_.y),
-                          static_cast<float>(to.x + offset_.x),
-                          static_cast<float>(to.y + offset_.y)};
+  if (holding_) {
+    const Point a = placed(from);
+    const Point b = placed(to);
+    return writer_.holdWire(static_cast<float>(toolWidth_), a.x, a.y, b.x, b.y);
+  }
+  float ends[4];
+  holeNumbers(from, ends);
+  holeNumbers(to, ends + 2);
+  const float values[] = {static_cast<float>(toolWidth_), ends[0], ends[1], ends[2], ends[3]};
   writer_.wire(values);
 }
 
@@ -409,9 +497,28 @@ void CoordinateMachine::start() {
   if (started_) return;
   started_ = true;
   grid_ = format().units;
+  if (capture_ != nullptr) startPlacement();
   writer_.begin(format(), grid_);
   said_ = origins();
   writer_.consoleLine(originsLine(said_));
+  if (capture_ != nullptr && capture_->placement.any() && !holding_) {
+    writer_.consoleLine(placement::placementLine(capture_->placement, *transform_, grid_));
+  }
+}
+
+// U-MM or U-INCH chooses the grid; the transform of the other words in its unit.
+void CoordinateMachine::startPlacement() {
+  const placement::Placement& p = capture_->placement;
+  if (p.grid) grid_ = *p.grid;
+  transform_.emplace(p, grid_);
+  capture_->shift = transform_->shift();
+  placed_ = p.moves();
+  holding_ = p.zero;
+  if (holding_) {
+    writer_.defer(*transform_);
+  } else if (p.any()) {
+    writer_.placementText(placement::placementLine(p, *transform_, grid_));
+  }
 }
 
 // Each part: from the option, else from the line of the file that states it, else from the

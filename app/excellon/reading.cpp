@@ -6,6 +6,7 @@
 #include "app/drill.h"
 #include "app/excellon/coordinates.h"
 #include "app/excellon/lines.h"
+#include "app/excellon/script_observer.h"
 #include "app/excellon/writer.h"
 
 namespace app {
@@ -25,7 +26,7 @@ bool isStationHeader(std::string_view line) {
 ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& script,
                            textio::Console& console, textio::Printer& printer,
                            host::KeySource& keys, const RunState& runState,
-                           const ToolTable& toolTable) {
+                           const ToolTable& toolTable, excellon::Capture* capture) {
   excellon::LineReader lines(drill, keys);
   lines.passByteOrderMark();
   std::string_view first;
@@ -37,13 +38,22 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
     // byte order mark), with byte 26 as it sees it.
     excellon::ReplaySource replay(lines.recorded(), drill);
     textio::InputSource again(replay, textio::FileBlockSize, lines.sourceEndsAtByte26());
-    translateDrill(again, script, console, printer, keys, runState, toolTable);
+    if (capture == nullptr) {
+      translateDrill(again, script, console, printer, keys, runState, toolTable);
+      return {.stationFormat = true};
+    }
+    // The placement words are not applied to the station's formats; the picture and the
+    // summary see its script.
+    capture->file.reading = "station";
+    excellon::ScriptObserver observed(script, *capture);
+    translateDrill(again, observed, console, printer, keys, runState, toolTable);
     return {.stationFormat = true};
   }
   lines.stopRecording();
   excellon::Writer writer(script, console, printer, keys, runState.traceMode != 0);
   excellon::CoordinateMachine reader(writer, keys, *runState.excellonFormat, toolTable);
   reader.drillFileName(runState.drillName.bytes());
+  if (capture != nullptr) reader.keep(*capture);
   if (!have) first = {};
   if (station) {
     // Too far in to be read again by the translation: the file is not read as a station's.

@@ -4,6 +4,7 @@
 // station's translation, plus a milling wire for every slot.
 #pragma once
 
+#include "app/excellon/capture.h"
 #include "app/excellon/summary.h"
 #include "app/run_state.h"
 #include "host/keys.h"
@@ -19,10 +20,11 @@ namespace app {
 // («%%1000», «%%3000») goes to the station's translation unchanged. Console lines: the format,
 // lines not understood (once each), skipped lines with their number and, at the end, the count
 // of holes and slots. Failures of the reads and writes leave as RuntimeError, as in the
-// translation; trace mode shows every hole and waits for a keyboard line.
+// translation; trace mode shows every hole and waits for a keyboard line. With `capture` the
+// placement it holds is applied and what the picture and the summary need is kept there.
 ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& script,
                            textio::Console& console, textio::Printer& printer,
                            host::KeySource& keys, const RunState& runState,
-                           const ToolTable& toolTable);
+                           const ToolTable& toolTable, excellon::Capture* capture = nullptr);
 
 }  // namespace app

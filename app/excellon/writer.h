@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
+#include "app/excellon/capture.h"
 #include "app/excellon/checks.h"
 #include "app/excellon/format.h"
 #include "app/excellon/summary.h"
@@ -49,6 +52,7 @@ class Writer {
   void toolChange(int n, double width);
   // «Hole (  12.3450   23.4560);» of the two numbers, counted.
   void hole(const float* written) {
+    if (capture_ != nullptr) keepHole(written);
     if (holeLine_.usable()) {
       holeLine_.write(script_, written);
     } else {
@@ -60,6 +64,23 @@ class Writer {
   }
   // A slot milled: a wire of width, from x, y to x, y on the milling layer, counted.
   void wire(const float* values);
+
+  // What the placement words, the picture and the summary ask to be kept, from here on.
+  void keep(Capture& capture) { capture_ = &capture; }
+  // «Text 'Placement: …» after the format line of the script's first lines.
+  void placementText(std::string line) { placementText_ = std::move(line); }
+  // O-ZERO: the script's lines from the format line on are held, the holes and wires as the
+  // transform orients them, until release() knows the board's lowest point and shifts them.
+  void defer(placement::Transform& transform) { deferred_ = &transform; }
+  // Held for O-ZERO, as the transform orients them: a hole, a wire of width, from, to.
+  void hold(double x, double y);
+  void holdWire(double width, double x1, double y1, double x2, double y2);
+  bool holding() const { return deferred_ != nullptr; }
+  // The lines held, shifted; a point the shift puts beyond the script's field is a skipped
+  // line. Nothing when nothing is held.
+  void release();
+  // The hole a check found, ringed in the picture.
+  void keepRings();
 
   void consoleLine(std::string_view text) {
     printer_.printText(textio::Text(text), textio::ItemSeparator::LineEnd);
@@ -74,6 +95,7 @@ class Writer {
   void needsLook(std::string_view line) {
     consoleLine(line);
     ++counts_.checksFailed;
+    if (capture_ != nullptr) capture_->checks.emplace_back(line);
   }
   // «12 holes, 1 slot», and the lines skipped where there are any.
   void countLine();
@@ -87,6 +109,22 @@ class Writer {
   void printWire(const float* values);
   void scriptLine(const textio::Text& text);
   void traceWait();
+  void firstLines();
+  void keepHole(const float* written);
+  void keepWire(const float* values);
+  void writeToolChange(int n, float width);
+  void writeHole(const float* written);
+  void writeWire(const float* values);
+  double millimetres() const { return grid_ == Units::Inch ? MillimetresPerInch : 1.0; }
+
+  // A line held for O-ZERO: a tool change (its width), a hole (x y) or a wire (all five).
+  struct Held {
+    enum class Kind : std::uint8_t { Tool, Hole, Wire };
+    Kind kind = Kind::Hole;
+    int tool = 0;
+    double values[5] = {};
+  };
+  bool placedInField(const Held& held, float* written) const;
 
   textio::OutputSink& script_;
   textio::Console& console_;
@@ -99,6 +137,14 @@ class Writer {
   std::unordered_set<std::string> shown_;
   bool shownFull_ = false;
   bool toldTooLong_ = false;
+  Capture* capture_ = nullptr;
+  placement::Transform* deferred_ = nullptr;
+  std::string placementText_;
+  std::optional<SettledFormat> heldFormat_;  // begin() reached while lines are held
+  std::vector<Held> held_;
+  Units grid_ = Units::Inch;
+  std::uint32_t keptTool_ = 0;
+  bool haveKeptTool_ = false;
 
   const textio::Text toolChangeMask_{"Change Dril ##.####;"};
   const textio::Text holeMask_{"Hole (####.#### ####.####);"};

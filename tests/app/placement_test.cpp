@@ -132,7 +132,7 @@ TEST(PlacementTransform, AMirrorReversesEveryArc) {
   };
   for (const Case& c : cases) {
     const Transform t(placementOf(c.words), Units::Metric);
-    const Arc a = t.apply(quarter);
+    const Arc a = t.arc(quarter);
     EXPECT_DOUBLE_EQ(a.start.x, c.expected.start.x) << c.words[0];
     EXPECT_DOUBLE_EQ(a.start.y, c.expected.start.y) << c.words[0];
     EXPECT_DOUBLE_EQ(a.end.x, c.expected.end.x) << c.words[0];

@@ -125,7 +125,7 @@ board::Model sampleBoard(const placement::Transform& t) {
   const auto b = p(25, 15);
   m.slot(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
          static_cast<float>(b.y), wide);
-  const placement::Arc arc = t.apply(placement::Arc{{30, 5}, {40, 5}, 180});
+  const placement::Arc arc = t.arc(placement::Arc{{30, 5}, {40, 5}, 180});
   m.arc(static_cast<float>(arc.start.x), static_cast<float>(arc.start.y),
         static_cast<float>(arc.end.x), static_cast<float>(arc.end.y), static_cast<float>(arc.sweep),
         cutter);
