@@ -6,6 +6,7 @@
 #include "app/picture.h"
 #include "app/rack.h"
 #include "app/summary_json.h"
+#include "textio/error.h"
 #include "textio/line_editor.h"
 
 namespace app {
@@ -81,6 +82,8 @@ void writeScriptLine(Session& session, const Text& text) {
 struct Extras {
   excellon::Capture capture;
   ReadingCounts counts;
+  Text pictureName;  // empty where not asked for
+  Text summaryName;
 };
 
 // "4255 holes" and the rest go to the console at the end of the reading; lines it had to skip
@@ -199,12 +202,39 @@ summary::Summary summaryOf(const RunState& state, const Extras& extras, int stat
   return s;
 }
 
+bool sameName(const Text& a, const Text& b) {
+  const std::string_view x = a.bytes();
+  const std::string_view y = b.bytes();
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (textio::upperAscii(x[i]) != textio::upperAscii(y[i])) return false;
+  }
+  return true;
+}
+
+// The picture's and the summary's names (empty where not asked for). One that names the
+// script, the drill file, the rack or the other is refused as a file already open, before
+// anything is written: none of them may replace another.
+void nameExtras(RunState& state, Text& picture, Text& summary) {
+  if (state.pictureName) picture = extraName(state.scriptName, *state.pictureName, ".SVG");
+  if (state.summaryName) summary = extraName(state.scriptName, *state.summaryName, ".JSON");
+  for (const Text* name : {&picture, &summary}) {
+    if (name->empty()) continue;
+    const Text* other = name == &picture ? &summary : &picture;
+    if (sameName(*name, state.scriptName) || sameName(*name, state.drillName) ||
+        sameName(*name, state.rackName) || sameName(*name, *other)) {
+      state.currentFile = *name;
+      textio::raiseError(textio::errors::FileAlreadyOpen);
+    }
+  }
+}
+
 // The picture and the summary, each written whole beside the script once the script is, with
 // a console line naming it.
 void writeExtras(Session& session, const Extras& extras, int status) {
   RunState& state = session.runState;
-  if (state.pictureName) {
-    const Text name = extraName(state.scriptName, *state.pictureName, ".SVG");
+  if (!extras.pictureName.empty()) {
+    const Text& name = extras.pictureName;
     state.currentFile = name;
     session.channels.openChannel(name, PictureChannel, ChannelMode::Write);
     picture::writePicture(extras.capture.model,
@@ -212,8 +242,8 @@ void writeExtras(Session& session, const Extras& extras, int status) {
     session.channels.closeChannels({PictureChannel});
     printLine(session, textio::concat("Picture: ", name));
   }
-  if (state.summaryName) {
-    const Text name = extraName(state.scriptName, *state.summaryName, ".JSON");
+  if (!extras.summaryName.empty()) {
+    const Text& name = extras.summaryName;
     state.currentFile = name;
     const std::string json = summary::summaryJson(summaryOf(state, extras, status));
     session.channels.openChannel(name, SummaryChannel, ChannelMode::Write);
@@ -253,17 +283,18 @@ void askNamesAndConvert(Session& session) {
   state.scriptName = state.excellonFormat ? deriveLongScriptName(state.drillName)
                                           : deriveScriptName(state.drillName);
 
-  state.currentFile = state.drillName;
-  session.channels.openChannel(state.drillName, ReadChannel, ChannelMode::Read);
-  state.currentFile = state.scriptName;
-  session.channels.openChannel(state.scriptName, ScriptChannel, ChannelMode::Write);
   // Without the placement words, "P-" and "J-" the reading keeps nothing beyond its script.
   std::optional<Extras> extras;
   if (state.excellonFormat && (state.placement.any() || state.pictureName || state.summaryName)) {
     extras.emplace();
     extras->capture.placement = state.placement;
     extras->capture.keepHits = state.pictureName || state.summaryName;
+    nameExtras(state, extras->pictureName, extras->summaryName);
   }
+  state.currentFile = state.drillName;
+  session.channels.openChannel(state.drillName, ReadChannel, ChannelMode::Read);
+  state.currentFile = state.scriptName;
+  session.channels.openChannel(state.scriptName, ScriptChannel, ChannelMode::Write);
   const int status = writeScript(session, extras ? &*extras : nullptr);
 
   showScriptName(session);

@@ -345,3 +345,24 @@ TEST(SummaryRun, ANameWithOddBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture or summary named like the script, the drill file, the rack or the other is refused
+// before anything is written: none replaces another.
+TEST(PlacementRun, ExtrasNeverReplaceAnotherFile) {
+  for (const char* words :
+       {"p-board.scr", "j-board.drl", "p-rack.drl", "p-same.out j-same.out", "p-Board.Scr"}) {
+    ProgramHarness h;
+    h.writeFile("BOARD.SCR", "old script\r\n");
+    const support::ProgramRun run = convert(h, MetricBoard, words);
+    EXPECT_EQ(run.exitStatus, 1) << words << "\n" << run.output;
+    EXPECT_EQ(run.count(" 55 File already open"), 1) << words << "\n" << run.output;
+    EXPECT_EQ(h.readFile("BOARD.SCR"), "old script\r\n") << words;
+    EXPECT_EQ(h.readFile("BOARD.DRL"), MetricBoard) << words;
+    EXPECT_EQ(h.readFile("RACK.DRL"), fx::Rack) << words;
+    EXPECT_EQ(h.files(), (std::vector<std::string>{"BOARD.DRL", "BOARD.SCR", "RACK.DRL"})) << words;
+  }
+}
+
+}  // namespace
