@@ -330,6 +330,10 @@ TEST(SummaryRun, SkippedLinesAndChecks) {
 TEST(SummaryRun, ANameWithOddBytes) {
   ProgramHarness h;
   h.writeFile("RACK.DRL", fx::Rack);
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows command line is UTF-16: it holds no byte that is not a character";
+#endif
+  // Byte 0xFC alone is no UTF-8; the host's names pass as bytes here.
   const std::string name = "B\xFCRD.DRL";
   h.writeFile(name, MetricBoard);
   const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-" + name + " j-"});
@@ -342,6 +346,8 @@ TEST(SummaryRun, ANameWithOddBytes) {
   const nlohmann::json j = nlohmann::json::parse(h.readFile(summaryName));  // throws on bad UTF-8
   EXPECT_TRUE(j["files"][0]["name"].get<std::string>().starts_with("B"));
   EXPECT_TRUE(j["files"][0]["name"].get<std::string>().ends_with("RD.DRL"));
+  // The byte as the glyph a UTF-8 terminal shows for it: 0xFC is U+207F.
+  EXPECT_EQ(j["files"][0]["name"], "B\xE2\x81\xBFRD.DRL");
 }
 
 }  // namespace
