@@ -3,6 +3,7 @@
 #include "app/drill.h"
 #include "app/excellon/capture.h"
 #include "app/excellon/reading.h"
+#include "app/excellon/script_observer.h"
 #include "app/picture.h"
 #include "app/rack.h"
 #include "app/summary_json.h"
@@ -72,78 +73,6 @@ void takeToolRack(Session& session) {
   readToolRack(session);
 }
 
-void writeScriptLine(Session& session, const Text& text) {
-  session.printer.select(session.channels.selectOutputChannel(ScriptChannel));
-  printLine(session, text);
-}
-
-// What a conversion with "F-" keeps beyond its script, where the placement words, "P-" or "J-"
-// ask for it.
-struct Extras {
-  excellon::Capture capture;
-  ReadingCounts counts;
-  Text pictureName;  // empty where not asked for
-  Text summaryName;
-};
-
-// "4255 holes" and the rest go to the console at the end of the reading; lines it had to skip
-// or checks that failed make the finish one that needs a look.
-int readModernExcellon(Session& session, Extras* extras) {
-  const ReadingCounts counts =
-      readExcellon(session.channels.selectInputChannel(ReadChannel),
-                   session.channels.selectOutputChannel(ScriptChannel), session.console,
-                   session.printer, session.keys, session.runState, session.toolTable,
-                   extras != nullptr ? &extras->capture : nullptr);
-  if (extras != nullptr) extras->counts = counts;
-  return counts.skippedLines > 0 || counts.checksFailed > 0 ? textio::ExitNeedsLook
-                                                            : textio::ExitFinished;
-}
-
-// The station's translation; a drill file that declares what it cannot honour leaves the script
-// as it is but makes the finish one that needs a look, with a hint for after the end.
-int translateStationDrill(Session& session) {
-  RunState& state = session.runState;
-  const std::optional<UnhonouredLine> unhonoured =
-      translateDrill(session.channels.selectInputChannel(ReadChannel),
-                     session.channels.selectOutputChannel(ScriptChannel), session.console,
-                     session.printer, session.keys, state, session.toolTable);
-  if (!unhonoured) return textio::ExitFinished;
-  state.endNotice = unhonouredHint(state.drillName, *unhonoured);
-  return textio::ExitNeedsLook;
-}
-
-// Header, body and trailer of the script; the script channel is closed at the end. Returns the
-// exit status of a finish.
-int writeScript(Session& session, Extras* extras) {
-  RunState& state = session.runState;
-  writeScriptLine(session,
-                  textio::concat("Text 'This Script file is converted with ", state.banner));
-  writeScriptLine(session, textio::concat("Text 'from ", state.drillName));
-  int status = textio::ExitFinished;
-  if (state.excellonFormat) {
-    status = readModernExcellon(session, extras);
-  } else {
-    status = translateStationDrill(session);
-  }
-  session.printer.endStatement();
-  textio::checkInterruption(session.console, session.keys);
-  writeScriptLine(session, ";");
-  writeScriptLine(session, "SET UNDO_LOG ON;");
-  writeScriptLine(session, "WINDOW FIT;");
-  session.channels.closeChannels({ScriptChannel});
-  return status;
-}
-
-void showScriptName(Session& session) {
-  printLine(session, "");
-  printLine(session, "Starten Sie EAGLE und laden das Script / start EAGLE and load script :");
-  printLine(session, "");
-  session.console.setColours(11, 0);
-  session.printer.printText(session.runState.scriptName, ItemSeparator::Adjacent);
-  session.console.setColours(7, 0);
-  printLine(session, " ");
-}
-
 // The position of the last directory separator in `name`, 0 when there is none.
 std::int16_t lastSeparator(const Text& name) {
   for (std::int16_t position = name.length(); position >= 1; --position) {
@@ -159,35 +88,180 @@ std::int16_t nameStart(const Text& name) {
   return s;
 }
 
+// What a conversion with "F-" keeps beyond its script, where the placement words, "P-" or "J-"
+// ask for it: the reading keeps the board in `capture`, the script's lines pass `observer` on
+// their way (which sees those of a station-form file).
+struct Extras {
+  explicit Extras(textio::OutputSink& script) : observer(script, capture) {}
+  excellon::Capture capture;
+  excellon::ScriptObserver observer;
+  ReadingCounts counts;
+  Text pictureName;  // empty where not asked for
+  Text summaryName;
+};
+
+// The sink of the script: through the observer where the extras are kept.
+textio::OutputSink& scriptSink(Session& session, Extras* extras) {
+  if (extras != nullptr) return extras->observer;
+  return session.channels.selectOutputChannel(ScriptChannel);
+}
+
+ReadingContext readingContext(Session& session) {
+  return {session.console, session.printer, session.keys, session.runState.traceMode != 0};
+}
+
+// The status of a finished station translation: a drill file that declares what it cannot
+// honour leaves the script as it is but makes the finish one that needs a look, with a hint for
+// after the end.
+int stationStatus(RunState& state, const DrillReading& reading) {
+  if (!reading.unhonoured) return textio::ExitFinished;
+  state.endNotice = unhonouredHint(state.drillName, *reading.unhonoured);
+  return textio::ExitNeedsLook;
+}
+
+// The channel the `index`th drill file is read on: the first on the reading channel, the later
+// ones behind the script's.
+std::int16_t drillChannel(std::size_t index) {
+  return index == 0 ? ReadChannel : static_cast<std::int16_t>(ScriptChannel + index);
+}
+
+// The script's closing lines, once the body is written.
+void closeScript(Session& session, ScriptWriter& script) {
+  session.printer.endStatement();
+  textio::checkInterruption(session.console, session.keys);
+  script.closingLines();
+  session.channels.closeChannels({ScriptChannel});
+}
+
+// Header, body and trailer of the script; the script channel is closed at the end. Returns the
+// exit status of a finish.
+int writeScript(Session& session, Extras* extras) {
+  RunState& state = session.runState;
+  ScriptWriter script(scriptSink(session, extras), session.printer);
+  script.firstLine(state.banner);
+  script.fromLine(state.drillName);
+  const DrillReading reading =
+      readDrill(session.channels.selectInputChannel(ReadChannel), script, readingContext(session),
+                state.excellonFormat, state.drillName.bytes(), session.toolTable,
+                extras != nullptr ? &extras->capture : nullptr);
+  if (extras != nullptr) extras->counts = reading.counts;
+  const int status = state.excellonFormat ? reading.status : stationStatus(state, reading);
+  closeScript(session, script);
+  return status;
+}
+
+// Several drill files into one script, each in turn with its name on the console, then one
+// table of tools, the checks over all of them and one count line.
+int writeBoardScript(Session& session, const std::vector<Text>& drillNames, Extras* extras) {
+  RunState& state = session.runState;
+  ScriptWriter script(scriptSink(session, extras), session.printer);
+  const ReadingContext context = readingContext(session);
+  script.firstLine(state.banner);
+  ModernReading modern(script, context, session.toolTable, *state.excellonFormat);
+  if (extras != nullptr) modern.keep(extras->capture);
+  for (std::size_t i = 0; i < drillNames.size(); ++i) {
+    printLine(session, textio::concat("Drill file ", drillNames[i]));
+    // O-ZERO holds the lines of the body; a later file's first line takes its place among them.
+    modern.fromLine(drillNames[i]);
+    readDrillInto(session.channels.selectInputChannel(drillChannel(i)), script, context,
+                  drillNames[i].bytes(), session.toolTable, modern);
+  }
+  const ReadingCounts counts = modern.finish();
+  if (extras != nullptr) extras->counts = counts;
+  closeScript(session, script);
+  return needsLook(counts) ? textio::ExitNeedsLook : textio::ExitFinished;
+}
+
+// The drill files of the conversion: with "F-" every "D-" word's, else (and after a name was
+// asked again) the one drill name.
+std::vector<Text> drillFiles(const RunState& state) {
+  if (state.excellonFormat && !state.drillNames.empty() &&
+      state.drillNames.front() == state.drillName) {
+    return state.drillNames;
+  }
+  return {state.drillName};
+}
+
+// Every drill file is opened before the script: a missing one, or one file named twice (through
+// a link or under another spelling), fails before anything is written.
+void openDrillFiles(Session& session, const std::vector<Text>& drillNames) {
+  RunState& state = session.runState;
+  for (std::size_t i = 0; i < drillNames.size(); ++i) {
+    state.currentFile = drillNames[i];
+    session.channels.openChannel(drillNames[i], drillChannel(i), ChannelMode::Read);
+    for (std::size_t before = 0; before < i; ++before) {
+      if (session.channels.holdSameFile(drillChannel(before), drillChannel(i))) {
+        textio::raiseError(textio::errors::FileAlreadyOpen);
+      }
+    }
+  }
+}
+
+// The script's name: "S-name" (with ".SCR" where it has no extension), else after the first
+// drill file.
+Text scriptNameFor(const RunState& state) {
+  if (state.excellonFormat && !state.scriptOption.empty()) {
+    const Text& name = state.scriptOption;
+    const std::string_view own = name.bytes().substr(static_cast<std::size_t>(nameStart(name)));
+    return own.find('.') == std::string_view::npos ? textio::concat(name, ".SCR") : name;
+  }
+  // With "F-" every script keeps the drill file's whole base name, so that two drill files
+  // never write one script.
+  return state.excellonFormat ? deriveLongScriptName(state.drillName)
+                              : deriveScriptName(state.drillName);
+}
+
 // The picture's or the summary's name: the one given (with `extension` where it has none),
 // else the script's base name with `extension`.
 Text extraName(const Text& scriptName, const Text& given, std::string_view extension) {
   if (given.empty()) {
     const std::string_view script = scriptName.bytes();
-    return textio::concat(Text(script.substr(0, script.size() - 4)), Text(extension));
+    const std::string_view own = script.substr(static_cast<std::size_t>(nameStart(scriptName)));
+    const std::size_t dot = own.rfind('.');
+    const std::size_t end =
+        dot == std::string_view::npos ? script.size() : script.size() - (own.size() - dot);
+    return textio::concat(Text(script.substr(0, end)), Text(extension));
   }
   const std::string_view own = given.bytes().substr(static_cast<std::size_t>(nameStart(given)));
   return own.find('.') == std::string_view::npos ? textio::concat(given, Text(extension)) : given;
 }
 
+bool sameName(const Text& a, const Text& b) {
+  const std::string_view x = a.bytes();
+  const std::string_view y = b.bytes();
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (textio::upperAscii(x[i]) != textio::upperAscii(y[i])) return false;
+  }
+  return true;
+}
+
+// The picture's and the summary's names (empty where not asked for). One that names the
+// script, a drill file, the rack or the other is refused as a file already open, before
+// anything is written: none of them may replace another.
+void nameExtras(RunState& state, const std::vector<Text>& drillNames, Text& picture,
+                Text& summary) {
+  if (state.pictureName) picture = extraName(state.scriptName, *state.pictureName, ".SVG");
+  if (state.summaryName) summary = extraName(state.scriptName, *state.summaryName, ".JSON");
+  for (const Text* name : {&picture, &summary}) {
+    if (name->empty()) continue;
+    const Text& other = name == &picture ? summary : picture;
+    bool taken = sameName(*name, state.scriptName) || sameName(*name, state.rackName) ||
+                 sameName(*name, other);
+    for (const Text& drill : drillNames) taken = taken || sameName(*name, drill);
+    if (taken) {
+      state.currentFile = *name;
+      textio::raiseError(textio::errors::FileAlreadyOpen);
+    }
+  }
+}
+
 summary::Summary summaryOf(const RunState& state, const Extras& extras, int status) {
   const excellon::Capture& capture = extras.capture;
   summary::Summary s;
-  summary::File file = capture.file;
-  file.name = std::string(state.drillName.bytes());
-  if (file.reading.empty()) file.reading = "modern";
-  s.files.push_back(file);
-  const bool station = file.reading == "station";
-  if (station) {
-    // The station's script names its tools by diameter alone, from the rack.
-    for (const board::Tool& t : capture.model.tools) {
-      s.tools.push_back(
-          {0, t.number, t.diameter, "rack", std::nullopt, t.holes, t.slots, "unknown"});
-    }
-  } else {
-    s.tools = capture.tools;
-  }
-  s.holes = station ? capture.model.holes.size() : extras.counts.holes;
+  s.files = capture.files;
+  s.tools = capture.tools;
+  s.holes = extras.counts.holes + capture.stationHoles;
   s.slots = extras.counts.slots;
   s.arcs = capture.arcs;
   s.skippedLines = extras.counts.skippedLines;
@@ -202,35 +276,9 @@ summary::Summary summaryOf(const RunState& state, const Extras& extras, int stat
   return s;
 }
 
-bool sameName(const Text& a, const Text& b) {
-  const std::string_view x = a.bytes();
-  const std::string_view y = b.bytes();
-  if (x.size() != y.size()) return false;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    if (textio::upperAscii(x[i]) != textio::upperAscii(y[i])) return false;
-  }
-  return true;
-}
-
-// The picture's and the summary's names (empty where not asked for). One that names the
-// script, the drill file, the rack or the other is refused as a file already open, before
-// anything is written: none of them may replace another.
-void nameExtras(RunState& state, Text& picture, Text& summary) {
-  if (state.pictureName) picture = extraName(state.scriptName, *state.pictureName, ".SVG");
-  if (state.summaryName) summary = extraName(state.scriptName, *state.summaryName, ".JSON");
-  for (const Text* name : {&picture, &summary}) {
-    if (name->empty()) continue;
-    const Text* other = name == &picture ? &summary : &picture;
-    if (sameName(*name, state.scriptName) || sameName(*name, state.drillName) ||
-        sameName(*name, state.rackName) || sameName(*name, *other)) {
-      state.currentFile = *name;
-      textio::raiseError(textio::errors::FileAlreadyOpen);
-    }
-  }
-}
-
 // The picture and the summary, each written whole beside the script once the script is, with
 // a console line naming it.
+
 void writeExtras(Session& session, const Extras& extras, int status) {
   RunState& state = session.runState;
   if (!extras.pictureName.empty()) {
@@ -253,6 +301,16 @@ void writeExtras(Session& session, const Extras& extras, int status) {
   }
 }
 
+void showScriptName(Session& session) {
+  printLine(session, "");
+  printLine(session, "Starten Sie EAGLE und laden das Script / start EAGLE and load script :");
+  printLine(session, "");
+  session.console.setColours(11, 0);
+  session.printer.printText(session.runState.scriptName, ItemSeparator::Adjacent);
+  session.console.setColours(7, 0);
+  printLine(session, " ");
+}
+
 }  // namespace
 
 bool fitsShortName(const Text& name) {
@@ -273,34 +331,84 @@ Text deriveLongScriptName(const Text& drillName) {
   return textio::concat(Text(name.substr(0, end)), ".SCR");
 }
 
-void askNamesAndConvert(Session& session) {
+DrillReading readDrill(textio::InputSource& drill, ScriptWriter& script,
+                       const ReadingContext& context, const std::optional<ExcellonFormat>& format,
+                       std::string_view drillName, const ToolTable& rack,
+                       excellon::Capture* capture) {
+  DrillReading reading;
+  if (!format) {
+    reading.unhonoured = translateDrill(drill, script, context, rack);
+    return reading;
+  }
+  ModernReading modern(script, context, rack, *format);
+  if (capture != nullptr) modern.keep(*capture);
+  if (readDrillInto(drill, script, context, drillName, rack, modern)) {
+    reading.counts.stationFormat = true;
+    return reading;
+  }
+  reading.counts = modern.finish();
+  if (needsLook(reading.counts)) reading.status = textio::ExitNeedsLook;
+  return reading;
+}
+
+bool readDrillInto(textio::InputSource& drill, ScriptWriter& script, const ReadingContext& context,
+                   std::string_view drillName, const ToolTable& rack, ModernReading& modern) {
+  excellon::LineReader lines(drill, context.keys);
+  const excellon::Opening opening = excellon::peekOpening(lines);
+  if (opening.stationHeader && lines.recordedWhole()) {
+    // The station's own formats: its translation reads them, from the first byte on (past a
+    // byte order mark), with byte 26 as it sees it; they convert as without the option.
+    excellon::ReplaySource replay(lines.recorded(), drill);
+    textio::InputSource again(replay, textio::FileBlockSize, lines.sourceEndsAtByte26());
+    // The placement words are not applied to the station's formats; the picture and the
+    // summary see what its translation writes.
+    modern.stationFile(drillName);
+    excellon::Capture* const capture = modern.capture();
+    if (capture != nullptr) capture->stationLines = true;
+    translateDrill(again, script, context, rack);
+    if (capture != nullptr) capture->stationLines = false;
+    return true;
+  }
+  modern.read(lines, opening, drillName);
+  return false;
+}
+
+int askNamesAndConvert(Session& session) {
   RunState& state = session.runState;
   state.endNotice.clear();
   takeToolRack(session);
   if (state.drillName.empty()) askDrillName(session);
-  // With "F-" every script keeps the drill file's whole base name, so that two drill files
-  // never write one script.
-  state.scriptName = state.excellonFormat ? deriveLongScriptName(state.drillName)
-                                          : deriveScriptName(state.drillName);
+  const std::vector<Text> drillNames = drillFiles(state);
+  state.scriptName = scriptNameFor(state);
+  const bool wanted =
+      state.excellonFormat && (state.placement.any() || state.pictureName || state.summaryName);
+  Text pictureName;
+  Text summaryName;
+  if (wanted) nameExtras(state, drillNames, pictureName, summaryName);
 
-  // Without the placement words, "P-" and "J-" the reading keeps nothing beyond its script.
-  std::optional<Extras> extras;
-  if (state.excellonFormat && (state.placement.any() || state.pictureName || state.summaryName)) {
-    extras.emplace();
-    extras->capture.placement = state.placement;
-    extras->capture.keepHits = state.pictureName || state.summaryName;
-    nameExtras(state, extras->pictureName, extras->summaryName);
-  }
-  state.currentFile = state.drillName;
-  session.channels.openChannel(state.drillName, ReadChannel, ChannelMode::Read);
+  openDrillFiles(session, drillNames);
   state.currentFile = state.scriptName;
   session.channels.openChannel(state.scriptName, ScriptChannel, ChannelMode::Write);
-  const int status = writeScript(session, extras ? &*extras : nullptr);
+  // Without the placement words, "P-" and "J-" the reading keeps nothing beyond its script.
+  std::optional<Extras> extras;
+  if (wanted) {
+    extras.emplace(session.channels.selectOutputChannel(ScriptChannel));
+    extras->capture.placement = state.placement;
+    extras->capture.keepHits = state.pictureName || state.summaryName;
+    extras->pictureName = pictureName;
+    extras->summaryName = summaryName;
+  }
+  Extras* const kept = extras ? &*extras : nullptr;
+  const int status = drillNames.size() == 1 ? writeScript(session, kept)
+                                            : writeBoardScript(session, drillNames, kept);
 
   showScriptName(session);
   if (extras) writeExtras(session, *extras, status);
+  for (std::size_t i = 1; i < drillNames.size(); ++i) {
+    session.channels.closeChannels({drillChannel(i)});
+  }
   session.channels.closeChannels({ReadChannel, ScriptChannel});
-  session.trap.endProgram(status);
+  return status;
 }
 
 Text deriveScriptName(const Text& drillName) {

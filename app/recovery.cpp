@@ -1,6 +1,9 @@
 #include "app/recovery.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "app/name_hint.h"
 
 namespace app {
 
@@ -65,13 +68,25 @@ bool lockPersists(Session& session) {
   session.console.setColours(7, 0);
   printLine(session, " ");
   if (state.currentFile.empty()) resume(session, ResumePoint::Banner);
-  if (state.currentFile != state.drillName) {
+  // Any of several drill files is a drill file that failed: the rack stays.
+  const bool drillFailed = state.currentFile == state.drillName ||
+                           std::find(state.drillNames.begin(), state.drillNames.end(),
+                                     state.currentFile) != state.drillNames.end();
+  if (!drillFailed) {
     state.rackName.clear();
     state.withoutRack = false;
   }
   state.drillName.clear();
+  state.drillNames.clear();
   state.currentFile.clear();
   resume(session, ResumePoint::AskNames);
+}
+
+// A name that F- would read, refused by the 8.3 rule: the hint for after the end says so.
+void noteNameBeyondShortNames(Session& session, ErrorCode code) {
+  RunState& state = session.runState;
+  if (code != textio::errors::BadFileName || state.excellonFormat) return;
+  if (beyondShortNames(state.currentFile)) state.nameHint = beyondShortNamesHint(state.currentFile);
 }
 
 }  // namespace
@@ -89,6 +104,7 @@ void handleFailure(Session& session) {
     session.trap.endProgram();
   }
   reportFailure(session, code);
+  noteNameBeyondShortNames(session, code);
   const FailureGroup group = failureGroup(session.messages, code);
   if (group == FailureGroup::LockedFile && !lockPersists(session)) retryLockedFile(session);
   if (group != FailureGroup::Other) askAgain(session);

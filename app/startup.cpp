@@ -3,6 +3,7 @@
 #include "app/convert.h"
 #include "app/excellon/format.h"
 #include "app/recovery.h"
+#include "app/tail_words.h"
 
 #include <optional>
 #include <string_view>
@@ -61,35 +62,46 @@ void readFormatOption(Session& session, const Text& tail) {
                                                     : textio::NameRule::ShortNames);
 }
 
-// With "F-": the placement words and "P-" (the picture) and "J-" (the summary), each a word of
-// the tail; a bad value or a second of a word that stands once raises 5, as a bad option value
-// does. Other words are left to the options that read them.
-void readPlacementWords(Session& session, const Text& tail) {
-  RunState& state = session.runState;
-  state.placement = {};
-  state.pictureName.reset();
-  state.summaryName.reset();
-  if (!state.excellonFormat) return;
-  std::string_view rest = tail.bytes();
-  while (!rest.empty()) {
-    const std::size_t blank = rest.find(' ');
-    const std::string_view word = rest.substr(0, blank);
-    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
-    if (word.starts_with("P-") || word.starts_with("J-")) {
-      std::optional<Text>& name = word[0] == 'P' ? state.pictureName : state.summaryName;
-      if (name) textio::raiseError(textio::errors::IllegalFunctionCall);
-      name = Text(word.substr(2));
-    } else if (placement::takeWord(word, state.placement) == placement::Word::Invalid) {
-      textio::raiseError(textio::errors::IllegalFunctionCall);
-    }
-  }
-}
-
 // Without "F-" an option's marker counts anywhere in the tail, as it always has; with it, only
 // at the start of a word, so that «D-MOTOR-PTH.DRL» or «R-OLD-RACK.TXT» hold no other option.
 std::int16_t findOption(const Text& tail, std::string_view marker) {
   if (findFormatOption(tail) != 0) return textio::searchWordStart(tail, marker);
   return textio::search(1, tail, Text(marker));
+}
+
+// The placement words and "P-" (the picture) and "J-" (the summary): a bad value, a shift
+// without its unit or a second mirror on one axis raises 5, as a bad option value does.
+void takePlacementWords(RunState& state, const TailWords& words) {
+  for (const TailWord& word : words.words) {
+    if (word.marker == "P-") state.pictureName = word.value;
+    if (word.marker == "J-") state.summaryName = word.value;
+    if (word.marker != "M-" && word.marker != "A-" && word.marker != "O-" && word.marker != "U-") {
+      continue;
+    }
+    const std::string whole = std::string(word.marker) + std::string(word.value.bytes());
+    if (placement::takeWord(whole, state.placement) != placement::Word::Taken) {
+      textio::raiseError(textio::errors::IllegalFunctionCall);
+    }
+  }
+}
+
+// With "F-" every word of the tail is an option: a word that is none, or a second of a word that
+// may stand once, raises 5 before anything is read. An "R-" word with nothing after it means no
+// rack file; every "D-" word is a drill file.
+void takeTailWords(Session& session, const Text& tail) {
+  RunState& state = session.runState;
+  const std::optional<TailWords> words = readTailWords(tail);
+  if (!words) textio::raiseError(textio::errors::IllegalFunctionCall);
+  state.tailWords = *words;
+  if (const TailWord* rack = words->first("R-")) {
+    state.rackName = rack->value;
+    state.withoutRack = rack->value.empty();
+  }
+  state.drillNames = words->values("D-");
+  if (!state.drillNames.empty()) state.drillName = state.drillNames.front();
+  const TailWord* script = words->first("S-");
+  state.scriptOption = script != nullptr ? script->value : Text();
+  takePlacementWords(state, *words);
 }
 
 }  // namespace
@@ -101,7 +113,7 @@ void startUp(Session& session) {
   session.console.clearScreen();
 }
 
-void runFromBanner(Session& session) {
+int runFromBanner(Session& session) {
   RunState& state = session.runState;
   printBannerLines(session);
 
@@ -118,17 +130,23 @@ void runFromBanner(Session& session) {
   }
 
   state.optionPhase = 1;
-  if (r != 0) {
-    state.rackName = optionValue(tail, r, textio::search(r, tail, " "));
-  }
-  if (d != 0) {
-    const std::int16_t e = textio::search(d, tail, " ");
-    state.drillName = optionValue(tail, d, e != 0 ? std::optional(e) : std::nullopt);
+  state.placement = {};
+  state.pictureName.reset();
+  state.summaryName.reset();
+  if (findFormatOption(tail) != 0) {
+    takeTailWords(session, tail);
+  } else {
+    if (r != 0) {
+      state.rackName = optionValue(tail, r, textio::search(r, tail, " "));
+    }
+    if (d != 0) {
+      const std::int16_t e = textio::search(d, tail, " ");
+      state.drillName = optionValue(tail, d, e != 0 ? std::optional(e) : std::nullopt);
+    }
   }
   readFormatOption(session, tail);
-  readPlacementWords(session, tail);
   state.optionPhase = 0;
-  askNamesAndConvert(session);
+  return askNamesAndConvert(session);
 }
 
 }  // namespace app

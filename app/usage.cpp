@@ -8,12 +8,15 @@ namespace app {
 
 namespace {
 
-// Umlauts as code page 437 bytes, like every text of the program.
-constexpr std::string_view UsageBody =
+// Umlauts as code page 437 bytes, like every text of the program. Every line stays within 80
+// columns, the width of a console.
+constexpr std::string_view UsageHead =
     "Drillstation to Eagle Script converter.\n"
     "TRAXOMAT.EXE erzeugt aus einer Drill-Datei ein Eagle-Script.\n"
     "\n"
     "Usage / Aufruf:  traxomat [R-rack] [D-drill] [T-#] [F-format]\n"
+    "                 traxomat F-format [R-[rack]] D-drill [D-drill ...] [S-script]\n"
+    "                          [placement words] [P-[name]] [J-[name]]\n"
     "                 traxomat --help | -h | --version\n"
     "\n"
     "Options / Optionen (in either case, separated by blanks):\n"
@@ -25,9 +28,11 @@ constexpr std::string_view UsageBody =
     "              traxomat t-# r-rack.drl d-board.drl\n"
     "  F-format  today's Excellon files: F-AUTO, F-INCH,LZ,00.0000 or F-METRIC,...:\n"
     "              traxomat f-auto r-rack.drl d-board.drl\n"
-    "With F-: R-, D- and T-# count only at the start of a word; every script keeps\n"
-    "the drill file's whole base name (PANEL1.DRL -> PANEL1.SCR); an empty answer\n"
-    "at the rack prompt means no rack: the drill file's own diameters.\n"
+    "With F-: every word is an option, else \"Ung\x81ltige Parameter\" (exit 1); every\n"
+    "script keeps the drill file's whole base name (PANEL1.DRL -> PANEL1.SCR); R-\n"
+    "alone or an empty answer at the rack prompt means no rack: the drill file's own\n"
+    "diameters; several D- files of one board go into one script, named after the\n"
+    "first or by S-name:  traxomat f-auto r- d-board-PTH.drl d-board-NPTH.drl\n"
     "With F- also, always applied as mirror, then turn, then shift:\n"
     "  M-X, M-Y      mirror: X (Y) changes sign           traxomat f-auto d-b.drl m-x\n"
     "  A-90, A-180, A-270  a quarter turn counterclockwise about 0 0:   ... a-90\n"
@@ -40,7 +45,14 @@ constexpr std::string_view UsageBody =
     "A name that is not given is asked for / fehlende Namen werden erfragt:\n"
     "  Path\\Name Rack-Datei   / rack file  (.DRL) =\n"
     "  Path\\Name     Drill-Datei   /   drill file =\n"
-    "The answers may come from a pipe:  printf 'rack.drl\\nboard.drl\\n' | traxomat\n"
+    "The answers may come from a pipe:  ";
+
+// The example of piped answers in the shell of each host: printf for a POSIX shell, type for
+// cmd, which has no printf.
+constexpr std::string_view PosixPipe = "printf 'rack.drl\\nboard.drl\\n' | traxomat\n";
+constexpr std::string_view WindowsPipe = "type answers.txt | traxomat\n";
+
+constexpr std::string_view UsageRest =
     "The script (BOARD.SCR for BOARD.DRL, PANELDRL.SCR for PANEL1.DRL) is written\n"
     "beside the drill file.\n"
     "\n"
@@ -62,16 +74,19 @@ constexpr std::string_view PosixTail =
 // closing; the help text lies beside the executable.
 constexpr std::string_view WindowsTail =
     "  0xC000013A  interrupted by Ctrl+C, Ctrl+Break or closing the window /\n"
-    "              mit Strg+C, Strg+Pause oder durch Schlie\xE1"
+    "              mit Strg+C, Strg+Pause oder Schlie\xE1"
     "en des Fensters abgebrochen\n"
     "\n"
     "More / mehr:  ";
 
-std::string textWith(ConventionalFlag flag, std::string_view tail, const std::string& where) {
+std::string textWith(ConventionalFlag flag, std::string_view pipe, std::string_view tail,
+                     const std::string& where) {
   std::string text(BannerText.bytes());
   text += '\n';
   if (flag == ConventionalFlag::Version) return text;
-  text += UsageBody;
+  text += UsageHead;
+  text += pipe;
+  text += UsageRest;
   text += tail;
   text += where;
   text += '\n';
@@ -89,11 +104,11 @@ std::optional<ConventionalFlag> conventionalFlagOf(int argc, const char* const* 
 }
 
 std::string conventionalText(ConventionalFlag flag, const std::string& docDirectory) {
-  return textWith(flag, PosixTail, docDirectory + "/TRAXHELP.TXT");
+  return textWith(flag, PosixPipe, PosixTail, docDirectory + "/TRAXHELP.TXT");
 }
 
 std::string windowsConventionalText(ConventionalFlag flag, const std::string& programDirectory) {
-  return textWith(flag, WindowsTail, programDirectory + "\\TRAXHELP.TXT");
+  return textWith(flag, WindowsPipe, WindowsTail, programDirectory + "\\TRAXHELP.TXT");
 }
 
 }  // namespace app

@@ -8,12 +8,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/convert.h"
 #include "app/excellon/capture.h"
-#include "app/excellon/reading.h"
 #include "app/picture.h"
 #include "app/run_state.h"
 #include "app/summary_json.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/input_source.h"
 
 namespace {
@@ -69,9 +70,12 @@ void read(benchmark::State& state, Extra extra) {
     capture.keepHits = extra == Extra::Keep || extra == Extra::PictureAndSummary;
     capture.placement.mirrorX = extra == Extra::Mirror;
     capture.placement.zero = extra == Extra::Zero;
+    app::ScriptWriter writer(script, quiet.printer);
     const app::ReadingCounts counts =
-        app::readExcellon(drill, script, quiet.console, quiet.printer, keys, runState, tools,
-                          extra == Extra::None ? nullptr : &capture);
+        app::readDrill(
+            drill, writer, support::contextOf(quiet.console, quiet.printer, keys, runState),
+            runState.excellonFormat, "BENCH.DRL", tools, extra == Extra::None ? nullptr : &capture)
+            .counts;
     if (extra == Extra::PictureAndSummary) {
       CountingSink svg;
       app::picture::writePicture(capture.model, svg);

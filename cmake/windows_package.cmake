@@ -3,7 +3,17 @@
 if(TARGET traxomat)
   install(TARGETS traxomat RUNTIME DESTINATION .)
 endif()
-install(FILES TRAXHELP.TXT DESTINATION .)
+# The help text as a Windows console shows it with `type`: code page 437 with CR LF, converted
+# from the UTF-8 of the repository (which the Linux package keeps) at build time.
+find_program(ICONV_PROGRAM iconv REQUIRED)
+set(WINDOWS_HELP ${PROJECT_BINARY_DIR}/TRAXHELP.TXT)
+add_custom_command(
+  OUTPUT ${WINDOWS_HELP}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/TRAXHELP.TXT -DOUTPUT=${WINDOWS_HELP}
+          -DICONV=${ICONV_PROGRAM} -P ${PROJECT_SOURCE_DIR}/cmake/cp437_text.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/TRAXHELP.TXT ${PROJECT_SOURCE_DIR}/cmake/cp437_text.cmake VERBATIM)
+add_custom_target(windows_help ALL DEPENDS ${WINDOWS_HELP})
+install(FILES ${WINDOWS_HELP} DESTINATION .)
 # Only the rack and drill files: a script converted in the source tree is no example.
 install(DIRECTORY examples/ DESTINATION examples FILES_MATCHING PATTERN "*.DRL")
 

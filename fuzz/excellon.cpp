@@ -1,19 +1,24 @@
 // Reads a rack and then a drill file with the modern Excellon reading, both taken from one
 // input: the first byte holds the options (bit 0: trace mode; bits 1 to 3: the format named
-// with "F-"), the rest is the rack up to the first byte 0, then the drill file. A RuntimeError
-// is a fine outcome; anything else escaping, a crash, a script line of a kind the reading
-// never writes, or counts that differ from the lines written is a fault.
+// with "F-"; bit 4: several drill files), the rest is the rack up to the first byte 0, then the
+// drill file, or with bit 4 up to four drill files parted by byte 0, read into one script as
+// the program reads several "D-" files. A RuntimeError is a fine outcome; anything else
+// escaping, a crash, a script line of a kind the reading never writes, or counts that differ
+// from the lines written is a fault.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/convert.h"
 #include "app/excellon/format.h"
 #include "app/excellon/reading.h"
 #include "app/rack.h"
 #include "app/run_state.h"
 #include "fuzz/rack_and_drill.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
 
@@ -53,6 +58,7 @@ class CheckingSink : public textio::OutputSink {
  private:
   void check(std::string_view line) {
     if (line == "Text 'SM1000 format" || line == "Text 'SM3000 format") return;
+    if (line.starts_with("Text 'from ")) return;
     if (line == "Layer 46;") {
       if (layer_) std::abort();  // written once, before the first wire
       layer_ = true;
@@ -79,6 +85,41 @@ class CheckingSink : public textio::OutputSink {
   bool layer_ = false;
 };
 
+// The drill part parted at byte 0 into at most `most` files, the last one taking the rest.
+std::vector<std::string_view> drillFiles(std::string_view drill, std::size_t most) {
+  std::vector<std::string_view> files;
+  while (files.size() + 1 < most) {
+    const std::size_t end = drill.find('\0');
+    if (end == std::string_view::npos) break;
+    files.push_back(drill.substr(0, end));
+    drill.remove_prefix(end + 1);
+  }
+  files.push_back(drill);
+  return files;
+}
+
+// Several drill files into one script; false where a station file among them was read by the
+// station's translation, whose hits the reading does not count.
+bool readBoard(std::string_view drill, CheckingSink& sink, support::QuietConsole& quiet,
+               host::KeySource& keys, const app::RunState& runState, const app::ToolTable& tools,
+               app::ReadingCounts& counts) {
+  app::ScriptWriter script(sink, quiet.printer);
+  const app::ReadingContext context =
+      support::contextOf(quiet.console, quiet.printer, keys, runState);
+  app::ModernReading modern(script, context, tools, *runState.excellonFormat);
+  bool counted = true;
+  for (std::string_view bytes : drillFiles(drill, 4)) {
+    script.fromLine(textio::Text("BOARD-PTH.DRL"));
+    textio::MemorySource file(bytes);
+    textio::InputSource source(file);
+    if (app::readDrillInto(source, script, context, "BOARD-PTH.DRL", tools, modern)) {
+      counted = false;
+    }
+  }
+  counts = modern.finish();
+  return counted;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,10 +139,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textio::MemorySource rackFile(input.rack);
     textio::InputSource rack(rackFile);
     app::readRack(rack, quiet.printer, runState, tools);
+    if (input.options & 16) {
+      app::ReadingCounts counts;
+      const bool counted = readBoard(input.drill, script, quiet, keys, runState, tools, counts);
+      if (counted && (counts.holes != script.holes || counts.slots != script.wires)) std::abort();
+      return 0;
+    }
     textio::MemorySource drillFile(input.drill);
     textio::InputSource drill(drillFile);
     const app::ReadingCounts counts =
-        app::readExcellon(drill, script, quiet.console, quiet.printer, keys, runState, tools);
+        support::readDrillFile(drill, script, quiet.console, quiet.printer, keys, runState, tools);
     if (!counts.stationFormat && (counts.holes != script.holes || counts.slots != script.wires)) {
       std::abort();
     }

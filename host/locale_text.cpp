@@ -137,15 +137,48 @@ std::optional<std::string> encodeHostText(std::string_view bytes, Codeset codese
   return out;
 }
 
+bool isControlGlyph(std::uint8_t byte) {
+  return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
+namespace {
+
+// A control byte as its glyph in the codeset: the blank of byte 0 everywhere, the others in
+// UTF-8, the two that Latin-1 has (¶ and §) there, "?" for the rest.
+void appendControlGlyph(std::string& out, std::uint8_t byte, Codeset codeset) {
+  const char32_t glyph = cp437::unicodeOf(byte);
+  if (glyph < 0x80) {
+    out.push_back(static_cast<char>(glyph));
+  } else if (codeset == Codeset::Utf8) {
+    out += cp437::utf8Of(byte);
+  } else if (codeset == Codeset::Latin1 && glyph < 0x100) {
+    out.push_back(static_cast<char>(glyph));
+  } else {
+    out.push_back('?');
+  }
+}
+
+bool holdsNothingToShow(std::string_view bytes) {
+  for (char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (isControlGlyph(byte) || byte == cp437::Unmapped) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string shownText(std::string_view bytes, Codeset codeset) {
-  if (codeset == Codeset::Bytes) return std::string(bytes);
+  if (codeset == Codeset::Bytes && holdsNothingToShow(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   for (char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (byte == cp437::Unmapped) {
       out.push_back('?');
-    } else if (byte < 0x80) {
+    } else if (isControlGlyph(byte)) {
+      appendControlGlyph(out, byte, codeset);
+    } else if (byte < 0x80 || codeset == Codeset::Bytes) {
       out.push_back(c);
     } else {
       out += encodeHostText(std::string_view(&c, 1), codeset).value_or("?");
@@ -226,7 +259,7 @@ std::optional<std::string> ArgumentSpellings::restore(std::string_view component
 }
 
 void LocaleStream::write(std::string_view bytes) {
-  if (codeset_ == Codeset::Bytes) return target_.write(bytes);
+  if (codeset_ == Codeset::Bytes && holdsNothingToShow(bytes)) return target_.write(bytes);
   target_.write(shownText(bytes, codeset_));
 }
 

@@ -45,8 +45,14 @@ std::string decodeHostText(std::string_view text, Codeset codeset,
 std::optional<std::string> encodeHostText(std::string_view bytes, Codeset codeset);
 
 // What a reader of the output sees: bytes 128-255 as their glyphs in the codeset ("?" where it
-// has none), cp437::Unmapped as "?", the other bytes unchanged. Under Bytes: unchanged.
+// has none; under Bytes unchanged), cp437::Unmapped as "?", the control bytes (isControlGlyph)
+// as their glyphs too, so that no text can send an escape sequence or any other control to a
+// terminal that shows the output: ESC as "←" in UTF-8, "?" where the codeset has no glyph. Tab,
+// LF and CR, the only control bytes of the program's own texts, pass unchanged.
 std::string shownText(std::string_view bytes, Codeset codeset);
+
+// The bytes below 32 but tab, LF and CR: shown by their glyphs (byte 127 is cp437::Unmapped).
+bool isControlGlyph(std::uint8_t byte);
 
 // The host characters of each byte of a name: for a cp437::Unmapped byte the characters it
 // stands for, as some source (an argument, the working directory) spells them.

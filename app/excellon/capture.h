@@ -24,13 +24,16 @@ struct Capture {
 
   // Filled by the reading.
   board::Model model;
-  summary::File file;
+  std::vector<summary::File> files;  // the one being read last
   std::vector<summary::Tool> tools;
   std::vector<std::string> checks;
   std::optional<Units> grid;
   placement::Point shift;  // the shift applied, in the grid's unit
   std::uint64_t arcs = 0;
   std::uint64_t beyondField = 0;  // points the placement put beyond the script's field
+  // While a station-form file is translated: its script lines are seen for the board.
+  bool stationLines = false;
+  std::uint64_t stationHoles = 0;
 };
 
 }  // namespace app::excellon

@@ -114,5 +114,8 @@ class HoleSurvey {
 
 // Looks at what was read, before the count line; each failed check gives one console line.
 void checkReading(const ReadingSummary& summary, Writer& writer);
+// The same checks for one of several files read into one script: its format and its tools, and
+// with `survey` the checks of the survey, which holds the hits of every file.
+void checkFile(const ReadingSummary& summary, Writer& writer, bool survey);
 
 }  // namespace app::excellon

@@ -8,6 +8,13 @@
 namespace app::excellon {
 
 ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) {
+  read(lines, first);
+  finish();
+  return writer_.counts();
+}
+
+void CoordinateMachine::read(LineReader& lines, std::string_view first) {
+  tools_.startAt(writer_.counts());
   std::string_view text = first;
   bool have = true;
   if (!option_.units || !option_.zeros || !option_.digits) have = lookAhead(lines, text);
@@ -20,8 +27,7 @@ ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) 
     }
     have = lines.next(text);
   }
-  finish();
-  return writer_.counts();
+  endOfFile();
 }
 
 // What the option leaves open is decided from the file's first lines before the first of them
@@ -41,30 +47,28 @@ bool CoordinateMachine::lookAhead(LineReader& lines, std::string_view& first) {
 
 // The reading's end: the format line if nothing started the body, then what is known of the
 // whole reading, then the count.
-void CoordinateMachine::finish() {
+void CoordinateMachine::endOfFile() {
   if (!started_ && sawContent_) start();
   tools_.close(writer_.counts());
-  const ReadingSummary summary{
-      writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
-      evidence_.widestPlain};
+  if (capture_ != nullptr) keepFile();
+}
+
+void CoordinateMachine::finish() {
+  const ReadingSummary summary = this->summary();
   // O-ZERO: the lines held go out shifted, and the placement is said, before the table.
   if (capture_ != nullptr) writer_.release();
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
-  if (capture_ != nullptr) {
-    writer_.keepRings();
-    keepFile();
-    if (capture_->beyondField > 0 && !capture_->placement.zero) {
-      writer_.consoleLine("Placed beyond the script's field: O-ZERO puts the board at 0 0");
-    }
-  }
+  if (capture_ != nullptr) writer_.afterChecks();
   writer_.countLine();
 }
 
 // The file's format, its parts' origins and its tools, for the summary.
 void CoordinateMachine::keepFile() {
-  summary::File& file = capture_->file;
-  capture_->grid = grid_;
+  if (capture_->files.empty()) return;
+  summary::File& file = capture_->files.back();
+  const std::size_t index = capture_->files.size() - 1;
+  if (!capture_->grid && started_) capture_->grid = grid_;
   if (!started_) return;
   const SettledFormat& f = format();
   const auto from = [](const Origin& o) -> std::string {
@@ -90,6 +94,7 @@ void CoordinateMachine::keepFile() {
                        from(said_.digits)};
   for (const auto& [n, use] : tools_.used()) {
     summary::Tool t;
+    t.file = index;
     t.number = n;
     t.diameter = tools_.diameter(n);
     const DiameterSource source = tools_.source(n);
@@ -496,14 +501,12 @@ void CoordinateMachine::slot(const Point& from, const Point& to) {
 void CoordinateMachine::start() {
   if (started_) return;
   started_ = true;
-  grid_ = format().units;
+  grid_ = keptGrid_.value_or(format().units);
   if (capture_ != nullptr) startPlacement();
   writer_.begin(format(), grid_);
   said_ = origins();
   writer_.consoleLine(originsLine(said_));
-  if (capture_ != nullptr && capture_->placement.any() && !holding_) {
-    writer_.consoleLine(placement::placementLine(capture_->placement, *transform_, grid_));
-  }
+  if (capture_ != nullptr) writer_.sayPlacement();
 }
 
 // U-MM or U-INCH chooses the grid; the transform of the other words in its unit.

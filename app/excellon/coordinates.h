@@ -41,6 +41,24 @@ class CoordinateMachine {
   // Reads the lines from `lines`, beginning with `first` (already taken from it), up to «M30»
   // or the end; then the reading's end and the count line.
   ReadingCounts run(LineReader& lines, std::string_view first);
+  // As run, without what is done at the reading's end: the file is one of several read into
+  // one script, whose end comes after the last of them.
+  void read(LineReader& lines, std::string_view first);
+  // The script's grid is already set (by the first of several files): this file's values are
+  // converted into it.
+  void keepGrid(Units grid) { keptGrid_ = grid; }
+  // The file's grid once its body started, and whether it did.
+  bool started() const { return started_; }
+  Units grid() const { return grid_; }
+  // What the checks and the table of tools look at, once the file is read.
+  ReadingSummary summary() {
+    return {writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
+            evidence_.widestPlain};
+  }
+  const Tools& tools() const { return tools_; }
+  // What is done at the reading's end of a single file: the table of tools, the checks and the
+  // count line.
+  void finish();
   // The drill file's name as given: it may say the plating of its tools.
   void drillFileName(std::string_view name) { tools_.fileName(name); }
   // The placement to apply and what to keep for the picture and the summary.
@@ -56,7 +74,7 @@ class CoordinateMachine {
   void comment(std::string_view text);
   void unitsStatement(std::string_view squeezed, std::string_view shown);
   void stated(const ExcellonFormat& format);
-  void finish();
+  void endOfFile();
   bool plainPoint(const char*& p, const char* end, Point& to);
   bool placePoint(const double* values, const bool* given, Point& to);
   std::size_t quickPoint(const char* start, const char* end, Point& to, float* written);
@@ -112,6 +130,7 @@ class CoordinateMachine {
   bool header_ = false;
   bool started_ = false;  // the format line and the grid are written
   Units grid_ = Units::Inch;
+  std::optional<Units> keptGrid_;
   bool incremental_ = false;
   bool routing_ = false;  // after G00 to G03, until G05
   int routeMotion_ = 0;

@@ -1,7 +1,7 @@
-// The script of a station-form file as it goes out, seen line by line for the picture and the
-// summary: its format line, its grid, its tool changes and its holes. The station's translation
-// writes through it unchanged; a tool change names only its diameter, so the tools are
-// numbered in the order their diameters first appear.
+// The script as it goes out, passed on unchanged; while a station-form file is translated its
+// lines are seen for the picture and the summary: its format line, its grid, its tool changes
+// and its holes. A station's tool change names only its diameter, so its tools are numbered in
+// the order their diameters first appear.
 #pragma once
 
 #include <string>
@@ -45,7 +45,8 @@ class ScriptObserver : public textio::OutputSink {
   Capture& capture_;
   std::string line_;
   double millimetres_ = MillimetresPerInch;
-  std::uint32_t tool_ = 0;
+  std::size_t tool_ = 0;         // the current tool among the summary's
+  std::uint32_t modelTool_ = 0;  // and among the picture's
   bool haveTool_ = false;
   int tools_ = 0;
 };

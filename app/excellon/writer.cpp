@@ -1,140 +1,86 @@
 #include "app/excellon/writer.h"
 
 #include "app/excellon/lines.h"
-#include "textio/line_editor.h"
 
 namespace app::excellon {
 
 using textio::ItemSeparator;
 using textio::Text;
 
+namespace {
+
+Text gridLine(Units grid) {
+  return grid == Units::Inch ? "Grid inch;" : "Grid mm;";
+}
+
+}  // namespace
+
 void Writer::begin(const SettledFormat& format, Units grid) {
   survey_.begin(grid);
   grid_ = grid;
   consoleLine(formatLine(format));
   if (deferred_ != nullptr) {
-    heldFormat_ = format;
+    Held held{Held::Kind::Format, 0, {}};
+    held.values[0] = grid == Units::Inch ? 1 : 0;
+    held_.push_back(held);
     return;
   }
-  firstLines();
-}
-
-void Writer::firstLines() {
-  scriptLine("Text 'EXCELLON format");
-  if (!placementText_.empty()) scriptLine(Text("Text '" + placementText_));
-  scriptLine(Text());
-  scriptLine(grid_ == Units::Inch ? "Grid inch;" : "Grid mm;");
+  script_.formatLines("EXCELLON", gridLine(grid), false);
 }
 
 void Writer::toolChange(int n, double width) {
   const float single = static_cast<float>(width);
   survey_.tool(n, width);
-  if (trace_) {
-    printer_.setNumberMask("Drill T##");
-    printer_.printInteger(static_cast<std::int16_t>(n), ItemSeparator::Adjacent);
-    printer_.endStatement();
-    printer_.printText("=", ItemSeparator::Adjacent);
-    printer_.setNumberMask("##.####");
-    printer_.printSingle(single, ItemSeparator::LineEnd);
-  }
   if (deferred_ != nullptr) {
     Held held{Held::Kind::Tool, n, {}};
     held.values[0] = single;
     held_.push_back(held);
     return;
   }
-  writeToolChange(n, single);
-}
-
-void Writer::writeToolChange(int n, float width) {
   if (capture_ != nullptr && capture_->keepHits) {
-    keptTool_ = capture_->model.tool(n, width * millimetres());
+    keptTool_ = capture_->model.tool(n, single * millimetres());
     haveKeptTool_ = true;
   }
-  printer_.select(script_);
-  printer_.setNumberMask(toolChangeMask_);
-  printer_.printSingle(width, ItemSeparator::LineEnd);
+  script_.toolChange(static_cast<std::int16_t>(n), single, trace_);
 }
 
-void Writer::holeByMask(const float* written) {
-  printer_.select(script_);
-  printer_.setNumberMask(holeMask_);
-  printer_.printSingle(written[0], ItemSeparator::Adjacent);
-  printer_.printSingle(written[1], ItemSeparator::LineEnd);
+void Writer::placementText(std::string line) {
+  if (!placementText_.empty()) return;  // a later file of several: said once
+  placementText_ = std::move(line);
+  script_.noteAfterFormat(Text(placementText_));
 }
 
-void Writer::traceHole(const float* written) {
-  printer_.setNumberMask(holeMask_);
-  printer_.printSingle(written[0], ItemSeparator::Adjacent);
-  printer_.printSingle(written[1], ItemSeparator::LineEnd);
-  traceWait();
+void Writer::sayPlacement() {
+  if (placementSaid_ || placementText_.empty()) return;
+  placementSaid_ = true;
+  consoleLine(placementText_);
 }
 
-void Writer::wire(const float* values) {
-  survey_.slot(values);
-  writeWire(values);
-  if (trace_) printWire(values);
-  traceWait();
-}
-
-void Writer::writeWire(const float* values) {
-  if (capture_ != nullptr) keepWire(values);
-  if (!layerWritten_) {
-    scriptLine("Layer 46;");
-    layerWritten_ = true;
+std::uint32_t Writer::keptTool() {
+  if (!haveKeptTool_) {
+    keptTool_ = capture_->model.tool(0, 0);
+    haveKeptTool_ = true;
   }
-  if (wireLine_.usable()) {
-    wireLine_.write(script_, values);
-  } else {
-    printer_.select(script_);
-    printWire(values);
-  }
-  ++counts_.slots;
-}
-
-// The five numbers of a wire as one print statement, to the sink selected.
-void Writer::printWire(const float* values) {
-  printer_.setNumberMask(wireMask_);
-  for (int i = 0; i < 5; ++i) {
-    printer_.printSingle(values[i], i < 4 ? ItemSeparator::Adjacent : ItemSeparator::LineEnd);
-  }
+  return keptTool_;
 }
 
 void Writer::keepHole(const float* written) {
   if (!capture_->keepHits) return;
-  if (!haveKeptTool_) {
-    keptTool_ = capture_->model.tool(0, 0);
-    haveKeptTool_ = true;
-  }
   const double mm = millimetres();
   capture_->model.hole(static_cast<float>(written[0] * mm), static_cast<float>(written[1] * mm),
-                       keptTool_);
+                       keptTool());
 }
 
 void Writer::keepWire(const float* values) {
   if (!capture_->keepHits) return;
-  if (!haveKeptTool_) {
-    keptTool_ = capture_->model.tool(0, 0);
-    haveKeptTool_ = true;
-  }
   const double mm = millimetres();
   capture_->model.slot(static_cast<float>(values[1] * mm), static_cast<float>(values[2] * mm),
                        static_cast<float>(values[3] * mm), static_cast<float>(values[4] * mm),
-                       keptTool_);
-}
-
-void Writer::writeHole(const float* written) {
-  if (capture_ != nullptr) keepHole(written);
-  if (holeLine_.usable()) {
-    holeLine_.write(script_, written);
-  } else {
-    holeByMask(written);
-  }
+                       keptTool());
 }
 
 void Writer::hold(double x, double y) {
-  Held held{Held::Kind::Hole, 0, {x, y}};
-  held_.push_back(held);
+  held_.push_back({Held::Kind::Hole, 0, {x, y}});
   ++counts_.holes;
   const float oriented[2] = {static_cast<float>(x), static_cast<float>(y)};
   survey_.hole(oriented, counts_.holes);
@@ -146,9 +92,15 @@ void Writer::holdWire(double width, double x1, double y1, double x2, double y2) 
   const float values[5] = {static_cast<float>(width), static_cast<float>(x1),
                            static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2)};
   survey_.slot(values);
-  if (trace_) printWire(values);
+  if (trace_) script_.echoWire(values);
   ++counts_.slots;
-  traceWait();
+  context_.traceWait();
+}
+
+void Writer::fromLine(const Text& drillName) {
+  if (deferred_ == nullptr) return script_.fromLine(drillName);
+  held_.push_back({Held::Kind::From, static_cast<int>(heldNames_.size()), {}});
+  heldNames_.push_back(drillName);
 }
 
 // The numbers of a held hole or wire moved by the shift, as the script writes them; false when
@@ -179,48 +131,84 @@ void Writer::release() {
   }
   deferred_->zeroAt(extent);
   capture_->shift = deferred_->shift();
-  placementText_ = placement::placementLine(capture_->placement, *deferred_, grid_);
-  consoleLine(placementText_);
+  placementText(placement::placementLine(capture_->placement, *deferred_, grid_));
+  sayPlacement();
   deferred_ = nullptr;
-  if (heldFormat_) firstLines();
   for (const Held& h : held_) {
     float written[5];
-    if (h.kind == Held::Kind::Tool) {
-      writeToolChange(h.tool, static_cast<float>(h.values[0]));
-      continue;
+    switch (h.kind) {
+      case Held::Kind::Format:
+        grid_ = h.values[0] != 0 ? Units::Inch : Units::Metric;
+        script_.formatLines("EXCELLON", gridLine(grid_), false);
+        continue;
+      case Held::Kind::From:
+        script_.fromLine(heldNames_[static_cast<std::size_t>(h.tool)]);
+        continue;
+      case Held::Kind::Tool:
+        if (capture_->keepHits) {
+          keptTool_ = capture_->model.tool(h.tool, h.values[0] * millimetres());
+          haveKeptTool_ = true;
+        }
+        script_.toolChange(static_cast<std::int16_t>(h.tool), static_cast<float>(h.values[0]),
+                           false);
+        continue;
+      case Held::Kind::Hole:
+      case Held::Kind::Wire:
+        break;
     }
+    const bool isHole = h.kind == Held::Kind::Hole;
     if (!placedInField(h, written)) {
       // Only a board wider than the field itself gets here: the shift puts its lowest point
       // at 0.
       ++counts_.skippedLines;
-      consoleLine(h.kind == Held::Kind::Hole ? ">hole beyond the script's field<?"
-                                             : ">slot beyond the script's field<?");
-      --(h.kind == Held::Kind::Hole ? counts_.holes : counts_.slots);
+      consoleLine(isHole ? ">hole beyond the script's field<?"
+                         : ">slot beyond the script's field<?");
+      --(isHole ? counts_.holes : counts_.slots);
       continue;
     }
-    if (h.kind == Held::Kind::Hole) {
-      writeHole(written);
+    if (isHole) {
+      keepHole(written);
+      script_.hole(written);
     } else {
-      --counts_.slots;  // counted again as it is written
-      writeWire(written);
+      keepWire(written);
+      script_.wire(written);
     }
   }
   held_ = {};
+  heldNames_ = {};
 }
 
-void Writer::keepRings() {
-  if (capture_ == nullptr || !capture_->keepHits || !survey_.overlap()) return;
-  const HoleSurvey::Overlap& o = *survey_.overlap();
-  double radius = 0.5;
-  for (const board::Tool& t : capture_->model.tools) {
-    if (t.number == o.tool) radius = t.diameter / 2;
+void Writer::afterChecks() {
+  if (capture_->keepHits && survey_.overlap()) {
+    const HoleSurvey::Overlap& o = *survey_.overlap();
+    double radius = 0.5;
+    for (const board::Tool& t : capture_->model.tools) {
+      if (t.number == o.tool) radius = t.diameter / 2;
+    }
+    const double mm = millimetres();
+    // Held lines were surveyed before the shift.
+    const placement::Point shift = capture_->placement.zero ? capture_->shift : placement::Point{};
+    capture_->model.rings.push_back({static_cast<float>((o.x + shift.x) * mm),
+                                     static_cast<float>((o.y + shift.y) * mm),
+                                     static_cast<float>(radius)});
   }
-  const double mm = millimetres();
-  // Held lines were surveyed before the shift.
-  const placement::Point shift = heldFormat_ ? capture_->shift : placement::Point{};
-  capture_->model.rings.push_back({static_cast<float>((o.x + shift.x) * mm),
-                                   static_cast<float>((o.y + shift.y) * mm),
-                                   static_cast<float>(radius)});
+  if (capture_->beyondField > 0 && !capture_->placement.zero) {
+    consoleLine("Placed beyond the script's field: O-ZERO puts the board at 0 0");
+  }
+}
+
+void Writer::traceHole(const float* written) {
+  script_.echoHole(written);
+  context_.traceWait();
+}
+
+void Writer::wire(const float* values) {
+  if (capture_ != nullptr) keepWire(values);
+  survey_.slot(values);
+  script_.wire(values);
+  if (trace_) script_.echoWire(values);
+  ++counts_.slots;
+  context_.traceWait();
 }
 
 void Writer::notUnderstood(std::string_view shown) {
@@ -246,8 +234,10 @@ void Writer::lineTooLong() {
 
 void Writer::skipped(std::uint64_t lineNumber, std::string_view shown) {
   ++counts_.skippedLines;
-  if (capture_ != nullptr && capture_->file.skipped.size() < maxKeptSkipped) {
-    capture_->file.skipped.push_back({lineNumber, std::string(shown.substr(0, maxShownLength))});
+  if (capture_ != nullptr && !capture_->files.empty() &&
+      capture_->files.back().skipped.size() < maxKeptSkipped) {
+    capture_->files.back().skipped.push_back(
+        {lineNumber, std::string(shown.substr(0, maxShownLength))});
   }
   std::string echo = ">line ";
   echo += std::to_string(lineNumber);
@@ -257,26 +247,18 @@ void Writer::skipped(std::uint64_t lineNumber, std::string_view shown) {
   consoleLine(echo);
 }
 
-void Writer::countLine() {
+void Writer::countLine(std::size_t files) {
   const std::uint64_t holes = counts_.holes;
   const std::uint64_t slots = counts_.slots;
   const std::uint64_t skippedLines = counts_.skippedLines;
   std::string count = std::to_string(holes) + (holes == 1 ? " hole, " : " holes, ") +
                       std::to_string(slots) + (slots == 1 ? " slot" : " slots");
+  if (files > 1) count += " in " + std::to_string(files) + " files";
   if (skippedLines > 0) {
     count += ", " + std::to_string(skippedLines) +
              (skippedLines == 1 ? " line skipped" : " lines skipped");
   }
   consoleLine(count);
-}
-
-void Writer::scriptLine(const Text& text) {
-  printer_.select(script_);
-  printer_.printText(text, ItemSeparator::LineEnd);
-}
-
-void Writer::traceWait() {
-  if (trace_) textio::inputText(console_, keys_, Text(), false);
 }
 
 }  // namespace app::excellon

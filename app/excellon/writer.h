@@ -15,10 +15,7 @@
 #include "app/excellon/checks.h"
 #include "app/excellon/format.h"
 #include "app/excellon/summary.h"
-#include "host/keys.h"
-#include "textio/console.h"
-#include "textio/output_sink.h"
-#include "textio/print.h"
+#include "app/script.h"
 #include "textio/text.h"
 
 namespace app::excellon {
@@ -42,9 +39,8 @@ inline bool fitsWidthField(float value) {
 
 class Writer {
  public:
-  Writer(textio::OutputSink& script, textio::Console& console, textio::Printer& printer,
-         host::KeySource& keys, bool trace)
-      : script_(script), console_(console), printer_(printer), keys_(keys), trace_(trace) {}
+  Writer(ScriptWriter& script, const ReadingContext& context)
+      : script_(script), context_(context), trace_(context.trace) {}
 
   // Before the first line of the body: the format on the console, the grid in the script.
   void begin(const SettledFormat& format, Units grid);
@@ -53,11 +49,7 @@ class Writer {
   // «Hole (  12.3450   23.4560);» of the two numbers, counted.
   void hole(const float* written) {
     if (capture_ != nullptr) keepHole(written);
-    if (holeLine_.usable()) {
-      holeLine_.write(script_, written);
-    } else {
-      holeByMask(written);
-    }
+    script_.hole(written);
     ++counts_.holes;
     survey_.hole(written, counts_.holes);
     if (trace_) traceHole(written);
@@ -67,24 +59,27 @@ class Writer {
 
   // What the placement words, the picture and the summary ask to be kept, from here on.
   void keep(Capture& capture) { capture_ = &capture; }
-  // «Text 'Placement: …» after the format line of the script's first lines.
-  void placementText(std::string line) { placementText_ = std::move(line); }
+  // The placement's line: «Text 'Placement: …» after the first format line of the script, and
+  // once on the console (sayPlacement, after the line of origins).
+  void placementText(std::string line);
+  void sayPlacement();
   // O-ZERO: the script's lines from the format line on are held, the holes and wires as the
   // transform orients them, until release() knows the board's lowest point and shifts them.
   void defer(placement::Transform& transform) { deferred_ = &transform; }
-  // Held for O-ZERO, as the transform orients them: a hole, a wire of width, from, to.
+  bool holding() const { return deferred_ != nullptr; }
+  // Held for O-ZERO, as the transform orients them: a hole; a wire of width, from, to.
   void hold(double x, double y);
   void holdWire(double width, double x1, double y1, double x2, double y2);
-  bool holding() const { return deferred_ != nullptr; }
-  // The lines held, shifted; a point the shift puts beyond the script's field is a skipped
-  // line. Nothing when nothing is held.
+  // «Text 'from …» of a later drill file, held in its place where lines are held.
+  void fromLine(const textio::Text& drillName);
+  // The lines held go out shifted, with the placement said; a point the shift puts beyond the
+  // script's field is a skipped line. Nothing when nothing is held.
   void release();
-  // The hole a check found, ringed in the picture.
-  void keepRings();
+  // After the checks: the hole they found ringed in the picture, and where the placement put
+  // points beyond the script's field, a line naming O-ZERO.
+  void afterChecks();
 
-  void consoleLine(std::string_view text) {
-    printer_.printText(textio::Text(text), textio::ItemSeparator::LineEnd);
-  }
+  void consoleLine(std::string_view text) { context_.consoleLine(textio::Text(text)); }
   // «>G04<?», shown once for each text; past maxShownOnce texts, said once that no more are.
   void notUnderstood(std::string_view shown);
   // Said once, at the first line longer than the reader keeps.
@@ -97,62 +92,46 @@ class Writer {
     ++counts_.checksFailed;
     if (capture_ != nullptr) capture_->checks.emplace_back(line);
   }
-  // «12 holes, 1 slot», and the lines skipped where there are any.
-  void countLine();
+  // «12 holes, 1 slot», and the lines skipped where there are any; «… in 2 files» for several.
+  void countLine(std::size_t files = 1);
 
   const ReadingCounts& counts() const { return counts_; }
   const HoleSurvey& survey() const { return survey_; }
 
  private:
-  void holeByMask(const float* written);
   void traceHole(const float* written);
-  void printWire(const float* values);
-  void scriptLine(const textio::Text& text);
-  void traceWait();
-  void firstLines();
   void keepHole(const float* written);
   void keepWire(const float* values);
-  void writeToolChange(int n, float width);
-  void writeHole(const float* written);
-  void writeWire(const float* values);
+  std::uint32_t keptTool();
   double millimetres() const { return grid_ == Units::Inch ? MillimetresPerInch : 1.0; }
 
-  // A line held for O-ZERO: a tool change (its width), a hole (x y) or a wire (all five).
+  // A line held for O-ZERO: a format (its grid), a tool change (its width), a hole (x y), a
+  // wire (all five) or a «Text 'from» line.
   struct Held {
-    enum class Kind : std::uint8_t { Tool, Hole, Wire };
+    enum class Kind : std::uint8_t { Format, Tool, Hole, Wire, From };
     Kind kind = Kind::Hole;
     int tool = 0;
     double values[5] = {};
   };
   bool placedInField(const Held& held, float* written) const;
 
-  textio::OutputSink& script_;
-  textio::Console& console_;
-  textio::Printer& printer_;
-  host::KeySource& keys_;
+  ScriptWriter& script_;
+  const ReadingContext& context_;
   const bool trace_;
   ReadingCounts counts_;
   HoleSurvey survey_;
-  bool layerWritten_ = false;
   std::unordered_set<std::string> shown_;
   bool shownFull_ = false;
   bool toldTooLong_ = false;
   Capture* capture_ = nullptr;
   placement::Transform* deferred_ = nullptr;
   std::string placementText_;
-  std::optional<SettledFormat> heldFormat_;  // begin() reached while lines are held
+  bool placementSaid_ = false;
   std::vector<Held> held_;
+  std::vector<textio::Text> heldNames_;  // of the «Text 'from» lines held
   Units grid_ = Units::Inch;
   std::uint32_t keptTool_ = 0;
   bool haveKeptTool_ = false;
-
-  const textio::Text toolChangeMask_{"Change Dril ##.####;"};
-  const textio::Text holeMask_{"Hole (####.#### ####.####);"};
-  const textio::Text wireMask_{"Wire ##.#### (####.#### ####.####) (####.#### ####.####);"};
-  // The hole and wire masks split once: their script lines go out as one run each, the same
-  // bytes as the print statement of the mask.
-  const textio::MaskedLine holeLine_{holeMask_};
-  const textio::MaskedLine wireLine_{wireMask_};
 };
 
 }  // namespace app::excellon

@@ -2,6 +2,7 @@
 // converter. The host gives the terminal back when it goes out of scope.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
   host::openMissingStandardStreams();
   if (const auto flag = app::conventionalFlagOf(argc, argv)) return printConventional(*flag);
   host::PosixHost posixHost(argc, argv);
+#ifdef TRAX_TEST_CRASH_HOOK
+  // The test build only: TRAX_TEST_CRASH=SEGV (BUS, FPE, ILL, ABRT) crashes at the first key.
+  posixHost.crashAtFirstWait(host::crashSignalNamed(std::getenv("TRAX_TEST_CRASH")));
+#endif
   host::PosixFileSystem files;
   files.useHostText(posixHost.codeset(), posixHost.argumentSpellings());
   const app::ProgramEnd end = app::runProgramToEnd(posixHost.commandLine(), consoleOn(posixHost),

@@ -75,7 +75,6 @@ PosixHost::PosixHost(int argc, const char* const* argv)
       spellings_(argc, argv, codeset_),
       screen_(::isatty(STDOUT_FILENO) == 1),
       keyboard_(::isatty(STDIN_FILENO) == 1),
-      crashSignal_(crashSignalNamed(std::getenv("TRAX_TEST_CRASH"))),
       output_(std::make_unique<FdStream>(STDOUT_FILENO)),
       shown_(std::make_unique<LocaleStream>(*output_, codeset_)),
       clock_(std::make_unique<PosixClock>()),

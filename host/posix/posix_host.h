@@ -27,9 +27,9 @@
 // it); a screen with redirected input mirrors the console and leaves the terminal's modes
 // alone.
 //
-// Test hook: with the environment variable TRAX_TEST_CRASH set to SEGV, BUS, FPE, ILL or ABRT,
-// the program raises that signal the first time it waits for a key, after the screen has been
-// flushed, so that tests can watch the terminal being given back on a crash.
+// Test hook (crashAtFirstWait): the host raises a signal the first time the program waits for a
+// key, after the screen has been flushed, so that tests can watch the terminal being given back
+// on a crash. Only test builds set it; the installed program never does.
 #pragma once
 
 #include <memory>
@@ -83,6 +83,9 @@ class PosixHost {
 
   // Standard output refused bytes: the console was not shown in full.
   bool outputFailed() const;
+
+  // The test hook: `signal` is raised the first time the program waits for a key.
+  void crashAtFirstWait(std::optional<int> signal) { crashSignal_ = signal; }
 
   // Flushes the screen and the output, then gives the terminal back: colours, scroll region,
   // cursor shape and visibility, auto-wrap, and the saved modes. Idempotent.

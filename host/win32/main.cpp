@@ -3,12 +3,14 @@
 // process with the Windows status of a Ctrl+C.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
 #include "app/usage.h"
 #include "host/command_line.h"
+#include "host/locale_text.h"
 #include "host/win32/control.h"
 #include "host/win32/handle_stream.h"
 #include "host/win32/win32_file_system.h"
@@ -33,7 +35,7 @@ int printConventional(app::ConventionalFlag flag) {
 // host; a standard error that does not take it changes nothing.
 void writeNotice(const std::string& notice) {
   host::win32::HandleStream error(GetStdHandle(STD_ERROR_HANDLE));
-  error.write(notice + "\n");
+  error.write(host::shownText(notice + "\n", host::Codeset::Bytes));
   error.flush();
 }
 
@@ -44,7 +46,7 @@ textio::ConsoleSetup consoleOn(host::win32::Win32Host& winHost) {
   setup.outputStream = !winHost.screenMode();
   setup.inputStream = !winHost.keyboardInput();
   setup.display = winHost.display();
-  setup.output = &winHost.output();
+  setup.output = &winHost.shownOutput();
   setup.clock = &winHost.clock();
   setup.speaker = &winHost.speaker();
   return setup;
@@ -62,6 +64,10 @@ int wmain(int argc, wchar_t** wideArguments) {
     return printConventional(*flag);
   }
   host::win32::Win32Host winHost;
+#ifdef TRAX_TEST_CRASH_HOOK
+  // The test build only: with TRAX_TEST_CRASH set, an access violation at the first key.
+  winHost.crashAtFirstWait(std::getenv("TRAX_TEST_CRASH") != nullptr);
+#endif
   host::win32::Win32FileSystem files;
   const app::ProgramEnd end =
       app::runProgramToEnd(host::joinArguments(static_cast<int>(argv.size()), argv.data()),

@@ -93,12 +93,13 @@ Win32Host::Win32Host() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   screen_ = isConsole(output);
   keyboard_ = isConsole(input);
-  crashTest_ = std::getenv("TRAX_TEST_CRASH") != nullptr;
   // The handler and the filter come first: from the moment the console is changed, any way out
   // gives it back.
   control::install();
   control::setRestore(giveConsoleBack);
   output_ = std::make_unique<HandleStream>(output);
+  // Code page 437 bytes as they are, as the Windows streams carry them (Bytes).
+  shown_ = std::make_unique<LocaleStream>(*output_, Codeset::Bytes);
   clock_ = std::make_unique<Win32Clock>();
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   speaker_ =
@@ -145,6 +146,9 @@ Display* Win32Host::display() {
 }
 ByteStream& Win32Host::output() {
   return *output_;
+}
+ByteStream& Win32Host::shownOutput() {
+  return *shown_;
 }
 KeySource& Win32Host::keys() {
   return *keys_;

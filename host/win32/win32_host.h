@@ -18,9 +18,9 @@
 // - standard input a console: keys from its input records, with line input, echo, processed
 //   input and quick edit off from start-up to restore(); otherwise input stream mode.
 //
-// Test hook: with the environment variable TRAX_TEST_CRASH set, the program makes an access
-// violation the first time it waits for a key, after the screen has been flushed, so that tests
-// can watch the console being given back on a crash.
+// Test hook (crashAtFirstWait): the program makes an access violation the first time it waits
+// for a key, after the screen has been flushed, so that tests can watch the console being given
+// back on a crash. Only test builds set it; the installed program never does.
 #pragma once
 
 #include <memory>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/locale_text.h"
 
 namespace host::win32 {
 
@@ -50,10 +51,16 @@ class Win32Host {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   Display* display();  // null in output stream mode
+  // Standard output as bytes: what the channels write there ("CONS:") passes unconverted.
   ByteStream& output();
+  // Standard output for the console's text: its control bytes shown as "?", never sent.
+  ByteStream& shownOutput();
   KeySource& keys();
   Clock& clock();
   Speaker& speaker();
+
+  // The test hook: an access violation the first time the program waits for a key.
+  void crashAtFirstWait(bool crash) { crashTest_ = crash; }
 
   // Flushes the screen and the output, then gives the console back: the input mode and the
   // cursor as they were. Idempotent.
@@ -69,6 +76,7 @@ class Win32Host {
   bool crashTest_ = false;
 
   std::unique_ptr<HandleStream> output_;
+  std::unique_ptr<LocaleStream> shown_;
   std::unique_ptr<WindowScreen> window_;
   std::unique_ptr<ConsoleDisplay> display_;
   std::unique_ptr<Win32Keys> keys_;

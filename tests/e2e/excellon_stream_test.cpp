@@ -99,5 +99,34 @@ TEST(ModernReadingProcess, TheBundledModernBoard) {
   EXPECT_EQ(readFile(dir.path() / "NEWBOARD.SCR"), script);
 }
 
+// The bundled board with its non-plated companion in one batch run without a rack: one script
+// holding the single run's script of the first file, then the second file's lines.
+TEST(ModernReadingProcess, TheBundledBoardWithItsNonPlatedHoles) {
+  TempDir dir;
+  dir.copyExamples();
+  const RunResult alone = runTraxomatIn("C.UTF-8", dir.path(), {"f-auto", "r-", "d-newboard.drl"});
+  ASSERT_EQ(alone.describe(), "exit 0") << alone.out;
+  const std::string single = readFile(dir.path() / "NEWBOARD.SCR");
+  const RunResult both =
+      runTraxomatIn("C.UTF-8", dir.path(), {"f-auto", "r-", "d-newboard.drl", "d-newnpth.drl"});
+  EXPECT_EQ(both.describe(), "exit 0") << both.out;
+  EXPECT_NE(both.out.find("NEWNPTH.DRL  T01         2.2000  file                     2       0  "
+                          "non-plated\r\n"
+                          "NEWNPTH.DRL  T02         1.5000  file                     1       0  "
+                          "non-plated\r\n"
+                          "19 holes, 1 slot in 2 files\r\n"),
+            std::string::npos)
+      << both.out;
+  const std::string script = readFile(dir.path() / "NEWBOARD.SCR");
+  const std::string closing = ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n";
+  const std::string body = single.substr(0, single.size() - closing.size());
+  EXPECT_EQ(script.substr(0, body.size()), body);
+  EXPECT_EQ(script.substr(body.size()),
+            "Text 'from NEWNPTH.DRL\r\nText 'EXCELLON format\r\n\r\n"
+            "Change Dril  2.2000;\r\nHole (  25.0000    5.0000);\r\nHole (  25.0000   25.0000);\r\n"
+            "Change Dril  1.5000;\r\nHole (  40.0000   15.0000);\r\n" +
+                closing);
+}
+
 }  // namespace
 }  // namespace e2e

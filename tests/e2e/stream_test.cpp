@@ -386,7 +386,7 @@ TEST(Crash, ACrashWhileTheScriptIsWrittenKeepsTheOldScript) {
     TempDir dir;
     dir.copyExamples();
     writeFile(dir / "BOARD.SCR", OldScript);
-    ChildProcess child(dir.path(), {TRAX_BINARY, "t-#", "r-rack.drl", "d-board.drl"},
+    ChildProcess child(dir.path(), {TRAX_CRASH_BINARY, "t-#", "r-rack.drl", "d-board.drl"},
                        {"LC_ALL=C", std::string("TRAX_TEST_CRASH=") + name});
     child.closeInput();
     const RunResult run = child.finish(RunLimit);
@@ -395,6 +395,21 @@ TEST(Crash, ACrashWhileTheScriptIsWrittenKeepsTheOldScript) {
     EXPECT_EQ(readFile(dir / "BOARD.SCR"), OldScript);
     EXPECT_EQ(hiddenFilesIn(dir.path()), std::vector<std::string>{});
   }
+}
+
+// The program itself has no crash hook: the same run ends at the end of its input, as any run
+// whose answers run out.
+TEST(Crash, TheProgramItselfIgnoresTheTestHook) {
+  TempDir dir;
+  dir.copyExamples();
+  writeFile(dir / "BOARD.SCR", OldScript);
+  ChildProcess child(dir.path(), {TRAX_BINARY, "t-#", "r-rack.drl", "d-board.drl"},
+                     {"LC_ALL=C", "TRAX_TEST_CRASH=SEGV"});
+  child.closeInput();
+  const RunResult run = child.finish(RunLimit);
+  EXPECT_EQ(run.describe(), "exit 1") << run.out;
+  EXPECT_NE(run.out.find(" 62 Input past end"), std::string::npos) << run.out;
+  EXPECT_EQ(readFile(dir / "BOARD.SCR"), OldScript);
 }
 
 }  // namespace

@@ -57,9 +57,11 @@ class TerminalRun {
  public:
   TerminalRun() { dir_.copyExamples(); }
 
-  // `environment` is put before the command ("TRAX_TEST_CRASH=SEGV").
-  void launch(const std::vector<std::string>& args, const std::string& environment = "") {
-    std::string command = shellQuote(TRAX_BINARY);
+  // `crash`, when given, is the value of TRAX_TEST_CRASH ("SEGV"), put before the command of the
+  // program's test build, the one that reads it.
+  void launch(const std::vector<std::string>& args, const std::string& crash = "") {
+    const std::string environment = crash.empty() ? "" : "TRAX_TEST_CRASH=" + crash;
+    std::string command = shellQuote(crash.empty() ? TRAX_BINARY : TRAX_CRASH_BINARY);
     for (const std::string& a : args) command.append(" ").append(shellQuote(a));
     std::string script = "cd ";
     script.append(shellQuote(dir_.path().string()))
@@ -148,10 +150,10 @@ class TerminalTest : public ::testing::Test {
   // Starts a run and fails the test when tmux does not start; `prepare` may add files first.
   TerminalRun& start(const std::vector<std::string>& args,
                      const std::function<void(const TempDir&)>& prepare = {},
-                     const std::string& environment = "") {
+                     const std::string& crash = "") {
     run_.emplace();
     if (prepare) prepare(run_->dir());
-    run_->launch(args, environment);
+    run_->launch(args, crash);
     if (!run_->tmux().started()) ADD_FAILURE() << run_->tmux().startError();
     return *run_;
   }
@@ -439,8 +441,7 @@ TEST_P(TerminalEnding, LeavesTheTerminalAsItWas) {
   if (c.ending == Ending::Finish) args = {"r-rack.drl", "d-board.drl"};
   if (c.ending == Ending::FailureEnd) args = {"r-rack.drl", "d-noy.drl"};
   if (c.ending == Ending::SigintDuringTranslation) args = {"r-rack.drl", "d-big.drl"};
-  std::string environment;
-  if (c.ending == Ending::CrashAtPrompt) environment = std::string("TRAX_TEST_CRASH=") + c.crash;
+  const std::string crash = c.ending == Ending::CrashAtPrompt ? c.crash : "";
   int feed = -1;
   TerminalRun& run = start(
       args,
@@ -448,7 +449,7 @@ TEST_P(TerminalEnding, LeavesTheTerminalAsItWas) {
         writeFile(dir / "NOY.DRL", crlf({"%", "T01", "X001000", "M30"}));
         if (c.ending == Ending::SigintDuringTranslation) feed = openFeed(dir);
       },
-      environment);
+      crash);
   if (c.ending == Ending::SigintDuringTranslation) {
     ASSERT_GE(feed, 0) << "no FIFO";
   }

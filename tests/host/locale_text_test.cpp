@@ -73,9 +73,45 @@ TEST(LocaleText, CodePage437IsEncodedForTheHostWhereItCanBe) {
 
 TEST(LocaleText, TheReaderSeesGlyphsOrQuestionMarks) {
   EXPECT_EQ(shownText("m\x81ssen\r\n", Codeset::Utf8), "m\xc3\xbcssen\r\n");
-  EXPECT_EQ(shownText(std::string("P") + Unmapped + "\x07", Codeset::Utf8), "P?\x07");
+  EXPECT_EQ(shownText(std::string("P") + Unmapped, Codeset::Utf8), "P?");
   EXPECT_EQ(shownText("\x81\xc4", Codeset::Latin1), "\xfc?");
-  EXPECT_EQ(shownText("m\x81ssen\x7f", Codeset::Bytes), "m\x81ssen\x7f");
+  EXPECT_EQ(shownText("m\x81ssen", Codeset::Bytes), "m\x81ssen");
+}
+
+// A text's control bytes reach the reader as their glyphs, never as controls: no escape
+// sequence, bell or cursor move passes. Tab, LF and CR stay what they are.
+TEST(LocaleText, ControlBytesAreShownAsTheirGlyphs) {
+  struct Row {
+    std::string text;
+    Codeset codeset;
+    std::string shown;
+  };
+  const std::string escape = "\x1b[2J";
+  const Row rows[] = {
+      {escape, Codeset::Utf8, "\xe2\x86\x90[2J"},  // ← [2J
+      {escape, Codeset::Latin1, "?[2J"},
+      {escape, Codeset::Bytes, "?[2J"},
+      {"\x07\x08\x0b\x0c\x1a", Codeset::Utf8,
+       "\xe2\x80\xa2\xe2\x97\x98\xe2\x99\x82\xe2\x99\x80\xe2\x86\x92"},  // • ◘ ♂ ♀ →
+      {"\x14\x15\x01", Codeset::Latin1, "\xb6\xa7?"},                    // ¶ § ?
+      {"\x14\x15\x01", Codeset::Bytes, "???"},
+      {std::string("a\0b", 3), Codeset::Bytes, "a b"},  // byte 0 shows as a blank
+      {std::string("a\0b", 3), Codeset::Utf8, "a b"},
+      {"\x7f", Codeset::Utf8, "?"},
+      {"\x7f", Codeset::Bytes, "?"},
+      {"a\tb\r\n", Codeset::Bytes, "a\tb\r\n"},
+      {"a\tb\r\n", Codeset::Utf8, "a\tb\r\n"},
+      {"m\x81ssen\x1b", Codeset::Bytes, "m\x81ssen?"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.text) + " " +
+                 std::to_string(static_cast<int>(row.codeset)));
+    EXPECT_EQ(shownText(row.text, row.codeset), row.shown);
+    support::RecordingStream target;
+    LocaleStream shown(target, row.codeset);
+    shown.write(row.text);
+    EXPECT_EQ(target.bytes, row.shown);
+  }
 }
 
 TEST(LocaleText, CodePage437LettersFoldToUpperCase) {
@@ -141,7 +177,7 @@ TEST(LocaleStream, ConsoleStreamAndFatalReportInUtf8) {
   support::ScriptedKeys keys;
   textio::ErrorTrap trap;
   textio::ProgramServices services{console, printer, keys, &rig.clock, {}, {}};
-  const int status = textio::runProtected(trap, services, [&](auto) {
+  const int status = textio::runProtected(trap, services, [&](auto) -> int {
     console.putText(textio::Text("Dateinamen m\x81ssen"));
     console.lineEnd();
     textio::raiseError(64);  // no handler: the fatal report

@@ -50,6 +50,7 @@ void say(PosixHost& host, const std::string& text) {
 int echoKeys() {
   const char* argv[] = {"child"};
   PosixHost host(1, argv);
+  host.crashAtFirstWait(crashSignalNamed(std::getenv("TRAX_TEST_CRASH")));
   if (Display* display = host.display()) {
     display->putCell(1, 1, Cell{'X', 0x1E});
     display->setCursor(1, 2, CursorShape::Underline);
