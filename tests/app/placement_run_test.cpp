@@ -372,3 +372,71 @@ TEST(PlacementRun, ExtrasNeverReplaceAnotherFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Millimetres, non-plated by its name: one hole of T03 at (20 -10).
+constexpr std::string_view NonPlated =
+    "M48\r\nMETRIC,TZ,000.000\r\nT03C3.0\r\n%\r\nT03\r\nX20000Y-10000\r\nM30\r\n";
+
+// Several files: placed alike, O-ZERO from all of them, each file's lines in their place, one
+// placement line; the summary lists every file and its tools.
+TEST(PlacementRun, SeveralFilesInOneScript) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("BOARD-PTH.DRL", MetricBoard);
+  h.writeFile("BOARD-NPTH.DRL", NonPlated);
+  const support::ProgramRun run =
+      h.run({.commandLine = "f-auto r-rack.drl d-board-PTH.drl d-board-NPTH.drl o-zero j- p-"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  // The lowest X is 1 (PTH), the lowest Y -10 (NPTH).
+  EXPECT_EQ(run.count("Placement: shift -1.0000 10.0000 mm\r\n"), 1) << run.output;
+  const std::string script = h.readFile("BOARD-PTH.SCR");
+  const std::string expected =
+      "Text 'from BOARD-PTH.DRL\r\nText 'EXCELLON format\r\n"
+      "Text 'Placement: shift -1.0000 10.0000 mm\r\n\r\nGrid mm;\r\n"
+      "Change Dril  0.8000;\r\nHole (   0.0000   12.0000);\r\n"
+      "Change Dril  1.0000;\r\nHole (   2.0000    6.0000);\r\n"
+      "Layer 46;\r\nWire  1.0000 (   0.0000   11.0000) (   1.0000   11.0000);\r\n"
+      "Text 'from BOARD-NPTH.DRL\r\nText 'EXCELLON format\r\n\r\n"
+      "Change Dril  3.0000;\r\nHole (  19.0000    0.0000);\r\n;\r\n";
+  EXPECT_NE(script.find(expected), std::string::npos) << script;
+  const nlohmann::json j = summaryOf(h, "BOARD-PTH.JSON");
+  ASSERT_EQ(j["files"].size(), 2u);
+  EXPECT_EQ(j["files"][0]["name"], "BOARD-PTH.DRL");
+  EXPECT_EQ(j["files"][1]["name"], "BOARD-NPTH.DRL");
+  ASSERT_EQ(j["tools"].size(), 3u);
+  EXPECT_EQ(j["tools"][2]["file"], 1);
+  EXPECT_EQ(j["tools"][2]["number"], 3);
+  EXPECT_EQ(j["tools"][2]["plating"], "non-plated");
+  EXPECT_EQ(j["counts"]["holes"], 3);
+  EXPECT_EQ(j["extent"]["minX"], 0.0);
+  EXPECT_EQ(j["extent"]["minY"], 0.0);
+  EXPECT_EQ(j["extent"]["maxX"], 19.0);
+  EXPECT_EQ(j["placement"]["shift"]["y"], 10.0);
+  const std::string svg = h.readFile("BOARD-PTH.SVG");
+  EXPECT_NE(svg.find("<circle cx=\"19\" cy=\"0\" r=\"1.5\"/>"), std::string::npos) << svg;
+}
+
+// A station-form file among modern ones: pictured and summarized as its script holds it, not
+// placed.
+TEST(SummaryRun, AStationFileBesideAModernOne) {
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("BOARD.DRL", MetricBoard);
+  h.writeFile("SM.DRL", "%%1000\r\nT02\r\nX100Y200\r\nM30\r\n");
+  const support::ProgramRun run =
+      h.run({.commandLine = "f-auto r-rack.drl d-board.drl d-sm.drl j-"});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  const nlohmann::json j = summaryOf(h);
+  ASSERT_EQ(j["files"].size(), 2u);
+  EXPECT_EQ(j["files"][1]["reading"], "station");
+  EXPECT_EQ(j["files"][1]["format"], "SM1000 format");
+  EXPECT_EQ(j["tools"].back()["file"], 1);
+  EXPECT_EQ(j["tools"].back()["diameter"], 1.0);
+  EXPECT_EQ(j["tools"].back()["holes"], 1);
+  EXPECT_EQ(j["counts"]["holes"], 3);
+  EXPECT_EQ(j["extent"]["minY"], -4.0);
+}
+
+}  // namespace
