@@ -33,6 +33,7 @@ struct Arc {
 };
 
 struct Tool {
+  std::uint32_t file = 0;  // an index into Model::files
   int number = 0;
   double diameter = 0;  // millimetres, as written
   std::uint64_t holes = 0;
@@ -46,18 +47,23 @@ struct Ring {
 };
 
 struct Model {
+  std::vector<std::string> files;  // the drill files' own names, in the order read
+  std::uint32_t file = 0;          // the one being read: its tools are its own
   std::vector<Tool> tools;
   std::vector<Hole> holes;
   std::vector<Slot> slots;
   std::vector<Arc> arcs;
   std::vector<Ring> rings;  // the holes a check found
 
-  // The tool of number `number` and diameter `diameter`, added the first time.
+  // The tool of number `number` and diameter `diameter` in the file being read, added the
+  // first time.
   std::uint32_t tool(int number, double diameter) {
     for (std::uint32_t i = 0; i < tools.size(); ++i) {
-      if (tools[i].number == number && tools[i].diameter == diameter) return i;
+      if (tools[i].file == file && tools[i].number == number && tools[i].diameter == diameter) {
+        return i;
+      }
     }
-    tools.push_back({number, diameter, 0, 0});
+    tools.push_back({file, number, diameter, 0, 0});
     return static_cast<std::uint32_t>(tools.size() - 1);
   }
   void hole(float x, float y, std::uint32_t t) {

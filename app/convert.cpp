@@ -6,6 +6,7 @@
 #include "app/excellon/script_observer.h"
 #include "app/picture.h"
 #include "app/rack.h"
+#include "app/station_hint.h"
 #include "app/summary_json.h"
 #include "textio/error.h"
 #include "textio/line_editor.h"
@@ -111,12 +112,36 @@ ReadingContext readingContext(Session& session) {
 }
 
 // The status of a finished station translation: a drill file that declares what it cannot
-// honour leaves the script as it is but makes the finish one that needs a look, with a hint for
-// after the end.
+// honour, or whose board the station's reading makes clearly worse than the modern one, leaves
+// the script as it is but makes the finish one that needs a look, with a hint for after the end.
 int stationStatus(RunState& state, const DrillReading& reading) {
-  if (!reading.unhonoured) return textio::ExitFinished;
-  state.endNotice = unhonouredHint(state.drillName, *reading.unhonoured);
+  if (reading.unhonoured) {
+    state.endNotice = unhonouredHint(state.drillName, *reading.unhonoured);
+  } else if (reading.verdict) {
+    state.endNotice = *reading.verdict;
+  } else {
+    return textio::ExitFinished;
+  }
   return textio::ExitNeedsLook;
+}
+
+// The station's translation with the board's verdict looked at ahead; where the translation
+// fails, the failure stays and `failureNotice` (when given) receives the hint that follows it.
+DrillReading translateStationDrill(textio::InputSource& drill, ScriptWriter& script,
+                                   const ReadingContext& context, std::string_view drillName,
+                                   const ToolTable& rack, std::string* failureNotice) {
+  DrillReading reading;
+  const Text name{drillName};
+  reading.verdict = stationVerdictAhead(drill, name, rack);
+  std::optional<UnhonouredLine> failedAfter;
+  try {
+    reading.unhonoured = translateDrill(drill, script, context, rack, &failedAfter);
+  } catch (const textio::RuntimeError&) {
+    if (failureNotice && failedAfter) *failureNotice = unhonouredHint(name, *failedAfter);
+    if (failureNotice && !failedAfter && reading.verdict) *failureNotice = *reading.verdict;
+    throw;
+  }
+  return reading;
 }
 
 // The channel the `index`th drill file is read on: the first on the reading channel, the later
@@ -143,7 +168,8 @@ int writeScript(Session& session, Extras* extras) {
   const DrillReading reading =
       readDrill(session.channels.selectInputChannel(ReadChannel), script, readingContext(session),
                 state.excellonFormat, state.drillName.bytes(), session.toolTable,
-                extras != nullptr ? &extras->capture : nullptr);
+                &state.failureNotice, extras != nullptr ? &extras->capture : nullptr);
+  if (state.excellonFormat) state.endNotice = readingNotice(state.drillName, reading.counts);
   if (extras != nullptr) extras->counts = reading.counts;
   const int status = state.excellonFormat ? reading.status : stationStatus(state, reading);
   closeScript(session, script);
@@ -167,6 +193,8 @@ int writeBoardScript(Session& session, const std::vector<Text>& drillNames, Extr
                   drillNames[i].bytes(), session.toolTable, modern);
   }
   const ReadingCounts counts = modern.finish();
+  // The checks look at the whole board: its lines are said after the first drill file's name.
+  state.endNotice = readingNotice(drillNames.front(), counts);
   if (extras != nullptr) extras->counts = counts;
   closeScript(session, script);
   return needsLook(counts) ? textio::ExitNeedsLook : textio::ExitFinished;
@@ -263,14 +291,14 @@ summary::Summary summaryOf(const RunState& state, const Extras& extras, int stat
   s.tools = capture.tools;
   s.holes = extras.counts.holes + capture.stationHoles;
   s.slots = extras.counts.slots;
-  s.arcs = capture.arcs;
+  s.arcs = extras.counts.arcs;
   s.skippedLines = extras.counts.skippedLines;
   s.extent = board::bounds(capture.model);
   s.placement = capture.placement;
   const double millimetres = capture.grid == Units::Inch ? excellon::MillimetresPerInch : 1.0;
   s.shift = {capture.shift.x * millimetres, capture.shift.y * millimetres};
   s.grid = !capture.grid ? "" : *capture.grid == Units::Inch ? "inch" : "mm";
-  s.checks = capture.checks;
+  s.checks = extras.counts.checkLines;
   s.script = std::string(state.scriptName.bytes());
   s.status = status;
   return s;
@@ -334,12 +362,11 @@ Text deriveLongScriptName(const Text& drillName) {
 DrillReading readDrill(textio::InputSource& drill, ScriptWriter& script,
                        const ReadingContext& context, const std::optional<ExcellonFormat>& format,
                        std::string_view drillName, const ToolTable& rack,
-                       excellon::Capture* capture) {
-  DrillReading reading;
+                       std::string* failureNotice, excellon::Capture* capture) {
   if (!format) {
-    reading.unhonoured = translateDrill(drill, script, context, rack);
-    return reading;
+    return translateStationDrill(drill, script, context, drillName, rack, failureNotice);
   }
+  DrillReading reading;
   ModernReading modern(script, context, rack, *format);
   if (capture != nullptr) modern.keep(*capture);
   if (readDrillInto(drill, script, context, drillName, rack, modern)) {
@@ -376,6 +403,7 @@ bool readDrillInto(textio::InputSource& drill, ScriptWriter& script, const Readi
 int askNamesAndConvert(Session& session) {
   RunState& state = session.runState;
   state.endNotice.clear();
+  state.failureNotice.clear();
   takeToolRack(session);
   if (state.drillName.empty()) askDrillName(session);
   const std::vector<Text> drillNames = drillFiles(state);

@@ -133,11 +133,13 @@ class DrillTranslator {
 
   // The translation; then the first line that asks for more than it honours, if any.
   std::optional<UnhonouredLine> run();
+  // That line among those read so far.
+  std::optional<UnhonouredLine> unhonoured() const;
 
  private:
+  void passByteOrderMark();
   bool generalRead(std::uint8_t first, std::uint32_t read);
   void noteLine(std::uint8_t first, std::uint32_t lineNumber);
-  std::optional<UnhonouredLine> unhonoured() const;
   void toolSelection();
   bool leanCoordinateLine();
   void coordinateLine();
@@ -173,6 +175,7 @@ class DrillTranslator {
 };
 
 std::optional<UnhonouredLine> DrillTranslator::run() {
+  passByteOrderMark();
   std::uint32_t reads = 0;
   while (!textio::atEnd(drill_)) {
     if (++reads % interruptPollLines == 0 && context_.keys.interruptPending()) {
@@ -184,6 +187,15 @@ std::optional<UnhonouredLine> DrillTranslator::run() {
     if (!generalRead(first, reads)) break;
   }
   return unhonoured();
+}
+
+// Some writers put the UTF-8 byte order mark in front of the first line: it is passed over, so
+// that the header test sees the line («%%1000» behind it would otherwise be echoed, and every
+// hole written at 0,0). No station file carries one. The end test is the loop's first.
+void DrillTranslator::passByteOrderMark() {
+  if (!textio::atEnd(drill_) && drill_.buffered().starts_with("\xEF\xBB\xBF")) {
+    drill_.skipBuffered(3);
+  }
 }
 
 // One read off the lean path; false at the end code, after which nothing is read. Kept out of
@@ -308,8 +320,15 @@ void DrillTranslator::holeLine(float x, float y) {
 }  // namespace
 
 std::optional<UnhonouredLine> translateDrill(textio::InputSource& drill, ScriptWriter& script,
-                                             const ReadingContext& context, const ToolTable& rack) {
-  return DrillTranslator(drill, script, context, rack).run();
+                                             const ReadingContext& context, const ToolTable& rack,
+                                             std::optional<UnhonouredLine>* failedAfter) {
+  DrillTranslator translator(drill, script, context, rack);
+  try {
+    return translator.run();
+  } catch (...) {
+    if (failedAfter) *failedAfter = translator.unhonoured();
+    throw;
+  }
 }
 
 }  // namespace app

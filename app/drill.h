@@ -21,8 +21,10 @@ namespace app {
 // 9 for a tool number outside 0 to 2000, 62 for a read past the end. An interruption pending on
 // the keyboard ends the program at the next safe point. Returns the first line of an Excellon
 // file that declares what the translation cannot honour (drill_limits.h); none for SM1000 and
-// SM3000.
+// SM3000. Where the translation fails, `failedAfter` (when given) receives the first such line
+// read before the failure, so that the failure can be followed by the same hint.
 std::optional<UnhonouredLine> translateDrill(textio::InputSource& drill, ScriptWriter& script,
-                                             const ReadingContext& context, const ToolTable& rack);
+                                             const ReadingContext& context, const ToolTable& rack,
+                                             std::optional<UnhonouredLine>* failedAfter = nullptr);
 
 }  // namespace app

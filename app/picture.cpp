@@ -56,8 +56,13 @@ std::string fixed(double value, int decimals) {
   return error == std::errc() ? std::string(buffer.data(), end) : std::string("?");
 }
 
-std::string toolLabel(const board::Tool& tool) {
-  std::string label = tool.number >= 0 && tool.number < 10 ? "T0" : "T";
+// «T01  0.8000 mm, 8 holes, 0 slots», after the file's name where there are several files.
+std::string toolLabel(const board::Model& model, const board::Tool& tool) {
+  std::string label;
+  if (model.files.size() > 1 && tool.file < model.files.size()) {
+    label = model.files[tool.file] + " ";
+  }
+  label += tool.number >= 0 && tool.number < 10 ? "T0" : "T";
   label += std::to_string(tool.number);
   label += "  ";
   label += fixed(tool.diameter, 4);
@@ -75,6 +80,26 @@ std::vector<std::vector<std::uint32_t>> byTool(const std::vector<Hit>& hits, std
   std::vector<std::vector<std::uint32_t>> lists(tools);
   for (std::uint32_t i = 0; i < hits.size(); ++i) lists[hits[i].tool].push_back(i);
   return lists;
+}
+
+// A text of the legend as XML character data: "&" and "<" escaped, every other byte as it is
+// (names come as UTF-8).
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += '?';  // no control byte in XML 1.0
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 struct Layout {
@@ -103,8 +128,12 @@ Layout layout(const board::Model& model, const board::Bounds& b) {
   const double boardHeight = maxY - minY + 2 * pad;
   l.font = std::clamp(std::max(boardWidth, boardHeight) / 60, 1.5, 12.0);
   l.row = l.font * 1.6;
-  // The legend's lines run to some 40 characters; a character about 0.6 of the font size.
-  l.width = std::max(boardWidth, l.font * 30);
+  // The legend's lines run to some 45 characters, or its longest tool's; a character is about
+  // 0.6 of the font size.
+  std::size_t longest = 45;
+  for (const board::Tool& t : model.tools)
+    longest = std::max(longest, toolLabel(model, t).size() + 3);
+  l.width = std::max(boardWidth, l.font * (2 + 0.6 * static_cast<double>(longest)));
   l.height = boardHeight + l.row * (static_cast<double>(model.tools.size()) + 4.5);
   return l;
 }
@@ -167,8 +196,8 @@ void writeLegend(Out& out, const board::Model& model, const board::Bounds& b, co
   for (std::size_t t = 0; t < model.tools.size(); ++t) {
     out << "<circle cx=\"" << x + l.font * 0.4 << "\" cy=\"" << y - l.font * 0.35 << "\" r=\""
         << l.font * 0.4 << "\" fill=\"" << toolColour(t) << "\"/>\n";
-    out << "<text x=\"" << x + l.font * 1.4 << "\" y=\"" << y << "\">" << toolLabel(model.tools[t])
-        << "</text>\n";
+    out << "<text x=\"" << x + l.font * 1.4 << "\" y=\"" << y << "\">"
+        << escaped(toolLabel(model, model.tools[t])) << "</text>\n";
     y += l.row;
   }
   if (b.empty) {

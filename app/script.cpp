@@ -1,5 +1,9 @@
 #include "app/script.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 #include "textio/line_editor.h"
 
 namespace app {
@@ -75,11 +79,16 @@ void ScriptWriter::echoHole(const float* written) {
   printer_.printSingle(written[1], ItemSeparator::LineEnd);
 }
 
+void ScriptWriter::millingLayer() {
+  if (layerWritten_) return;
+  line("Layer 46;");
+  // The editor may otherwise bend a diagonal wire into two pieces, after its user's last bend.
+  line("SET WIRE_BEND 2;");
+  layerWritten_ = true;
+}
+
 void ScriptWriter::wire(const float* values) {
-  if (!layerWritten_) {
-    line("Layer 46;");
-    layerWritten_ = true;
-  }
+  millingLayer();
   if (lean_ && wireLine_.usable()) {
     wireLine_.write(sink_, values);
   } else {
@@ -98,6 +107,62 @@ void ScriptWriter::printWire(const float* values) {
   for (int i = 0; i < 5; ++i) {
     printer_.printSingle(values[i], i < 4 ? ItemSeparator::Adjacent : ItemSeparator::LineEnd);
   }
+}
+
+void ScriptWriter::curvedWire(const float* values, std::string_view sweep) {
+  millingLayer();
+  sink_.writeLine(curvedWireLine(values, sweep));
+}
+
+void ScriptWriter::echoCurvedWire(const float* values, std::string_view sweep) {
+  printer_.printText(Text(curvedWireLine(values, sweep)), ItemSeparator::LineEnd);
+}
+
+namespace {
+
+const textio::NumberMask& coordinateMask() {
+  static const textio::NumberMask mask("####.####");
+  return mask;
+}
+
+}  // namespace
+
+bool sameWrittenPoint(const float* a, const float* b) {
+  const textio::MaskField& field = coordinateMask().field(0);
+  for (int axis = 0; axis < 2; ++axis) {
+    char first[textio::MaxFieldText];
+    char second[textio::MaxFieldText];
+    const std::size_t length = textio::formatField(field, a[axis], first);
+    if (textio::formatField(field, b[axis], second) != length ||
+        std::memcmp(first, second, length) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string sweepText(double degrees) {
+  char digits[64];
+  const std::to_chars_result result =
+      std::to_chars(digits, digits + sizeof digits, std::abs(degrees), std::chars_format::fixed, 4);
+  const std::string_view magnitude(digits, static_cast<std::size_t>(result.ptr - digits));
+  if (result.ec != std::errc() || magnitude == "0.0000") return {};
+  std::string text(1, degrees < 0 ? '-' : '+');
+  text.append(magnitude);
+  return text;
+}
+
+std::string curvedWireLine(const float* values, std::string_view sweep) {
+  static const textio::NumberMask front("Wire ##.#### ROUND (####.#### ####.####) ");
+  static const textio::NumberMask back(" (####.#### ####.####);");
+  std::string line(front.lineRoom() + back.lineRoom() + sweep.size(), '\0');
+  std::size_t length = 0;
+  for (int k = 0; k < 3; ++k) length += front.render(k, k == 0, values[k], line.data() + length);
+  std::memcpy(line.data() + length, sweep.data(), sweep.size());
+  length += sweep.size();
+  for (int k = 0; k < 2; ++k) length += back.render(k, k == 0, values[3 + k], line.data() + length);
+  line.resize(length);
+  return line;
 }
 
 void ScriptWriter::closingLines() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "host/keys.h"
@@ -30,6 +31,16 @@ struct ReadingContext {
   // In trace mode, a keyboard line (Enter) before the next step.
   void traceWait() const;
 };
+
+// Whether two points (x, y each) are written alike in a script line's coordinate fields.
+bool sameWrittenPoint(const float* a, const float* b);
+// An arc's sweep in degrees as a curved wire writes it, «+90.0000», «-180.0000»: always with its
+// sign; empty where it rounds to no turn at all.
+std::string sweepText(double degrees);
+// «Wire  1.0000 ROUND (  10.0000   10.0000) +90.0000 (  20.0000   20.0000);» of width, x, y,
+// x, y and the sweep's text: the straight wire's fields, the cap named (the user may have
+// changed its preset).
+std::string curvedWireLine(const float* values, std::string_view sweep);
 
 class ScriptWriter {
  public:
@@ -67,10 +78,14 @@ class ScriptWriter {
   // The hole line on the console (trace mode).
   void echoHole(const float* written);
   // A milling wire of width, from x, y to x, y: «Wire  0.8000 (…) (…);», after «Layer 46;»
-  // before the first wire of the script.
+  // and «SET WIRE_BEND 2;» before the first wire of the script.
   void wire(const float* values);
   // The wire line on the console (trace mode).
   void echoWire(const float* values);
+  // A milling wire along an arc, of width, from x, y to x, y, turning through the sweep's text
+  // (see sweepText): «Wire  0.8000 ROUND (…) +90.0000 (…);», on the same layer.
+  void curvedWire(const float* values, std::string_view sweep);
+  void echoCurvedWire(const float* values, std::string_view sweep);
   // «;», «SET UNDO_LOG ON;», «WINDOW FIT;».
   void closingLines();
   // One script line of its own.
@@ -81,6 +96,7 @@ class ScriptWriter {
  private:
   void holeByMask(const float* written);
   void printWire(const float* values);
+  void millingLayer();
 
   textio::OutputSink& sink_;
   textio::Printer& printer_;

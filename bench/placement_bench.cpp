@@ -72,9 +72,10 @@ void read(benchmark::State& state, Extra extra) {
     capture.placement.zero = extra == Extra::Zero;
     app::ScriptWriter writer(script, quiet.printer);
     const app::ReadingCounts counts =
-        app::readDrill(
-            drill, writer, support::contextOf(quiet.console, quiet.printer, keys, runState),
-            runState.excellonFormat, "BENCH.DRL", tools, extra == Extra::None ? nullptr : &capture)
+        app::readDrill(drill, writer,
+                       support::contextOf(quiet.console, quiet.printer, keys, runState),
+                       runState.excellonFormat, "BENCH.DRL", tools, nullptr,
+                       extra == Extra::None ? nullptr : &capture)
             .counts;
     if (extra == Extra::PictureAndSummary) {
       CountingSink svg;

@@ -3,8 +3,8 @@
 // with "F-"; bit 4: several drill files), the rest is the rack up to the first byte 0, then the
 // drill file, or with bit 4 up to four drill files parted by byte 0, read into one script as
 // the program reads several "D-" files. A RuntimeError is a fine outcome; anything else
-// escaping, a crash, a script line of a kind the reading never writes, or counts that differ
-// from the lines written is a fault.
+// escaping, a crash, a script line of a kind the reading never writes, a curved wire turning
+// more than half a circle, or counts that differ from the lines written is a fault.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -64,6 +64,11 @@ class CheckingSink : public textio::OutputSink {
       layer_ = true;
       return;
     }
+    if (line == "SET WIRE_BEND 2;") {
+      if (!layer_ || bend_ || wires > 0) std::abort();  // once, right behind the layer
+      bend_ = true;
+      return;
+    }
     static constexpr std::string_view fixed[] = {"", "Grid mm;", "Grid inch;",
                                                  "Text 'EXCELLON format"};
     for (std::string_view f : fixed) {
@@ -73,16 +78,31 @@ class CheckingSink : public textio::OutputSink {
     if (line.starts_with("Hole (")) {
       ++holes;
     } else if (line.starts_with("Wire ")) {
-      if (!layer_) std::abort();
+      if (!bend_) std::abort();
+      if (line.find(" ROUND ") != std::string_view::npos) checkSweep(line);
       ++wires;
     } else if (!line.starts_with("Change Dril ") && !line.starts_with("CHANGE DRIL ")) {
       std::abort();
     }
   }
 
+  // A curved wire's sweep between its two points: signed, four decimals, not 0, at most half a
+  // circle.
+  static void checkSweep(std::string_view line) {
+    const std::size_t close = line.find(") ");
+    const std::size_t open = line.find(" (", close);
+    if (close == std::string_view::npos || open == std::string_view::npos) std::abort();
+    const std::string sweep(line.substr(close + 2, open - close - 2));
+    if (sweep.size() < 7 || (sweep[0] != '+' && sweep[0] != '-')) std::abort();
+    if (sweep.find('.') != sweep.size() - 5) std::abort();
+    const double degrees = std::strtod(sweep.c_str(), nullptr);
+    if (degrees == 0 || degrees > 180 || degrees < -180) std::abort();
+  }
+
   std::string line_;
   int column_ = 0;
   bool layer_ = false;
+  bool bend_ = false;
 };
 
 // The drill part parted at byte 0 into at most `most` files, the last one taking the rest.
@@ -120,6 +140,12 @@ bool readBoard(std::string_view drill, CheckingSink& sink, support::QuietConsole
   return counted;
 }
 
+// The holes as counted and written; an arc is one slot of one or two wires.
+bool countsMatch(const app::ReadingCounts& counts, const CheckingSink& script) {
+  return counts.holes == script.holes && script.wires >= counts.slots &&
+         script.wires <= counts.slots + counts.arcs && counts.arcs <= counts.slots;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -142,14 +168,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.options & 16) {
       app::ReadingCounts counts;
       const bool counted = readBoard(input.drill, script, quiet, keys, runState, tools, counts);
-      if (counted && (counts.holes != script.holes || counts.slots != script.wires)) std::abort();
+      if (counted && !countsMatch(counts, script)) std::abort();
       return 0;
     }
     textio::MemorySource drillFile(input.drill);
     textio::InputSource drill(drillFile);
     const app::ReadingCounts counts =
         support::readDrillFile(drill, script, quiet.console, quiet.printer, keys, runState, tools);
-    if (!counts.stationFormat && (counts.holes != script.holes || counts.slots != script.wires)) {
+    if (!counts.stationFormat && !countsMatch(counts, script)) {
       std::abort();
     }
   } catch (const textio::RuntimeError&) {

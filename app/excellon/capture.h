@@ -26,14 +26,18 @@ struct Capture {
   board::Model model;
   std::vector<summary::File> files;  // the one being read last
   std::vector<summary::Tool> tools;
-  std::vector<std::string> checks;
   std::optional<Units> grid;
-  placement::Point shift;  // the shift applied, in the grid's unit
-  std::uint64_t arcs = 0;
+  placement::Point shift;         // the shift applied, in the grid's unit
   std::uint64_t beyondField = 0;  // points the placement put beyond the script's field
   // While a station-form file is translated: its script lines are seen for the board.
   bool stationLines = false;
   std::uint64_t stationHoles = 0;
+
+  // A drill file begins: its tools are its own in the picture, named by its own name there.
+  void startFile(std::string_view ownName) {
+    model.file = static_cast<std::uint32_t>(model.files.size());
+    model.files.push_back(summary::utf8Text(ownName));
+  }
 };
 
 }  // namespace app::excellon

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/excellon/fitting.h"
+#include "app/excellon/rack_check.h"
 #include "app/excellon/summary.h"
 #include "app/excellon/tool_table.h"
 #include "app/excellon/writer.h"
@@ -303,7 +305,8 @@ void openFormatCheck(const ReadingSummary& summary, const HoleSurvey& survey, Wr
     if (i > 0) line += i + 1 == open.size() ? " and " : ", ";
     line += open[i];
   }
-  writer.needsLook(line + " not in the file nor clear from the board - use F-");
+  writer.needsLook(line + " not in the file nor clear from the board - use F-",
+                   namingFitting(line, summary.fitting));
 }
 
 }  // namespace
@@ -313,6 +316,7 @@ void checkReading(const ReadingSummary& summary, Writer& writer) {
   overlapCheck(writer.survey(), writer);
   sizeCheck(writer.survey(), writer);
   diameterChecks(summary.tools, writer);
+  rackAgainstFileCheck(summary.tools, writer);
 }
 
 void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
@@ -322,6 +326,7 @@ void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
     sizeCheck(writer.survey(), writer);
   }
   diameterChecks(summary.tools, writer);
+  rackAgainstFileCheck(summary.tools, writer);
 }
 
 }  // namespace app::excellon

@@ -57,6 +57,9 @@ class HoleSurvey {
     extend(values[3], values[4]);
   }
 
+  // A point a milled path reaches.
+  void reach(float x, float y) { extend(x, y); }
+
   // The larger side of the box around every hit, in millimetres; 0 without a hit.
   double extent() const;
   // The hits at different places seen among the surveyed holes, counted up to 3.

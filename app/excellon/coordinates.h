@@ -1,7 +1,7 @@
 // The coordinate state machine of the modern reading: the body's lines in order, with the
 // format as the file states it so far, absolute or incremental coordinates, the offset, repeats,
 // drilling or routing and the tool down or up; each hole, slot and tool change handed to the
-// writer. The commonest line, a plain hole, is read in place.
+// writer; routed arcs as curved wires. The commonest line, a plain hole, is read in place.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/excellon/arcs.h"
 #include "app/excellon/capture.h"
 #include "app/excellon/evidence.h"
 #include "app/excellon/format.h"
@@ -26,11 +27,6 @@ namespace app::excellon {
 
 // How often the reading looks for an interruption from outside, in lines.
 constexpr std::uint64_t interruptPollLines = 1024;
-
-struct Point {
-  double x = 0;
-  double y = 0;
-};
 
 class CoordinateMachine {
  public:
@@ -52,8 +48,8 @@ class CoordinateMachine {
   Units grid() const { return grid_; }
   // What the checks and the table of tools look at, once the file is read.
   ReadingSummary summary() {
-    return {writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
-            evidence_.widestPlain};
+    return {writer_.counts(),      format(),         said_, grid_, tools_, evidence_.shortestPlain,
+            evidence_.widestPlain, evidence_.fitting};
   }
   const Tools& tools() const { return tools_; }
   // What is done at the reading's end of a single file: the table of tools, the checks and the
@@ -95,7 +91,12 @@ class CoordinateMachine {
   void bodyLine(std::string_view squeezed, std::string_view shown);
   void carryOut(const LinePlan& plan, std::string_view shown);
   std::optional<Point> target(const Point& from, const PointWords& words, bool incremental);
-  void motion(const Point& to, std::string_view shown);
+  void motion(const Point& to, const ArcWords& arc, std::string_view shown);
+  bool arcing() const { return routing_ && (routeMotion_ == 2 || routeMotion_ == 3); }
+  void arc(const Point& from, const Point& to, const ArcWords& words, std::string_view shown);
+  std::optional<Arc> arcOf(const Point& from, const Point& to, const ArcWords& words);
+  void arcWires(const Arc& arc, const ArcWires& wires);
+  bool samePoint(const Point& a, const Point& b) const;
   void repeat(int count, const PointWords& step, std::string_view shown);
   void defineTool(int n, std::string_view diameter, std::string_view shown);
   void selectTool(int n, std::string_view shown);

@@ -313,11 +313,16 @@ void Evidence::decideDigitsByDiameters(Decision& decision) const {
   decision.origins.digits = {Origin::Kind::Line, first->line};
 }
 
+// Whether every hole looked at is written with points.
+bool Evidence::onlyPoints() const {
+  return std::none_of(holes_.begin(), holes_.end(),
+                      [&](const Hole& hole) { return usable(hole, false); }) &&
+         !holes_.empty();
+}
+
 void Evidence::decideByGeometry(const ExcellonFormat& option, const ExcellonFormat& known,
                                 const ToolTable& rack, Decision& decision) const {
-  const bool points = std::none_of(holes_.begin(), holes_.end(),
-                                   [&](const Hole& hole) { return usable(hole, false); }) &&
-                      !holes_.empty();
+  const bool points = onlyPoints();
   // Without numbers shorter than the widest the zero form changes nothing.
   const bool shortNumbers =
       std::any_of(byCount_.begin() + 1, byCount_.begin() + std::max(widest_, 1),
@@ -546,6 +551,46 @@ void Evidence::choose(const std::vector<Candidate>& candidates, const ExcellonFo
     decision.format.digits = digitsOf(first);
     decision.origins.digits = geometry;
   }
+  noteFitting(chosen, known, decision);
+}
+
+// The readings the chosen candidates give, each once, where they differ: what the check of an
+// open part names.
+void Evidence::noteFitting(const std::vector<const Candidate*>& chosen, const ExcellonFormat& known,
+                           Decision& decision) const {
+  for (const Candidate* c : chosen) {
+    const SettledFormat reading =
+        settle(known, ExcellonFormat{c->units, c->zeros, digitsOf(*c)}, decision.format);
+    const auto same = [&](const SettledFormat& other) {
+      return other.units == reading.units && other.zeros == reading.zeros &&
+             other.digits == reading.digits;
+    };
+    if (std::none_of(decision.fitting.begin(), decision.fitting.end(), same)) {
+      decision.fitting.push_back(reading);
+    }
+  }
+  if (decision.fitting.size() < 2) decision.fitting.clear();
+}
+
+Evidence::Judgement Evidence::judgeReading(const SettledFormat& reading,
+                                           const ToolTable& rack) const {
+  const bool points = onlyPoints();
+  const Layout layout = measure(reading.zeros, points);
+  int shift = 0;
+  if (!points && widest_ > 0) {
+    shift =
+        reading.zeros == Zeros::Leading ? widest_ - reading.digits.integer : reading.digits.decimal;
+  }
+  Candidate candidate{reading.zeros, reading.units, shift};
+  const ExcellonFormat option{reading.units, reading.zeros, reading.digits};
+  judge(candidate, layout, option, rack);
+  const double scale = candidate.millimetres();
+  return {candidate.plausible,
+          candidate.pitched,
+          candidate.crowded || candidate.deeplyCrowded,
+          layout.extent * scale,
+          commonSpacing(layout, candidate, option, rack) * scale,
+          layout.x.size()};
 }
 
 }  // namespace app::excellon

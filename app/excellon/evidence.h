@@ -31,6 +31,9 @@ struct Decision {
   // count, 0 when every coordinate had a point (or there was none).
   int shortestPlain = 0;
   int widestPlain = 0;
+  // Where a part stays open: the readings that still fit the board, for the check to name
+  // («use F-INCH,TZ,2.4 or F-INCH,TZ,3.3»); empty where the board rules every reading out.
+  std::vector<SettledFormat> fitting;
 };
 
 class Evidence {
@@ -41,6 +44,20 @@ class Evidence {
   bool enough() const { return ended_ || lines_ >= evidenceLines || bytes_ >= evidenceBytes; }
   // What the file leaves open where neither `option` nor the file states it, decided.
   Decision decide(const ExcellonFormat& option, const ToolTable& rack) const;
+
+  // The narrow entry for a verdict on one reading of the board (the station's, say): what the
+  // file states of its format before its first coordinates, and the board one settled reading
+  // gives, judged as the decision judges its candidates.
+  const ExcellonFormat& statedFormat() const { return file_; }
+  struct Judgement {
+    bool plausible = false;  // board size and diameters in range
+    bool pitched = false;    // its commonest row spacing a pin pitch
+    bool crowded = false;    // most holes overlap or touch their nearest
+    double extent = 0;       // the board's larger side, mm
+    double spacing = 0;      // the commonest row spacing, mm; 0 where none stands out
+    std::size_t holes = 0;   // the holes looked at
+  };
+  Judgement judgeReading(const SettledFormat& reading, const ToolTable& rack) const;
 
   // A coordinate word as written: its digits, their count, its sign, whether it had a point.
   struct Number {
@@ -76,6 +93,7 @@ class Evidence {
   bool usable(const Hole& hole, bool points) const;
   void decideZeros(Decision& decision) const;
   void decideDigitsByDiameters(Decision& decision) const;
+  bool onlyPoints() const;
   void decideByGeometry(const ExcellonFormat& option, const ExcellonFormat& known,
                         const ToolTable& rack, Decision& decision) const;
   Layout measure(Zeros zeros, bool points) const;
@@ -96,6 +114,8 @@ class Evidence {
   DigitCounts digitsOf(const Candidate& candidate) const;
   void choose(const std::vector<Candidate>& candidates, const ExcellonFormat& known, bool points,
               bool zerosOpen, Decision& decision) const;
+  void noteFitting(const std::vector<const Candidate*>& chosen, const ExcellonFormat& known,
+                   Decision& decision) const;
 
   bool ended_ = false;
   std::size_t lines_ = 0;

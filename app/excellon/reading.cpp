@@ -81,6 +81,7 @@ void ModernReading::stationFile(std::string_view drillName) {
   ++files_;
   if (impl_->capture != nullptr) {
     impl_->capture->files.push_back({std::string(drillName), "station", {}, {}, {}, {}, {}});
+    impl_->capture->startFile(ownName(drillName));
   }
 }
 
@@ -105,6 +106,7 @@ void ModernReading::read(excellon::LineReader& lines, const excellon::Opening& o
   if (impl_->grid) reader->keepGrid(*impl_->grid);
   if (impl_->capture != nullptr) {
     impl_->capture->files.push_back({std::string(drillName), "modern", {}, {}, {}, {}, {}});
+    impl_->capture->startFile(ownName(drillName));
     reader->keep(*impl_->capture);
   }
   std::string_view first = opening.have ? opening.first : std::string_view();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/excellon/format.h"
 
@@ -10,10 +12,14 @@ namespace app {
 struct ReadingCounts {
   std::uint64_t holes = 0;
   std::uint64_t slots = 0;
-  // Lines with coordinates or a slot that could not be converted (arcs, unreadable numbers).
+  std::uint64_t arcs = 0;  // of the slots, those routed as arcs
+  // Lines with coordinates or a slot that could not be converted (arcs that cannot be drawn,
+  // unreadable numbers).
   std::uint64_t skippedLines = 0;
   // Checks of what was read that failed: the script needs a look.
   std::uint64_t checksFailed = 0;
+  // Their lines as the console shows them, for standard error once the program has ended.
+  std::vector<std::string> checkLines{};
   bool stationFormat = false;  // the file went to the station's translation; nothing counted
 };
 
@@ -32,6 +38,8 @@ struct ReadingSummary {
   // shortest and the widest; 0 when they all had a point.
   int shortestPlain = 0;
   int widestPlain = 0;
+  // The readings that fit the board where a part stays open (two or more), else empty.
+  std::vector<SettledFormat> fitting{};
 };
 
 }  // namespace excellon

@@ -34,6 +34,7 @@ void Writer::toolChange(int n, double width) {
   if (deferred_ != nullptr) {
     Held held{Held::Kind::Tool, n, {}};
     held.values[0] = single;
+    if (capture_ != nullptr) held.values[1] = capture_->model.file;
     held_.push_back(held);
     return;
   }
@@ -97,6 +98,70 @@ void Writer::holdWire(double width, double x1, double y1, double x2, double y2) 
   context_.traceWait();
 }
 
+void Writer::keepArc(const float* values, int wires, double sweep) {
+  if (!capture_->keepHits) return;
+  const double mm = millimetres();
+  const std::uint32_t tool = keptTool();
+  for (int k = 0; k < wires; ++k) {
+    const float* const from = values + 1 + 2 * k;
+    capture_->model.arcs.push_back(
+        {static_cast<float>(from[0] * mm), static_cast<float>(from[1] * mm),
+         static_cast<float>(from[2] * mm), static_cast<float>(from[3] * mm),
+         static_cast<float>(sweep), tool});
+  }
+  ++capture_->model.tools[tool].slots;
+}
+
+void Writer::holdArc(const double* values, int wires, double sweep) {
+  HeldArc arc{{}, wires, sweep};
+  for (int i = 0; i < 1 + 2 * (wires + 1); ++i) arc.values[i] = values[i];
+  held_.push_back({Held::Kind::Arc, static_cast<int>(heldArcs_.size()), {}});
+  heldArcs_.push_back(arc);
+  for (int k = 0; k < wires; ++k) {
+    const float piece[] = {static_cast<float>(values[0]), static_cast<float>(values[1 + 2 * k]),
+                           static_cast<float>(values[2 + 2 * k]),
+                           static_cast<float>(values[3 + 2 * k]),
+                           static_cast<float>(values[4 + 2 * k])};
+    survey_.slot(piece);
+  }
+  ++counts_.slots;
+  ++counts_.arcs;
+}
+
+// A held arc moved by the shift: false when a point of it does not show in its field.
+bool Writer::placedArcInField(const HeldArc& arc, float* written) const {
+  const placement::Point shift = capture_->shift;
+  written[0] = static_cast<float>(arc.values[0]);
+  for (int i = 1; i < 1 + 2 * (arc.wires + 1); ++i) {
+    written[i] = static_cast<float>(arc.values[i] + (i % 2 == 1 ? shift.x : shift.y));
+    if (!fitsCoordinateField(written[i])) return false;
+  }
+  return true;
+}
+
+void Writer::releaseArc(const HeldArc& arc) {
+  float written[7];
+  if (!placedArcInField(arc, written)) {
+    ++counts_.skippedLines;
+    consoleLine(">arc beyond the script's field<?");
+    --counts_.slots;
+    --counts_.arcs;
+    return;
+  }
+  const std::string turn = sweepText(arc.sweep);
+  if (turn.empty()) {
+    keepWire(written);
+    script_.wire(written);
+    return;
+  }
+  keepArc(written, arc.wires, arc.sweep);
+  for (int k = 0; k < arc.wires; ++k) {
+    const float* const from = written + 1 + 2 * k;
+    const float piece[] = {written[0], from[0], from[1], from[2], from[3]};
+    script_.curvedWire(piece, turn);
+  }
+}
+
 void Writer::fromLine(const Text& drillName) {
   if (deferred_ == nullptr) return script_.fromLine(drillName);
   held_.push_back({Held::Kind::From, static_cast<int>(heldNames_.size()), {}});
@@ -128,6 +193,14 @@ void Writer::release() {
       extent.point({h.values[1], h.values[2]});
       extent.point({h.values[3], h.values[4]});
     }
+    if (h.kind == Held::Kind::Arc) {
+      // Each wire with its bulge.
+      const HeldArc& arc = heldArcs_[static_cast<std::size_t>(h.tool)];
+      for (int k = 0; k < arc.wires; ++k) {
+        const double* const from = arc.values + 1 + 2 * k;
+        extent.arc({{from[0], from[1]}, {from[2], from[3]}, arc.sweep});
+      }
+    }
   }
   deferred_->zeroAt(extent);
   capture_->shift = deferred_->shift();
@@ -146,11 +219,15 @@ void Writer::release() {
         continue;
       case Held::Kind::Tool:
         if (capture_->keepHits) {
+          capture_->model.file = static_cast<std::uint32_t>(h.values[1]);
           keptTool_ = capture_->model.tool(h.tool, h.values[0] * millimetres());
           haveKeptTool_ = true;
         }
         script_.toolChange(static_cast<std::int16_t>(h.tool), static_cast<float>(h.values[0]),
                            false);
+        continue;
+      case Held::Kind::Arc:
+        releaseArc(heldArcs_[static_cast<std::size_t>(h.tool)]);
         continue;
       case Held::Kind::Hole:
       case Held::Kind::Wire:
@@ -176,6 +253,7 @@ void Writer::release() {
   }
   held_ = {};
   heldNames_ = {};
+  heldArcs_ = {};
 }
 
 void Writer::afterChecks() {
@@ -209,6 +287,25 @@ void Writer::wire(const float* values) {
   if (trace_) script_.echoWire(values);
   ++counts_.slots;
   context_.traceWait();
+}
+
+void Writer::arc(const float* values, int wires, double sweep) {
+  const std::string turn = sweepText(sweep);
+  if (turn.empty()) {
+    wire(values);
+  } else {
+    if (capture_ != nullptr) keepArc(values, wires, sweep);
+    for (int k = 0; k < wires; ++k) {
+      const float* const from = values + 1 + 2 * k;
+      const float piece[] = {values[0], from[0], from[1], from[2], from[3]};
+      survey_.slot(piece);
+      script_.curvedWire(piece, turn);
+      if (trace_) script_.echoCurvedWire(piece, turn);
+      context_.traceWait();
+    }
+    ++counts_.slots;
+  }
+  ++counts_.arcs;
 }
 
 void Writer::notUnderstood(std::string_view shown) {
@@ -253,6 +350,9 @@ void Writer::countLine(std::size_t files) {
   const std::uint64_t skippedLines = counts_.skippedLines;
   std::string count = std::to_string(holes) + (holes == 1 ? " hole, " : " holes, ") +
                       std::to_string(slots) + (slots == 1 ? " slot" : " slots");
+  if (counts_.arcs > 0) {
+    count += " (" + std::to_string(counts_.arcs) + (counts_.arcs == 1 ? " arc)" : " arcs)");
+  }
   if (files > 1) count += " in " + std::to_string(files) + " files";
   if (skippedLines > 0) {
     count += ", " + std::to_string(skippedLines) +

@@ -56,6 +56,11 @@ class Writer {
   }
   // A slot milled: a wire of width, from x, y to x, y on the milling layer, counted.
   void wire(const float* values);
+  // An arc milled as `wires` curved wires of `sweep` degrees each: width, then the points
+  // from, (middle,) to; counted as one slot. A sweep that rounds to 0 is a straight wire.
+  void arc(const float* values, int wires, double sweep);
+  // A point an arc reaches between its ends, for the checks.
+  void reach(const float* at) { survey_.reach(at[0], at[1]); }
 
   // What the placement words, the picture and the summary ask to be kept, from here on.
   void keep(Capture& capture) { capture_ = &capture; }
@@ -70,6 +75,8 @@ class Writer {
   // Held for O-ZERO, as the transform orients them: a hole; a wire of width, from, to.
   void hold(double x, double y);
   void holdWire(double width, double x1, double y1, double x2, double y2);
+  // An arc of `wires` wires of `sweep` each: width, then the points from, (middle,) to.
+  void holdArc(const double* values, int wires, double sweep);
   // «Text 'from …» of a later drill file, held in its place where lines are held.
   void fromLine(const textio::Text& drillName);
   // The lines held go out shifted, with the placement said; a point the shift puts beyond the
@@ -86,11 +93,12 @@ class Writer {
   void lineTooLong();
   // «>line 17: G02X…<?»: a line with coordinates that is not converted, counted.
   void skipped(std::uint64_t lineNumber, std::string_view shown);
-  // A failed check of the reading: its line, and the script needs a look.
-  void needsLook(std::string_view line) {
+  // A failed check of the reading: its line, and the script needs a look. Standard error gets
+  // `fuller` where it is given (a line that need not keep within the console's width).
+  void needsLook(std::string_view line, std::string_view fuller = {}) {
     consoleLine(line);
     ++counts_.checksFailed;
-    if (capture_ != nullptr) capture_->checks.emplace_back(line);
+    counts_.checkLines.emplace_back(fuller.empty() ? line : fuller);
   }
   // «12 holes, 1 slot», and the lines skipped where there are any; «… in 2 files» for several.
   void countLine(std::size_t files = 1);
@@ -106,14 +114,22 @@ class Writer {
   double millimetres() const { return grid_ == Units::Inch ? MillimetresPerInch : 1.0; }
 
   // A line held for O-ZERO: a format (its grid), a tool change (its width), a hole (x y), a
-  // wire (all five) or a «Text 'from» line.
+  // wire (all five), a «Text 'from» line (its index) or an arc (its index).
   struct Held {
-    enum class Kind : std::uint8_t { Format, Tool, Hole, Wire, From };
+    enum class Kind : std::uint8_t { Format, Tool, Hole, Wire, From, Arc };
     Kind kind = Kind::Hole;
     int tool = 0;
     double values[5] = {};
   };
   bool placedInField(const Held& held, float* written) const;
+  struct HeldArc {
+    double values[7];
+    int wires = 1;
+    double sweep = 0;
+  };
+  bool placedArcInField(const HeldArc& arc, float* written) const;
+  void releaseArc(const HeldArc& arc);
+  void keepArc(const float* values, int wires, double sweep);
 
   ScriptWriter& script_;
   const ReadingContext& context_;
@@ -129,6 +145,7 @@ class Writer {
   bool placementSaid_ = false;
   std::vector<Held> held_;
   std::vector<textio::Text> heldNames_;  // of the «Text 'from» lines held
+  std::vector<HeldArc> heldArcs_;
   Units grid_ = Units::Inch;
   std::uint32_t keptTool_ = 0;
   bool haveKeptTool_ = false;

@@ -186,12 +186,13 @@ const std::string ToolHead = "Tool   diameter mm  from   file's own    holes   s
 
 TEST(ToolTable, DiametersSourcesAndPlatingComments) {
   const Reading reading = readDrill(
-      "M48\nMETRIC\n;TYPE=PLATED\nT1C0.3\nT2C1.0\n;TYPE=NON_PLATED\nT3C3.2\n%\nT1\nX10.0Y10.0\nT2\n"
+      "M48\nMETRIC\n;TYPE=PLATED\nT1C0.75\nT2C1.0\n;TYPE=NON_PLATED\nT3C3.2\n%\nT1\nX10.0Y10."
+      "0\nT2\n"
       "X20.0Y10.0\nX20.0Y15.0G85X25.0Y15.0\nT3\nX0.0Y0.0\nX50.0Y0.0\nM30\n");
   EXPECT_EQ(reading.exitStatus, 0);
   EXPECT_EQ(toolLines(reading.console),
             ToolHead +
-                "T01         0.8000  rack       0.3000        1       0  plated\n"
+                "T01         0.8000  rack       0.7500        1       0  plated\n"
                 "T02         1.0000  rack                     1       1  plated\n"
                 "T03         3.2000  file                     2       0  "
                 "non-plated\n"
@@ -234,6 +235,7 @@ TEST(ToolTable, WritersCommentsAndTheirQuantities) {
                 "T03         1.2000  file                     2       0  "
                 "non-plated\n"
                 "T01: 12 hits in the file's comment, 3 read\n"
+                "Check: T01 rack 0.8 mm, file 0.2032 mm - is the rack meant for this board?\n"
                 "5 holes, 0 slots\n");
   EXPECT_NE(reading.script.find("Change Dril  0.0472;"), std::string::npos) << reading.script;
 }

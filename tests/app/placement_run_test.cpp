@@ -35,7 +35,7 @@ std::string scriptOf(std::string_view drillName, std::string_view placementText,
 std::string metricBody(std::string_view h1, std::string_view h2, std::string_view wire) {
   return "Change Dril  0.8000;\r\nHole (" + std::string(h1) +
          ");\r\nChange Dril  1.0000;\r\nHole (" + std::string(h2) +
-         ");\r\nLayer 46;\r\nWire  1.0000 (" + std::string(wire) + ");\r\n";
+         ");\r\nLayer 46;\r\nSET WIRE_BEND 2;\r\nWire  1.0000 (" + std::string(wire) + ");\r\n";
 }
 
 support::ProgramRun convert(ProgramHarness& h, std::string_view board, const std::string& words) {
@@ -397,7 +397,8 @@ TEST(PlacementRun, SeveralFilesInOneScript) {
       "Text 'Placement: shift -1.0000 10.0000 mm\r\n\r\nGrid mm;\r\n"
       "Change Dril  0.8000;\r\nHole (   0.0000   12.0000);\r\n"
       "Change Dril  1.0000;\r\nHole (   2.0000    6.0000);\r\n"
-      "Layer 46;\r\nWire  1.0000 (   0.0000   11.0000) (   1.0000   11.0000);\r\n"
+      "Layer 46;\r\nSET WIRE_BEND 2;\r\nWire  1.0000 (   0.0000   11.0000) (   1.0000   "
+      "11.0000);\r\n"
       "Text 'from BOARD-NPTH.DRL\r\nText 'EXCELLON format\r\n\r\n"
       "Change Dril  3.0000;\r\nHole (  19.0000    0.0000);\r\n;\r\n";
   EXPECT_NE(script.find(expected), std::string::npos) << script;
@@ -437,6 +438,58 @@ TEST(SummaryRun, AStationFileBesideAModernOne) {
   EXPECT_EQ(j["tools"].back()["holes"], 1);
   EXPECT_EQ(j["counts"]["holes"], 3);
   EXPECT_EQ(j["extent"]["minY"], -4.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A hole at (2 3) and a routed half circle from (0 0) to (10 0) counterclockwise about (5 0):
+// it bulges down to (5 -5), below every point written.
+constexpr std::string_view ArcBoard =
+    "M48\r\nMETRIC,TZ,000.000\r\nT01C1.0\r\n%\r\nT01\r\nX2000Y3000\r\nG00X0Y0\r\nM15\r\n"
+    "G03X10000Y0I5000J0\r\nM16\r\nM30\r\n";
+
+// A mirror reverses the arc; O-ZERO counts its bulge.
+TEST(PlacementRun, ArcsMirroredAndZeroedWithTheirBulge) {
+  struct Row {
+    const char* words;
+    const char* said;
+    const char* hole;
+    const char* wire;
+  };
+  const Row rows[] = {
+      {"m-x", "Placement: mirror X", "  -2.0000    3.0000",
+       "   0.0000    0.0000) -180.0000 ( -10.0000    0.0000"},
+      {"o-zero", "Placement: shift 0.0000 5.0000 mm", "   2.0000    8.0000",
+       "   0.0000    5.0000) +180.0000 (  10.0000    5.0000"},
+      {"m-x o-zero", "Placement: mirror X, shift 10.0000 5.0000 mm", "   8.0000    8.0000",
+       "  10.0000    5.0000) -180.0000 (   0.0000    5.0000"},
+      {"m-x m-y", "Placement: mirror X, mirror Y", "  -2.0000   -3.0000",
+       "   0.0000    0.0000) +180.0000 ( -10.0000    0.0000"},
+  };
+  for (const Row& row : rows) {
+    ProgramHarness h;
+    const support::ProgramRun run = convert(h, ArcBoard, std::string(row.words) + " j-");
+    EXPECT_EQ(run.exitStatus, 0) << row.words << "\n" << run.output;
+    const std::string script = h.readFile("BOARD.SCR");
+    EXPECT_NE(script.find("Text '" + std::string(row.said) + "\r\n"), std::string::npos)
+        << row.words << "\n"
+        << script;
+    EXPECT_NE(script.find("Hole (" + std::string(row.hole) + ");"), std::string::npos)
+        << row.words << "\n"
+        << script;
+    EXPECT_NE(script.find("Wire  0.8000 ROUND (" + std::string(row.wire) + ");"), std::string::npos)
+        << row.words << "\n"
+        << script;
+    const nlohmann::json j = summaryOf(h);
+    EXPECT_EQ(j["counts"]["arcs"], 1) << row.words;
+  }
+  ProgramHarness h;
+  convert(h, ArcBoard, "o-zero j-");
+  // The extent holds the bulge, at 0.
+  EXPECT_EQ(summaryOf(h)["extent"]["minY"], 0.0);
+  EXPECT_EQ(summaryOf(h)["extent"]["maxY"], 8.0);
 }
 
 }  // namespace
