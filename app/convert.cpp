@@ -387,13 +387,20 @@ bool readDrillInto(textio::InputSource& drill, ScriptWriter& script, const Readi
     // byte order mark), with byte 26 as it sees it; they convert as without the option.
     excellon::ReplaySource replay(lines.recorded(), drill);
     textio::InputSource again(replay, textio::FileBlockSize, lines.sourceEndsAtByte26());
-    // The placement words are not applied to the station's formats; the picture and the
-    // summary see what its translation writes.
+    // The placement words are not applied to the station's formats, which convert as without
+    // the option: said, and the script needs a look. The picture and the summary see what its
+    // translation writes.
     modern.stationFile(drillName);
     excellon::Capture* const capture = modern.capture();
     if (capture != nullptr) capture->stationLines = true;
     translateDrill(again, script, context, rack);
-    if (capture != nullptr) capture->stationLines = false;
+    if (capture != nullptr) {
+      capture->stationLines = false;
+      if (capture->placement.moves()) {
+        context.consoleLine("Placement: not applied to a station's file - its script as read");
+        capture->unplaced = true;
+      }
+    }
     return true;
   }
   modern.read(lines, opening, drillName);
@@ -427,8 +434,9 @@ int askNamesAndConvert(Session& session) {
     extras->summaryName = summaryName;
   }
   Extras* const kept = extras ? &*extras : nullptr;
-  const int status = drillNames.size() == 1 ? writeScript(session, kept)
-                                            : writeBoardScript(session, drillNames, kept);
+  int status = drillNames.size() == 1 ? writeScript(session, kept)
+                                      : writeBoardScript(session, drillNames, kept);
+  if (extras && extras->capture.unplaced) status = textio::ExitNeedsLook;
 
   showScriptName(session);
   if (extras) writeExtras(session, *extras, status);

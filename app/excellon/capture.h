@@ -31,6 +31,7 @@ struct Capture {
   std::uint64_t beyondField = 0;  // points the placement put beyond the script's field
   // While a station-form file is translated: its script lines are seen for the board.
   bool stationLines = false;
+  bool unplaced = false;  // a station-form file was left where the placement would move it
   std::uint64_t stationHoles = 0;
 
   // A drill file begins: its tools are its own in the picture, named by its own name there.

@@ -493,3 +493,26 @@ TEST(PlacementRun, ArcsMirroredAndZeroedWithTheirBulge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The station's formats convert as without the option: a placement is not applied to them,
+// which is said, and the script needs a look.
+TEST(PlacementRun, AStationFileIsNotPlaced) {
+  constexpr std::string_view Station = "%%1000\r\nT01\r\nX100Y200\r\nM30\r\n";
+  ProgramHarness plain;
+  plain.writeFile("RACK.DRL", fx::Rack);
+  plain.writeFile("SM.DRL", Station);
+  EXPECT_EQ(plain.run({.commandLine = "f-auto r-rack.drl d-sm.drl"}).exitStatus, 0);
+  ProgramHarness h;
+  h.writeFile("RACK.DRL", fx::Rack);
+  h.writeFile("SM.DRL", Station);
+  const support::ProgramRun run = h.run({.commandLine = "f-auto r-rack.drl d-sm.drl m-x j-"});
+  EXPECT_EQ(run.exitStatus, 2) << run.output;
+  EXPECT_EQ(run.count("Placement: not applied to a station's file - its script as read\r\n"), 1)
+      << run.output;
+  EXPECT_EQ(h.readFile("SM.SCR"), plain.readFile("SM.SCR"));
+  EXPECT_EQ(summaryOf(h, "SM.JSON")["status"], 2);
+}
+
+}  // namespace
