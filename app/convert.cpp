@@ -150,12 +150,23 @@ std::int16_t drillChannel(std::size_t index) {
   return index == 0 ? ReadChannel : static_cast<std::int16_t>(ScriptChannel + index);
 }
 
-// The script's closing lines, once the body is written.
-void closeScript(Session& session, ScriptWriter& script) {
+void writeExtras(Session& session, const Extras& extras, int status);
+
+// The script's closing lines, once the body is written. The picture and the summary are written
+// while the script is still open, so that neither can take its place by any spelling of its
+// name, and put in place only once the script is.
+void closeScript(Session& session, ScriptWriter& script, const Extras* extras, int status) {
   session.printer.endStatement();
   textio::checkInterruption(session.console, session.keys);
   script.closingLines();
+  if (extras != nullptr) writeExtras(session, *extras, status);
   session.channels.closeChannels({ScriptChannel});
+  session.channels.closeChannels({PictureChannel, SummaryChannel});
+}
+
+// A station-form file left where the placement would move it makes the script need a look.
+int withExtras(int status, const Extras* extras) {
+  return extras != nullptr && extras->capture.unplaced ? textio::ExitNeedsLook : status;
 }
 
 // Header, body and trailer of the script; the script channel is closed at the end. Returns the
@@ -171,8 +182,9 @@ int writeScript(Session& session, Extras* extras) {
                 &state.failureNotice, extras != nullptr ? &extras->capture : nullptr);
   if (state.excellonFormat) state.endNotice = readingNotice(state.drillName, reading.counts);
   if (extras != nullptr) extras->counts = reading.counts;
-  const int status = state.excellonFormat ? reading.status : stationStatus(state, reading);
-  closeScript(session, script);
+  const int status =
+      withExtras(state.excellonFormat ? reading.status : stationStatus(state, reading), extras);
+  closeScript(session, script, extras, status);
   return status;
 }
 
@@ -196,8 +208,10 @@ int writeBoardScript(Session& session, const std::vector<Text>& drillNames, Extr
   // The checks look at the whole board: its lines are said after the first drill file's name.
   state.endNotice = readingNotice(drillNames.front(), counts);
   if (extras != nullptr) extras->counts = counts;
-  closeScript(session, script);
-  return needsLook(counts) ? textio::ExitNeedsLook : textio::ExitFinished;
+  const int status =
+      withExtras(needsLook(counts) ? textio::ExitNeedsLook : textio::ExitFinished, extras);
+  closeScript(session, script, extras, status);
+  return status;
 }
 
 // The drill files of the conversion: with "F-" every "D-" word's, else (and after a name was
@@ -304,28 +318,30 @@ summary::Summary summaryOf(const RunState& state, const Extras& extras, int stat
   return s;
 }
 
-// The picture and the summary, each written whole beside the script once the script is, with
-// a console line naming it.
-
+// The picture and the summary, each written whole beside the script (closed by closeScript).
 void writeExtras(Session& session, const Extras& extras, int status) {
   RunState& state = session.runState;
   if (!extras.pictureName.empty()) {
-    const Text& name = extras.pictureName;
-    state.currentFile = name;
-    session.channels.openChannel(name, PictureChannel, ChannelMode::Write);
+    state.currentFile = extras.pictureName;
+    session.channels.openChannel(extras.pictureName, PictureChannel, ChannelMode::Write);
     picture::writePicture(extras.capture.model,
                           session.channels.selectOutputChannel(PictureChannel));
-    session.channels.closeChannels({PictureChannel});
-    printLine(session, textio::concat("Picture: ", name));
   }
   if (!extras.summaryName.empty()) {
-    const Text& name = extras.summaryName;
-    state.currentFile = name;
+    state.currentFile = extras.summaryName;
     const std::string json = summary::summaryJson(summaryOf(state, extras, status));
-    session.channels.openChannel(name, SummaryChannel, ChannelMode::Write);
+    session.channels.openChannel(extras.summaryName, SummaryChannel, ChannelMode::Write);
     session.channels.selectOutputChannel(SummaryChannel).writeBytes(json);
-    session.channels.closeChannels({SummaryChannel});
-    printLine(session, textio::concat("Summary: ", name));
+  }
+}
+
+// One console line naming each file written beside the script.
+void sayExtras(Session& session, const Extras& extras) {
+  if (!extras.pictureName.empty()) {
+    printLine(session, textio::concat("Picture: ", extras.pictureName));
+  }
+  if (!extras.summaryName.empty()) {
+    printLine(session, textio::concat("Summary: ", extras.summaryName));
   }
 }
 
@@ -434,12 +450,11 @@ int askNamesAndConvert(Session& session) {
     extras->summaryName = summaryName;
   }
   Extras* const kept = extras ? &*extras : nullptr;
-  int status = drillNames.size() == 1 ? writeScript(session, kept)
-                                      : writeBoardScript(session, drillNames, kept);
-  if (extras && extras->capture.unplaced) status = textio::ExitNeedsLook;
+  const int status = drillNames.size() == 1 ? writeScript(session, kept)
+                                            : writeBoardScript(session, drillNames, kept);
 
   showScriptName(session);
-  if (extras) writeExtras(session, *extras, status);
+  if (extras) sayExtras(session, *extras);
   for (std::size_t i = 1; i < drillNames.size(); ++i) {
     session.channels.closeChannels({drillChannel(i)});
   }

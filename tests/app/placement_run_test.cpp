@@ -357,8 +357,8 @@ namespace {
 // A picture or summary named like the script, the drill file, the rack or the other is refused
 // before anything is written: none replaces another.
 TEST(PlacementRun, ExtrasNeverReplaceAnotherFile) {
-  for (const char* words :
-       {"p-board.scr", "j-board.drl", "p-rack.drl", "p-same.out j-same.out", "p-Board.Scr"}) {
+  for (const char* words : {"p-board.scr", "j-board.drl", "p-rack.drl", "p-same.out j-same.out",
+                            "p-Board.Scr", "p-./board.scr", "j-./rack.drl"}) {
     ProgramHarness h;
     h.writeFile("BOARD.SCR", "old script\r\n");
     const support::ProgramRun run = convert(h, MetricBoard, words);
