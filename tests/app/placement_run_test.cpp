@@ -516,3 +516,57 @@ TEST(PlacementRun, AStationFileIsNotPlaced) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the picture and the summary, every call of the host's files failing in turn, for good:
+// the picture and the summary never stand without the new script, each file is whole or not
+// there (the one that failed keeps what was there before), and nothing is left behind.
+TEST(PlacementRun, AFailingFileCallNeverLeavesAnExtraWithoutItsScript) {
+  int calls = 0;
+  {
+    ProgramHarness h;
+    support::TrackingFiles count;
+    h.writeFile("RACK.DRL", fx::Rack);
+    h.writeFile("BOARD.DRL", MetricBoard);
+    ASSERT_EQ(
+        h.run({.commandLine = "f-auto r-rack.drl d-board.drl p- j-", .files = &count}).exitStatus,
+        0);
+    calls = static_cast<int>(count.log().size());
+  }
+  ASSERT_GT(calls, 5);
+  for (int nth = 1; nth <= calls; ++nth) {
+    ProgramHarness h;
+    support::FaultyFiles files;
+    files.failNthOfAny(nth, host::FileError::DiskFull, support::FaultMode::Persistent);
+    h.writeFile("RACK.DRL", fx::Rack);
+    h.writeFile("BOARD.DRL", MetricBoard);
+    h.writeFile("BOARD.SCR", "old\r\n");
+    const support::ProgramRun run =
+        h.run({.commandLine = "f-auto r-rack.drl d-board.drl p- j-", .files = &files});
+    const std::vector<std::string> names = h.files();
+    if (run.exitStatus == 0) {
+      EXPECT_EQ(names, (std::vector<std::string>{"BOARD.DRL", "BOARD.JSON", "BOARD.SCR",
+                                                 "BOARD.SVG", "RACK.DRL"}))
+          << "call " << nth;
+      continue;
+    }
+    const bool oldScript = h.readFile("BOARD.SCR") == "old\r\n";
+    const bool picture = h.exists("BOARD.SVG");
+    const bool summary = h.exists("BOARD.JSON");
+    EXPECT_TRUE(oldScript || h.readFile("BOARD.SCR").ends_with("WINDOW FIT;\r\n")) << nth;
+    if (oldScript) {
+      EXPECT_FALSE(picture || summary) << "call " << nth << "\n" << run.output;
+    }
+    if (picture) {
+      EXPECT_TRUE(h.readFile("BOARD.SVG").ends_with("</svg>\n")) << nth;
+    }
+    if (summary) {
+      EXPECT_TRUE(nlohmann::json::accept(h.readFile("BOARD.JSON"))) << nth;
+    }
+    EXPECT_EQ(names.size(), 3u + (picture ? 1 : 0) + (summary ? 1 : 0))
+        << "call " << nth << ": something left behind";
+  }
+}
+
+}  // namespace
