@@ -6,10 +6,14 @@
 // one script as the program reads several "D-" files. A RuntimeError is a fine outcome;
 // anything else escaping, a crash, a script line of a kind the reading never writes, a curved
 // wire turning more than half a circle, counts that differ from the lines written, or a
-// summary that is no JSON is a fault.
+// summary that is no JSON is a fault. A single
+// drill file is read twice more into a script that offers room for lines in place, with runs of
+// hole lines laid out from their digits and line by line from binary32 numbers: the two
+// scripts, counts and failures must be the same.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,15 +117,57 @@ class CheckingSink : public textio::OutputSink {
   bool bend_ = false;
 };
 
-class CountingSink : public textio::OutputSink {
+// Records the script's bytes; offers a small block for lines laid out in place.
+class RecordingSink : public textio::OutputSink {
  public:
-  void writeChar(std::uint8_t) override { ++bytes; }
-  void writeBytes(std::string_view text) override { bytes += text.size(); }
-  int column() const override { return 0; }
+  void writeChar(std::uint8_t byte) override {
+    bytes.push_back(static_cast<char>(byte));
+    column_ = byte == 13 ? 0 : column_ + (byte >= 32 ? 1 : 0);
+  }
+  int column() const override { return column_ & 0xFF; }
   int width() const override { return 0; }
-  void lineEnd() override { bytes += 2; }
-  std::uint64_t bytes = 0;
+  void lineEnd() override {
+    bytes += "\r\n";
+    column_ = 0;
+  }
+  std::span<char> lineRoom() override { return room_; }
+  void placed(std::size_t size) override {
+    bytes.append(room_, size);
+    if (size > 0) column_ = 0;
+  }
+
+  std::string bytes;
+
+ private:
+  int column_ = 0;
+  char room_[97] = {};
 };
+
+struct Outcome {
+  std::string script;
+  app::ReadingCounts counts;
+  int failure = 0;
+};
+
+// One more reading of the drill file, with the rack read already; a small block, so that runs
+// of hole lines fill it now and then.
+Outcome readAgain(std::string_view drillBytes, const app::RunState& runState,
+                  const app::ToolTable& tools, bool runs) {
+  support::QuietConsole quiet({.inputStream = true});
+  support::SameKey keys({host::KeyName::Byte, 13});
+  RecordingSink script;
+  Outcome outcome;
+  try {
+    textio::MemorySource drillFile(drillBytes);
+    textio::InputSource drill(drillFile);
+    outcome.counts = support::readDrillFile(drill, script, quiet.console, quiet.printer, keys,
+                                            runState, tools, runs);
+  } catch (const textio::RuntimeError& error) {
+    outcome.failure = error.code();
+  }
+  outcome.script = std::move(script.bytes);
+  return outcome;
+}
 
 // The drill part parted at byte 0 into at most `most` files, the last one taking the rest.
 std::vector<std::string_view> drillFiles(std::string_view drill, std::size_t most) {
@@ -159,11 +205,15 @@ bool readBoard(std::string_view drill, CheckingSink& sink, support::QuietConsole
   return counted;
 }
 
-// The holes as counted and written; an arc is one slot of one or two wires.
-bool countsMatch(const app::ReadingCounts& counts, const CheckingSink& script) {
-  return counts.holes == script.holes && script.wires >= counts.slots &&
-         script.wires <= counts.slots + counts.arcs && counts.arcs <= counts.slots;
-}
+class CountingSink : public textio::OutputSink {
+ public:
+  void writeChar(std::uint8_t) override { ++bytes; }
+  void writeBytes(std::string_view text) override { bytes += text.size(); }
+  int column() const override { return 0; }
+  int width() const override { return 0; }
+  void lineEnd() override { bytes += 2; }
+  std::uint64_t bytes = 0;
+};
 
 // Whatever was read, the picture goes out and the summary is JSON.
 void writeExtras(const app::excellon::Capture& capture, const app::ReadingCounts& counts) {
@@ -177,6 +227,12 @@ void writeExtras(const app::excellon::Capture& capture, const app::ReadingCounts
   s.placement = capture.placement;
   s.checks = counts.checkLines;
   if (!nlohmann::json::accept(app::summary::summaryJson(s))) std::abort();
+}
+
+// The holes as counted and written; an arc is one slot of one or two wires.
+bool countsMatch(const app::ReadingCounts& counts, const CheckingSink& script) {
+  return counts.holes == script.holes && script.wires >= counts.slots &&
+         script.wires <= counts.slots + counts.arcs && counts.arcs <= counts.slots;
 }
 
 }  // namespace
@@ -217,18 +273,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     textio::MemorySource drillFile(input.drill);
     textio::InputSource drill(drillFile);
-    app::ScriptWriter writer(script, quiet.printer);
+    if (kept != nullptr) {
+      // Placed, pictured and summarized: the script's lines and counts as ever.
+      app::ScriptWriter writer(script, quiet.printer);
+      const app::ReadingCounts counts =
+          app::readDrill(drill, writer,
+                         support::contextOf(quiet.console, quiet.printer, keys, runState),
+                         runState.excellonFormat, "BOARD.DRL", tools, nullptr, kept)
+              .counts;
+      if (!counts.stationFormat && !countsMatch(counts, script)) std::abort();
+      writeExtras(*kept, counts);
+      return 0;
+    }
     const app::ReadingCounts counts =
-        app::readDrill(drill, writer,
-                       support::contextOf(quiet.console, quiet.printer, keys, runState),
-                       runState.excellonFormat, "BOARD.DRL", tools, nullptr, kept)
-            .counts;
+        support::readDrillFile(drill, script, quiet.console, quiet.printer, keys, runState, tools);
     if (!counts.stationFormat && !countsMatch(counts, script)) {
       std::abort();
     }
-    if (kept != nullptr) writeExtras(*kept, counts);
   } catch (const textio::RuntimeError&) {
     // A failure the program reports and handles.
+  }
+  const Outcome runs = readAgain(input.drill, runState, tools, true);
+  const Outcome single = readAgain(input.drill, runState, tools, false);
+  if (runs.script != single.script || runs.failure != single.failure ||
+      runs.counts.holes != single.counts.holes || runs.counts.slots != single.counts.slots ||
+      runs.counts.skippedLines != single.counts.skippedLines) {
+    std::abort();
   }
   return 0;
 }

@@ -48,8 +48,18 @@ class CoordinateMachine {
   Units grid() const { return grid_; }
   // What the checks and the table of tools look at, once the file is read.
   ReadingSummary summary() {
-    return {writer_.counts(),      format(),         said_, grid_, tools_, evidence_.shortestPlain,
-            evidence_.widestPlain, evidence_.fitting};
+    shown_ = shownFormat();
+    const bool whole = evidence_.wholePlain;
+    return {writer_.counts(),
+            shown_,
+            said_,
+            grid_,
+            tools_,
+            whole ? 0 : numbers_.shortest(),
+            whole ? 0 : numbers_.widest(),
+            evidence_.fitting,
+            &evidence_,
+            &numbers_};
   }
   const Tools& tools() const { return tools_; }
   // What is done at the reading's end of a single file: the table of tools, the checks and the
@@ -67,8 +77,8 @@ class CoordinateMachine {
   bool lookAhead(LineReader& lines, std::string_view& first);
   void line(std::string_view text, const LineReader& lines);
   void overlongLine(std::string_view shown);
-  void comment(std::string_view text);
-  void unitsStatement(std::string_view squeezed, std::string_view shown);
+  void comment(std::string_view text, const std::optional<ExcellonFormat>& format);
+  void unitsStatement(const Statement& statement, std::string_view shown);
   void stated(const ExcellonFormat& format);
   void endOfFile();
   bool plainPoint(const char*& p, const char* end, Point& to);
@@ -82,6 +92,9 @@ class CoordinateMachine {
   }
   bool plainHole(std::string_view line);
   bool plainHoleInPlace(LineReader& lines);
+  // The lean decimal path (lean_holes.cpp).
+  bool leanDecimalLines();
+  std::size_t leanHoles(LineReader& lines);
   // Every so many lines, an interruption from outside ends the program.
   void pollInterruption() {
     if (lineNumber_ % interruptPollLines == 0 && keys_.interruptPending()) {
@@ -112,6 +125,7 @@ class CoordinateMachine {
   void start();
   FormatOrigins origins() const;
   const SettledFormat& format();
+  SettledFormat shownFormat();
   double unitFactor(Units from) const;
   void skipped(std::string_view shown) { writer_.skipped(lineNumber_, shown); }
 
@@ -149,6 +163,9 @@ class CoordinateMachine {
   std::optional<placement::Transform> transform_;
   bool placed_ = false;   // the placement moves the points
   bool holding_ = false;  // O-ZERO: the writer holds the points until the end
+  // The numbers of every coordinate read, for what the look-ahead decided to be confirmed.
+  NumberTally numbers_;
+  SettledFormat shown_;  // the format as shown, for the summary
 };
 
 }  // namespace app::excellon
