@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/convert.h"
 #include "app/excellon/capture.h"
@@ -37,8 +39,11 @@ std::string excellonFile() {
   return file + "M30\r\n";
 }
 
+// Counts the script's bytes; offers room for lines in place, as a channel's block does.
 class CountingSink : public textio::OutputSink {
  public:
+  std::span<char> lineRoom() override { return block_; }
+  void placed(std::size_t bytes) override { bytes_ += bytes; }
   void writeChar(std::uint8_t) override { ++bytes_; }
   void writeBytes(std::string_view bytes) override { bytes_ += bytes.size(); }
   int column() const override { return 0; }
@@ -48,6 +53,7 @@ class CountingSink : public textio::OutputSink {
 
  private:
   std::uint64_t bytes_ = 0;
+  std::vector<char> block_ = std::vector<char>(256 * 1024);
 };
 
 enum class Extra { None, Keep, Mirror, Zero, PictureAndSummary };

@@ -304,7 +304,7 @@ bool CoordinateMachine::plainHoleInPlace(LineReader& lines) {
   lineNumber_ = lines.number();
   pollInterruption();
   position_ = to;
-  if (holding_) {
+  if (holding_) [[unlikely]] {
     hole(to);
   } else {
     writer_.hole(written);
@@ -471,13 +471,17 @@ void CoordinateMachine::selectTool(int n, std::string_view shown) {
 }
 
 void CoordinateMachine::hole(const Point& at) {
-  if (holding_) {
-    const Point p = placed(at);
-    return writer_.hold(p.x, p.y);
+  if (holding_) [[unlikely]] {
+    return holdHole(at);
   }
   float written[2];
   holeNumbers(at, written);
   writer_.hole(written);
+}
+
+void CoordinateMachine::holdHole(const Point& at) {
+  const Point p = placed(at);
+  writer_.hold(p.x, p.y);
 }
 
 // A point with the offset and, where the words ask for it, mirrored, turned and shifted (with
@@ -492,24 +496,36 @@ Point CoordinateMachine::placed(const Point& at) const {
 
 // The numbers of the hole line of a point: with the offset and the placement, in binary32.
 void CoordinateMachine::holeNumbers(const Point& at, float* written) const {
-  if (placed_) {
-    const Point p = placed(at);
-    written[0] = static_cast<float>(p.x);
-    written[1] = static_cast<float>(p.y);
-    return;
+  if (placed_) [[unlikely]] {
+    return placedNumbers(at, written);
   }
   written[0] = static_cast<float>(at.x + offset_.x);
   written[1] = static_cast<float>(at.y + offset_.y);
 }
 
+void CoordinateMachine::placedNumbers(const Point& at, float* written) const {
+  const Point p = placed(at);
+  written[0] = static_cast<float>(p.x);
+  written[1] = static_cast<float>(p.y);
+}
+
 // Whether the hole line of a point shows both its numbers. Points held for O-ZERO are judged
 // once shifted.
 bool CoordinateMachine::fits(const Point& at) const {
-  if (holding_) return true;
+  if (placed_) [[unlikely]] {
+    return placedFits(at);
+  }
   float written[2];
   holeNumbers(at, written);
+  return fitsCoordinateField(written[0]) && fitsCoordinateField(written[1]);
+}
+
+bool CoordinateMachine::placedFits(const Point& at) const {
+  if (holding_) return true;
+  float written[2];
+  placedNumbers(at, written);
   const bool fit = fitsCoordinateField(written[0]) && fitsCoordinateField(written[1]);
-  if (!fit && placed_) ++capture_->beyondField;
+  if (!fit) ++capture_->beyondField;
   return fit;
 }
 

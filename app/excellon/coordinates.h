@@ -117,6 +117,10 @@ class CoordinateMachine {
   void hole(const Point& at);
   void holeNumbers(const Point& at, float* written) const;
   Point placed(const Point& at) const;
+  // The placement's ways, out of the common path.
+  [[gnu::noinline]] void placedNumbers(const Point& at, float* written) const;
+  [[gnu::noinline]] bool placedFits(const Point& at) const;
+  [[gnu::noinline]] void holdHole(const Point& at);
   void keepFile();
   void startPlacement();
   bool fits(const Point& at) const;

@@ -48,7 +48,9 @@ class Writer {
   void toolChange(int n, double width);
   // «Hole (  12.3450   23.4560);» of the two numbers, counted.
   void hole(const float* written) {
-    if (capture_ != nullptr) keepHole(written);
+    if (capture_ != nullptr) [[unlikely]] {
+      keepHole(written);
+    }
     script_.hole(written);
     ++counts_.holes;
     survey_.hole(written, counts_.holes);
