@@ -82,13 +82,13 @@ class ScriptWriter {
       holeByMask(written);
     }
   }
-  // The same hole, its numbers also known as their ten-thousandths (not below zero, each the
-  // whole number its binary32 rounds to there): laid out from them where it can.
-  void holeOfDigits(const float* written, const std::uint32_t* scaled) {
+  // The same hole with its fields laid out already (each what its binary32 shows): placed from
+  // them where it can.
+  void holeOfFields(const float* written, const textio::detail::NineBytes* fields) {
     if (leanHoles_) {
       const std::span<char> room = sink_.lineRoom();
       if (room.size() >= textio::MaskedLine::PlaceRoom) {
-        if (const std::size_t length = holeLine_.placeDigits(room.data(), scaled); length != 0) {
+        if (const std::size_t length = holeLine_.placeFields(room.data(), fields); length != 0) {
           sink_.placed(length);
           return;
         }

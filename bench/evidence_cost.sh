@@ -5,7 +5,7 @@
 # median wall time and the median peak resident memory of each, and their ratios; the hole
 # lines of the two scripts must be the same.
 #
-# Usage: bench/evidence_cost.sh BUILD_DIR OTHER_BUILD_DIR [ROUNDS]   (ROUNDS defaults to 7)
+# Usage: [FULL=1] bench/evidence_cost.sh BUILD_DIR OTHER_BUILD_DIR [ROUNDS]   (ROUNDS: 7)
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -27,12 +27,16 @@ cd "$work"
 printf 'T01 0.80\r\nT02 1.00\r\nT03 3.20\r\nT04 1.30\r\n' >RACK.DRL
 
 # A metric board that states its units and zero form, not its digits: F-AUTO decides them by
-# the geometry, and the whole-file counts go on for every hole after the look-ahead.
-awk -v holes=1000000 'BEGIN {
+# the geometry, and the whole file's numbers are counted as they are read. With FULL=1 every
+# number has all six digits (100 mm and more from the origin): no number ever tells the zero
+# form, and the count goes on to the last line.
+full=${FULL:-0}
+awk -v holes=1000000 -v full="$full" 'BEGIN {
   printf "M48\r\nMETRIC,TZ\r\nT01C0.80\r\nT02C1.00\r\nT03C3.20\r\nT04C1.30\r\n%%\r\n"
+  base = full ? 101600 : 2540
   for (i = 0; i < holes; i++) {
     if (i % 10000 == 0) printf "T%02d\r\n", (i / 10000) % 4 + 1
-    printf "X%dY%d\r\n", 2540 + (i % 200) * 2540, 2540 + int(i / 200) % 200 * 2540
+    printf "X%dY%d\r\n", base + (i % 200) * 2540, base + int(i / 200) % 200 * 2540
   }
   printf "M30\r\n"
 }' >M1.DRL
@@ -66,7 +70,7 @@ if ! cmp -s new.times.holes old.times.holes; then
 fi
 t_new=$(median 1 <new.times); t_old=$(median 1 <old.times)
 m_new=$(median 2 <new.times); m_old=$(median 2 <old.times)
-printf '1000000 holes, F-AUTO, %d rounds\n' "$rounds"
+printf '1000000 holes, F-AUTO, %d rounds%s\n' "$rounds" "$( ((full)) && echo ', every number of full width')"
 printf '  with the whole-file evidence  %8.4f s  %6d KB  (%s)\n' "$t_new" "$m_new" "$new"
 printf '  without                       %8.4f s  %6d KB  (%s)\n' "$t_old" "$m_old" "$old"
 awk -v a="$t_new" -v b="$t_old" -v c="$m_new" -v d="$m_old" \

@@ -191,6 +191,7 @@ void CoordinateMachine::stated(const ExcellonFormat& format) {
     fileOrigins_.digits = origin;
   }
   settled_.reset();
+  numbersConfirmed_ = false;
 }
 
 // The X and Y words of the line of most files, «X012345Y023456» while drilling, from `p` on

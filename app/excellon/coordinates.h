@@ -169,6 +169,11 @@ class CoordinateMachine {
   bool holding_ = false;  // O-ZERO: the writer holds the points until the end
   // The numbers of every coordinate read, for what the look-ahead decided to be confirmed.
   NumberTally numbers_;
+  // The lean path counts its numbers until they confirm the zero form read with, looking at
+  // that every so many lines; a change of the format starts the count again.
+  static constexpr std::uint32_t numbersLookEvery = 1024;
+  bool numbersConfirmed_ = false;
+  std::uint32_t numbersSince_ = 0;
   SettledFormat shown_;  // the format as shown, for the summary
 };
 

@@ -44,6 +44,18 @@ std::optional<Zeros> NumberTally::zerosShown() const {
   return leading > 0 ? Zeros::Leading : Zeros::Trailing;
 }
 
+bool NumberTally::confirms(Zeros zeros) const {
+  if (!shorterThanWidest()) return false;
+  if (const std::optional<Zeros> shown = zerosShown()) return *shown == zeros;
+  std::uint64_t leading = 0;
+  std::uint64_t trailing = 0;
+  for (int count = 1; count < widest_; ++count) {
+    leading += leadingKept_[static_cast<std::size_t>(count)];
+    trailing += trailingKept_[static_cast<std::size_t>(count)];
+  }
+  return leading > 0 && trailing > 0;
+}
+
 void ModalState::apply(const Statement& statement) {
   using Kind = Statement::Kind;
   switch (statement.kind) {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +50,26 @@ class NumberTally {
     const bool trailing = digits % 10 == 0;
     if (leading != trailing) ++(leading ? leadingKept_ : trailingKept_)[at];
   }
+  // `count` numbers with a point noted at once (a run of lines read in place); their sizes are
+  // not kept, as of a whole file's numbers only those without a point are looked at.
+  void notePointed(std::uint64_t count) { pointed_ += count; }
+  // A number as it stands in a line, from its sign (if any) up to `end`: its width and its
+  // telling zeros, for what is read without its value.
+  void noteDigits(const char* begin, const char* end) {
+    if (begin != end && (*begin == '-' || *begin == '+')) ++begin;
+    const std::ptrdiff_t count = end - begin;
+    if (count <= 0 || count >= static_cast<std::ptrdiff_t>(byCount_.size())) return;
+    if (std::memchr(begin, '.', static_cast<std::size_t>(count)) != nullptr) {
+      ++pointed_;
+      return;
+    }
+    const auto at = static_cast<std::size_t>(count);
+    ++byCount_[at];
+    if (count > widest_) widest_ = static_cast<int>(count);
+    const bool leading = count > 1 && begin[0] == '0';
+    const bool trailing = end[-1] == '0';
+    if (leading != trailing) ++(leading ? leadingKept_ : trailingKept_)[at];
+  }
   void note(const Numeral& numeral) {
     if (numeral.point()) {
       const double value = scaled(numeral.digits, numeral.integerDigits - numeral.count);
@@ -70,6 +92,10 @@ class NumberTally {
   // where they show neither or both.
   std::optional<Zeros> zerosShown() const;
   bool shorterThanWidest() const { return shortest() > 0 && shortest() < widest_; }
+  // Whether the numbers so far already show what any more of them could show of a reading in
+  // `zeros`: numbers shorter than the widest whose telling zeros agree with it, or show both
+  // forms (more numbers can then only leave the zero form untold, never contradict it).
+  bool confirms(Zeros zeros) const;
 
  private:
   static constexpr std::array<std::uint64_t, 20> lowestOf_ = [] {
