@@ -194,28 +194,32 @@ void CoordinateMachine::stated(const ExcellonFormat& format) {
   numbersConfirmed_ = false;
 }
 
-// The X and Y words of the line of most files, «X012345Y023456» while drilling, from `p` on
-// up to the first character that is neither: the point they name. False where the general way
-// must read the line (a word twice, a number it cannot read, a point out of range, no word at
-// all, a routed path); nothing is changed then but the start of the body.
+// The X and Y words of the line of most files, «X012345Y023456» while drilling, from `p` up to
+// `end`, the end of the line without its line end: the point they name. False where the general
+// way must read the line (a word twice, a number it cannot read, anything else on the line, a
+// point out of range, no word at all, a routed path); nothing is changed then but the start of
+// the body.
 bool CoordinateMachine::plainPoint(const char*& p, const char* end, Point& to) {
   if (routing_ || toolLost_) return false;
   const SettledFormat& settled = format();
   double values[2] = {0, 0};
   bool given[2] = {false, false};
+  Numeral numerals[2];
   while (p != end) {
     const int axis = *p == 'X' ? 0 : *p == 'Y' ? 1 : -1;
     if (axis < 0) break;
-    Numeral numeral;
-    if (given[axis] || !scanNumeral(++p, end, numeral) ||
-        !coordinateOf(numeral, settled, values[axis])) {
+    if (given[axis] || !scanNumeral(++p, end, numerals[axis]) ||
+        !coordinateOf(numerals[axis], settled, values[axis])) {
       return false;
     }
-    numbers_.note(numeral);
     given[axis] = true;
   }
-  if (!given[0] && !given[1]) return false;
-  return placePoint(values, given, to);
+  if ((!given[0] && !given[1]) || p != end || !placePoint(values, given, to)) return false;
+  // Counted once the line is taken: the general way counts the numbers of a line it reads.
+  for (int axis = 0; axis < 2; ++axis) {
+    if (given[axis]) numbers_.note(numerals[axis]);
+  }
+  return true;
 }
 
 // Where the values of a plain line put the drill: in the grid's unit, absolute or added to
@@ -251,8 +255,6 @@ std::size_t CoordinateMachine::quickPoint(const char* start, const char* end, Po
     const char* const ending = second + y.count;
     if (y.count == 0 || (*ending != '\r' && *ending != '\n')) return 0;
     const DigitScale& scale = *digitScale_;
-    numbers_.note(x.value, x.count, false);
-    numbers_.note(y.value, y.count, false);
     to = {scale(x), scale(y)};
     if (incremental_) {
       // Seven digits stay far within range; added up they may not.
@@ -267,6 +269,8 @@ std::size_t CoordinateMachine::quickPoint(const char* start, const char* end, Po
       holeNumbers(to, written);
     }
     if (!fitsCoordinateField(written[0]) || !fitsCoordinateField(written[1])) return 0;
+    numbers_.note(x.value, x.count, false);
+    numbers_.note(y.value, y.count, false);
     return static_cast<std::size_t>(ending - start) +
            (ending[0] == '\r' && ending[1] == '\n' ? 2 : 1);
   }
@@ -296,8 +300,13 @@ bool CoordinateMachine::plainHoleInPlace(LineReader& lines) {
   float written[2];
   std::size_t length = quickPoint(start, end, to, written);
   if (length == 0) {
+    // The line up to its end, with a byte behind that (the LF of a CR LF): a line the buffer
+    // cuts short, whose last number may be torn, waits for the general way.
+    const char* const ending =
+        std::find_if(start, end, [](char c) { return c == '\r' || c == '\n'; });
+    if (end - ending < 2) return false;
     const char* p = start;
-    if (!plainPoint(p, end, to) || end - p < 2 || (*p != '\r' && *p != '\n')) return false;
+    if (!plainPoint(p, ending, to)) return false;
     length = static_cast<std::size_t>(p - start) + (p[0] == '\r' && p[1] == '\n' ? 2 : 1);
     holeNumbers(to, written);
   }
