@@ -309,6 +309,14 @@ void openFormatCheck(const ReadingSummary& summary, const HoleSurvey& survey, Wr
                    namingFitting(line, summary.fitting));
 }
 
+bool hitsAny(const Tools& tools) {
+  if (tools.unlisted().holes + tools.unlisted().slots > 0) return true;
+  for (const auto& [n, use] : tools.used()) {
+    if (use.holes + use.slots > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void checkReading(const ReadingSummary& summary, Writer& writer) {
@@ -320,7 +328,9 @@ void checkReading(const ReadingSummary& summary, Writer& writer) {
 }
 
 void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
-  openFormatCheck(summary, writer.survey(), writer);
+  // The survey holds the board's places: a file that hit none of them (empty, or a header
+  // alone) has nothing that its format could have put at the wrong scale.
+  if (hitsAny(summary.tools)) openFormatCheck(summary, writer.survey(), writer);
   if (survey) {
     overlapCheck(writer.survey(), writer);
     sizeCheck(writer.survey(), writer);

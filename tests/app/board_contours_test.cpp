@@ -400,4 +400,27 @@ TEST(BoardContours, PlatedAndNonPlatedInOneRun) {
   });
 }
 
+// A board without non-plated holes: its second file is empty, or a header alone. A file that hit
+// nothing has no format that could put a hole at the wrong scale: no check, nothing to look at.
+TEST(BoardContours, AnEmptyFileBesideAPlatedOne) {
+  const std::vector<Piece> plated = {hole({10, 10}), hole({12.54, 10}), hole({20, 10})};
+  runBoards({
+      {"an empty second file",
+       {{"PTH.DRL", Plated}, {"NPTH.DRL", ""}},
+       "f-auto r- d-pth.drl d-npth.drl",
+       plated,
+       {"Drill file NPTH.DRL\nFile ", "3 holes, 0 slots in 2 files\n\n"}},
+      {"an empty first file",
+       {{"NPTH.DRL", ""}, {"PTH.DRL", Plated}},
+       "f-auto r- d-npth.drl d-pth.drl",
+       plated,
+       {"3 holes, 0 slots in 2 files\n\n"}},
+      {"a header without units and no holes",
+       {{"PTH.DRL", Plated}, {"NPTH.DRL", "M48\nT1C3.0\n%\nM30\n"}},
+       "f-auto r- d-pth.drl d-npth.drl",
+       plated,
+       {"3 holes, 0 slots in 2 files\n\n"}},
+  });
+}
+
 }  // namespace
