@@ -269,7 +269,9 @@ bool readDrillInto(textio::InputSource& drill, ScriptWriter& script, const Readi
     // byte order mark), with byte 26 as it sees it; they convert as without the option.
     excellon::ReplaySource replay(lines.recorded(), drill);
     textio::InputSource again(replay, textio::FileBlockSize, lines.sourceEndsAtByte26());
+    const std::uint64_t before = script.holesWritten();
     translateDrill(again, script, context, rack);
+    modern.stationHoles(script.holesWritten() - before);
     modern.stationFile();
     return true;
   }

@@ -65,6 +65,7 @@ class ScriptWriter {
   void holeToolChange(std::int16_t n, float diameter, bool trace);
   // «Hole (  12.3450   23.4560);».
   void hole(const float* written) {
+    ++holesWritten_;
     if (leanHoles_) {
       holeLine_.write(sink_, written);
     } else {
@@ -90,6 +91,8 @@ class ScriptWriter {
   void line(const textio::Text& text);
 
   textio::OutputSink& sink() { return sink_; }
+  // The hole lines written through hole() so far.
+  std::uint64_t holesWritten() const { return holesWritten_; }
 
  private:
   void holeByMask(const float* written);
@@ -99,6 +102,7 @@ class ScriptWriter {
   textio::OutputSink& sink_;
   textio::Printer& printer_;
   bool layerWritten_ = false;
+  std::uint64_t holesWritten_ = 0;
   textio::Text gridLine_;  // the last grid line written
 
   // The masks of the script's numbers, defined once.

@@ -391,6 +391,12 @@ TEST(BoardContours, PlatedAndNonPlatedInOneRun) {
        joined(nonPlatedInInches,
               {hole(inInch(10, 10)), hole(inInch(12.54, 10)), hole(inInch(20, 10))}),
        {"4 holes, 3 slots (3 arcs) in 2 files\n"}},
+      {"a station's own file (SM1000, hundredths of a millimetre) beside the plated one: its "
+       "holes counted with the others",
+       {{"PTH.DRL", Plated}, {"STATION.DRL", "%%1000\nT01\nX6000Y6000\nX7000Y6000\nM30\n"}},
+       "f-auto r- d-pth.drl d-station.drl",
+       joined(plated, {hole({60, 60}), hole({70, 60})}),
+       {"Drill file STATION.DRL\nSM1000 Format\n", "5 holes, 0 slots in 2 files\n"}},
       {"with the board's contour as a third file",
        {{"PTH.DRL", Plated}, {"NPTH.DRL", NonPlated}, {"OUTLINE.DRL", Contour}},
        "f-auto r- d-pth.drl d-npth.drl d-outline.drl",
