@@ -68,12 +68,16 @@ double distance(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
   return std::sqrt(squaredDistance(a, b));
 }
 
-// Two holes of different places and not of one drilled slot that cut into each other.
-bool overlapping(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
-  if (a.run == b.run) return false;
-  const double apart = squaredDistance(a, b);
-  const double reach = a.radius + b.radius - overlapMargin;
-  return apart > samePlace * samePlace && reach > 0 && apart < reach * reach;
+// Two holes of different places and not of one drilled slot that cut into each other: a kept
+// one and a later one. One place hit twice in a file is one hole; hit by two files of a board (a
+// plated and a non-plated hole), it is two holes that overlap.
+bool overlapping(const HoleSurvey::Spot& kept, const HoleSurvey::Spot& later,
+                 std::uint32_t firstRunOfFile) {
+  if (kept.run == later.run) return false;
+  const double apart = squaredDistance(kept, later);
+  if (apart <= samePlace * samePlace) return kept.run < firstRunOfFile;
+  const double reach = kept.radius + later.radius - overlapMargin;
+  return reach > 0 && apart < reach * reach;
 }
 
 }  // namespace
@@ -143,12 +147,12 @@ bool HoleSurvey::overlapsKept(const Spot& spot) const {
   for (std::int64_t cx = cellIndex(spot.x - reach); cx <= right; ++cx) {
     for (std::int64_t cy = bottom; cy <= top; ++cy) {
       for (std::uint32_t i = cellHeadOf(cellKey(cx, cy)); i != 0; i = small_[i - 1].next) {
-        if (overlapping(small_[i - 1], spot)) return true;
+        if (overlapping(small_[i - 1], spot, firstRunOfFile_)) return true;
       }
     }
   }
   return std::any_of(large_.begin(), large_.end(),
-                     [&](const Spot& large) { return overlapping(large, spot); });
+                     [&](const Spot& large) { return overlapping(large, spot, firstRunOfFile_); });
 }
 
 void HoleSurvey::keep(const Spot& spot) {

@@ -39,7 +39,12 @@ class HoleSurvey {
     std::uint32_t next = 0;  // the next spot of its cell, plus one; 0 at the end
   };
 
-  void begin(Units grid) { millimetresPerUnit_ = grid == Units::Inch ? MillimetresPerInch : 1.0; }
+  // A drill file's body starts (one of several of a board perhaps): its grid.
+  void begin(Units grid) {
+    millimetresPerUnit_ = grid == Units::Inch ? MillimetresPerInch : 1.0;
+    last_.reset();
+    firstRunOfFile_ = runs_ + 1;
+  }
   // A tool selected: its diameter in the grid's unit.
   void tool(int n, double width) {
     tool_ = n;
@@ -102,6 +107,8 @@ class HoleSurvey {
   };
   std::optional<Direction> runDirection_;
   std::uint32_t runs_ = 0;
+  // The holes of the files read before this one have runs below it.
+  std::uint32_t firstRunOfFile_ = 1;
   // Holes up to 2 mm in cells of 2 mm, found by an open-addressed table of the cells that is
   // never more than half full; larger holes in a short list of their own.
   std::uint32_t& cellHead(std::uint64_t key);

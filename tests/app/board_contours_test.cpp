@@ -406,6 +406,37 @@ TEST(BoardContours, PlatedAndNonPlatedInOneRun) {
   });
 }
 
+// The checks look at the board's files together: a non-plated hole at the very place of a plated
+// one, or cutting into it, overlaps it; one file drilling a place twice does not.
+TEST(BoardContours, APlatedAndANonPlatedHoleAtOnePlace) {
+  const std::vector<Piece> plated = {hole({10, 10}), hole({12.54, 10}), hole({20, 10})};
+  const auto nonPlated = [](std::string_view first) {
+    return "M48\n;TYPE=NON_PLATED\nINCH,TZ\n;FILE_FORMAT=2:4\nT5C0.1260\n%\nT5\n" +
+           std::string(first) + "\nX39370Y39370\nM30\n";
+  };
+  const std::string overlap = "Check: holes overlap (T05 at ";
+  runBoards({
+      {"at the very place (within the script's last digit)",
+       {{"PTH.DRL", Plated}, {"NPTH.DRL", nonPlated("X3937Y3937")}},
+       "f-auto r- d-pth.drl d-npth.drl",
+       joined(plated, {hole(inMm(.3937, .3937)), hole(inMm(3.937, 3.937))}),
+       {overlap + "10.0000 10.0000) - is the scale right?\n5 holes, 0 slots in 2 files\n"},
+       2},
+      {"half a millimetre off",
+       {{"PTH.DRL", Plated}, {"NPTH.DRL", nonPlated("X4134Y3937")}},
+       "f-auto r- d-pth.drl d-npth.drl",
+       joined(plated, {hole(inMm(.4134, .3937)), hole(inMm(3.937, 3.937))}),
+       {overlap + "10.5004 10.0000) - is the scale right?\n"},
+       2},
+      {"one file drilling its place twice, beside the other",
+       {{"PTH.DRL", Plated.substr(0, Plated.size() - 4) + "X010000Y010000\nM30\n"},
+        {"NPTH.DRL", nonPlated("X39370Y0")}},
+       "f-auto r- d-pth.drl d-npth.drl",
+       joined(plated, {hole({10, 10}), hole(inMm(3.937, 0)), hole(inMm(3.937, 3.937))}),
+       {"6 holes, 0 slots in 2 files\n\n"}},
+  });
+}
+
 // A board without non-plated holes: its second file is empty, or a header alone. A file that hit
 // nothing has no format that could put a hole at the wrong scale: no check, nothing to look at.
 TEST(BoardContours, AnEmptyFileBesideAPlatedOne) {
