@@ -298,7 +298,8 @@ TEST(BoardContours, OneFileEachWritersHabits) {
 
 // Fillets whose writer rounded the start, the centre's offsets and the end each to the last
 // digit: the centre's distances to start and end disagree by more than one digit, as rounding
-// alone makes them, and each is still the arc the file means.
+// alone makes them, and each is still the arc the file means. With decimal points, the last
+// digit is the writer's, a decimal fewer than the format's default.
 TEST(BoardContours, ArcsRoundedByTheirWriter) {
   runBoards({
       {"decimal millimetres",
@@ -324,6 +325,26 @@ TEST(BoardContours, ArcsRoundedByTheirWriter) {
         ccw({.5643, .2943}, {.6584, .3087}, {.5643 + .0439, .2943 + .0282}),
         cw({3.8301, 1.7062}, {3.8526, 1.6243}, {3.8301 + .0225, 1.7062 - .0378})},
        {"0 holes, 4 slots (4 arcs)\n"}},
+      {"decimal millimetres of two decimals: the writer's last digit is a hundredth",
+       {{"FILLETS.DRL",
+         "M48\nMETRIC\nT01C1.0\n%\nT01\nG00X12.39Y51.61\nM15\nG02X8.33Y55.38I-0.13J3.93\n"
+         "M16\nG00X30.97Y25.88\nM15\nG02X28.29Y25.26I-1.44J0.11\nM16\nG00X28.80Y46.93\n"
+         "M15\nG03X28.22Y47.60I-0.48J0.17\nM16\nM30\n"}},
+       "f-auto r- d-fillets.drl",
+       {cw({12.39, 51.61}, {8.33, 55.38}, {12.39 - 0.13, 51.61 + 3.93}),
+        cw({30.97, 25.88}, {28.29, 25.26}, {30.97 - 1.44, 25.88 + 0.11}),
+        ccw({28.80, 46.93}, {28.22, 47.60}, {28.80 - 0.48, 46.93 + 0.17})},
+       {"0 holes, 3 slots (3 arcs)\n"}},
+      {"decimal inches of three decimals",
+       {{"FILLETS.DRL",
+         "M48\nINCH\nT01C0.04\n%\nT01\nG00X1.477Y0.418\nM15\nG03X1.589Y0.362I0.075J0.011\n"
+         "M16\nG00X2.230Y1.022\nM15\nG03X2.237Y1.045I-0.051J0.027\nM16\nG00X1.851Y2.230\n"
+         "M15\nG02X1.668Y2.307I-0.067J0.097\nM16\nM30\n"}},
+       "f-auto r- d-fillets.drl",
+       {ccw({1.477, .418}, {1.589, .362}, {1.477 + .075, .418 + .011}),
+        ccw({2.230, 1.022}, {2.237, 1.045}, {2.230 - .051, 1.022 + .027}),
+        cw({1.851, 2.230}, {1.668, 2.307}, {1.851 - .067, 2.230 + .097})},
+       {"0 holes, 3 slots (3 arcs)\n"}},
   });
 }
 
