@@ -1,12 +1,15 @@
 #include "app/drill.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "app/digit_words.h"
 #include "app/rack.h"
+#include "textio/digit_field.h"
 #include "textio/error.h"
 #include "textio/field_views.h"
 #include "textio/fields.h"
@@ -30,21 +33,26 @@ struct HeaderKind {
   const char* gridLine;
   float coordinateFactor;
   float diameterFactor;
+  double coordinateUnit;  // what the factor stands for
 };
 
 constexpr HeaderKind headerKinds[] = {
-    {"%1000", "SM1000", "Grid mm;", 0.01f, 1.0f},
-    {"%3000", "SM3000", "Grid mm;", 1.0f, 1.0f},
-    {"", "EXCELLON", "Grid inch;", 0.001f, 0.03937008f},
+    {"%1000", "SM1000", "Grid mm;", 0.01f, 1.0f, 0.01},
+    {"%3000", "SM3000", "Grid mm;", 1.0f, 1.0f, 1.0},
+    {"", "EXCELLON", "Grid inch;", 0.001f, 0.03937008f, 0.001},
 };
 
 // How often the main loop looks for an interruption from outside.
 constexpr std::uint32_t interruptPollLines = 1024;
 
-// The two numbers of a plain coordinate line.
+// The two numbers of a plain coordinate line; on the commonest line also their digits.
 struct PlainCoordinates {
   float x;
   float y;
+  bool unsignedDigits = false;
+  std::uint32_t digits[2] = {0, 0};
+  std::uint64_t characters[2] = {0, 0};  // the digits as read, the first in the lowest byte
+  int counts[2] = {0, 0};
 };
 
 // 1 to 9 digits at `p`, one at a time (near the end of the buffer, or eight digits and more).
@@ -91,7 +99,12 @@ std::size_t readUnsignedCoordinates(const char* start, const char* end, PlainCoo
     const char* const second = start + x.count + 1;
     const DigitWord y = leadingDigitsOfWord(second);
     if (y.count == 0 || second[y.count] != '\r' || second[y.count + 1] != '\n') return 0;
-    numbers = {static_cast<float>(x.value), static_cast<float>(y.value)};
+    std::uint64_t xCharacters;
+    std::uint64_t yCharacters;
+    std::memcpy(&xCharacters, start, sizeof xCharacters);
+    std::memcpy(&yCharacters, second, sizeof yCharacters);
+    numbers = {static_cast<float>(x.value), static_cast<float>(y.value), true,
+               {x.value, y.value},          {xCharacters, yCharacters},  {x.count, y.count}};
     return static_cast<std::size_t>(second + y.count + 2 - start);
   }
   return 0;
@@ -157,6 +170,7 @@ class DrillTranslator {
 
   // Both factors start at 0: whatever comes before the first header line is written as 0.
   float coordinateFactor_ = 0;
+  DigitLimit digitLimit_;  // none before the first header
   float diameterFactor_ = 0;
   Text formatName_;
 
@@ -265,7 +279,21 @@ void DrillTranslator::toolSelection() {
 bool DrillTranslator::leanCoordinateLine() {
   PlainCoordinates plain;
   if (!leanPaths_ || !readPlainCoordinates(drill_, plain)) return false;
-  holeLine(plain.x, plain.y);
+  if (plain.unsignedDigits && plain.digits[0] < digitLimit_.limit &&
+      plain.digits[1] < digitLimit_.limit) {
+    const float scaled[] = {plain.x * coordinateFactor_, plain.y * coordinateFactor_};
+    textio::detail::NineBytes fields[2];
+    for (int axis = 0; axis < 2; ++axis) {
+      // Thousandths of an inch from their characters; other units from the digits' value.
+      fields[axis] =
+          digitLimit_.scale == 10
+              ? textio::nineBytesOfThousandths(plain.characters[axis], plain.counts[axis])
+              : textio::detail::nineBytes(plain.digits[axis] * digitLimit_.scale, false);
+    }
+    script_.holeOfFields(scaled, fields);
+  } else {
+    holeLine(plain.x, plain.y);
+  }
   context_.traceWait();
   return true;
 }
@@ -300,6 +328,7 @@ void DrillTranslator::headerLine() {
     consoleLine(textio::concat(formatName_, " Format"));
     script_.formatLines(formatName_, kind.gridLine);
     coordinateFactor_ = kind.coordinateFactor;
+    digitLimit_ = digitLimitOf(kind.coordinateFactor, kind.coordinateUnit);
     diameterFactor_ = kind.diameterFactor;
   }
   if (trace_) consoleLine(formatName_);
@@ -318,6 +347,16 @@ void DrillTranslator::holeLine(float x, float y) {
 }
 
 }  // namespace
+
+DigitLimit digitLimitOf(float factor, double unit) {
+  if (!(factor > 0)) return {};
+  const double d = std::fabs(static_cast<double>(factor) - unit) / unit;
+  const double maxScaled = 0.9 * 0.5 / (d + std::ldexp(1.0, -24) * (1 + d));
+  const auto scale = static_cast<std::uint32_t>(unit * 1e4 + 0.5);
+  double limit = std::min(maxScaled, 1e8) / scale;  // the field holds fewer than 10^8
+  limit = std::min(limit, static_cast<double>(1u << 24));
+  return {scale, static_cast<std::uint32_t>(limit)};
+}
 
 std::optional<UnhonouredLine> translateDrill(textio::InputSource& drill, ScriptWriter& script,
                                              const ReadingContext& context, const ToolTable& rack,

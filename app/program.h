@@ -10,7 +10,8 @@
 // state machine, writer the reading's counted lines, tool_table, checks and summary what is
 // done at the reading's end), recovery (the one failure handler), messages (the message table
 // and the failure groups as data), run_state and session (what survives a resumption and what
-// one run holds); main.cpp wires the POSIX host to the program.
+// one run holds); on_host runs the program on any host (host/program_host.h), from which each
+// host's main calls it.
 #pragma once
 
 #include <functional>

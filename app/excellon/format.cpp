@@ -152,6 +152,8 @@ std::string originText(const Origin& origin) {
       return "digits";
     case Origin::Kind::Geometry:
       return "geometry";
+    case Origin::Kind::Comment:
+      return "comment";
     case Origin::Kind::Default:
       break;
   }

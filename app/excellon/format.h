@@ -85,7 +85,7 @@ bool isUnitLine(std::string_view words);
 
 // Where a part of the format in force came from.
 struct Origin {
-  enum class Kind : std::uint8_t { Default, Option, Line, Digits, Geometry };
+  enum class Kind : std::uint8_t { Default, Option, Line, Digits, Geometry, Comment };
   Kind kind = Kind::Default;
   std::uint64_t line = 0;  // the file's line that states or shows it
 };

@@ -26,6 +26,8 @@ struct ReadingCounts {
 namespace excellon {
 
 class Tools;
+struct Decision;
+class NumberTally;
 
 // The reading at its end, before the count line: what the checks and the tool table look at.
 struct ReadingSummary {
@@ -40,6 +42,9 @@ struct ReadingSummary {
   int widestPlain = 0;
   // The readings that fit the board where a part stays open (two or more), else empty.
   std::vector<SettledFormat> fitting{};
+  // What the look-ahead decided and judged, and the numbers of the whole file as read.
+  const Decision* evidence = nullptr;
+  const NumberTally* numbers = nullptr;
 };
 
 }  // namespace excellon

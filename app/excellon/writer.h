@@ -80,6 +80,14 @@ class Writer {
   void countStationHoles(std::uint64_t holes) { counts_.holes += holes; }
   const HoleSurvey& survey() const { return survey_; }
 
+  // Hole lines laid out in place by the reader, into the script's block from the hole line's
+  // layout; it surveys them and counts them here. Not in trace mode, which shows every hole.
+  bool holesInPlace() const { return !trace_ && script_.holeRuns(); }
+  const textio::MaskedLine& holeLine() const { return script_.holeLine(); }
+  textio::OutputSink& script() { return script_.sink(); }
+  HoleSurvey& holeSurvey() { return survey_; }
+  void holesPlaced(std::uint64_t holes) { counts_.holes += holes; }
+
  private:
   void traceHole(const float* written);
 

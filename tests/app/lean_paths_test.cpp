@@ -4,6 +4,7 @@
 // of the source's buffer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
@@ -14,8 +15,10 @@
 #include "tests/support/memory_sink.h"
 #include "tests/support/quiet_console.h"
 #include "tests/support/readings.h"
+#include "textio/digit_field.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
+#include "textio/number_mask.h"
 
 namespace {
 
@@ -220,3 +223,44 @@ TEST(LeanPaths, PlainLineEdgesGiveTheBytesOfTheGeneralPath) {
 }
 
 }  // namespace
+
+// The station's hole field from the digits of a coordinate: for every whole number below the
+// limit of each factor, the binary32 product rounded to four places is the number of
+// ten-thousandths the digits give (the field formatFourPlaces lays out from the product).
+TEST(LeanPaths, StationFieldsFromDigitsAreThoseOfTheProducts) {
+  const textio::MaskField field{0, 9, 9, 4, true, 4};
+  const struct {
+    float factor;
+    double unit;
+    std::uint32_t atLeast;
+  } factors[] = {{0.001f, 0.001, 400'000}, {0.01f, 0.01, 30'000}, {1.0f, 1.0, 300}};
+  for (const auto& f : factors) {
+    const app::DigitLimit limit = app::digitLimitOf(f.factor, f.unit);
+    EXPECT_GE(limit.limit, f.atLeast) << f.unit;
+    std::uint32_t differing = 0;
+    for (std::uint32_t n = 0; n < limit.limit; ++n) {
+      char byProduct[textio::MaxFieldText];
+      char byDigits[9];
+      const volatile float factor = f.factor;  // worked out at run time, as the translation does
+      ASSERT_EQ(textio::formatFourPlaces(field, static_cast<float>(n) * factor, byProduct), 9u);
+      textio::detail::nineBytes(n * limit.scale, false).store(byDigits);
+      differing += std::memcmp(byProduct, byDigits, 9) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << f.unit;
+  }
+  // Thousandths laid out from their characters as from their value, with leading zeros or none.
+  std::uint32_t differing = 0;
+  for (std::uint32_t n = 0; n < 10'000'000; n += n < 200'000 ? 1 : 997) {
+    const std::string plain = std::to_string(n);
+    for (const std::string& text : {plain, std::string(7 - plain.size(), '0') + plain}) {
+      std::uint64_t characters = 0x2020202020202020u;  // what follows the digits on the line
+      std::memcpy(&characters, text.data(), text.size());
+      char byCharacters[9];
+      char byValue[9];
+      textio::nineBytesOfThousandths(characters, static_cast<int>(text.size())).store(byCharacters);
+      textio::detail::nineBytes(n * 10, false).store(byValue);
+      differing += std::memcmp(byCharacters, byValue, 9) != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+}

@@ -195,12 +195,13 @@ TEST(StationVerdict, AheadOfTheTranslationConsumesNothing) {
   };
   EXPECT_EQ(translate(true), translate(false));
   // Only the bytes of the source's first block are looked at: behind a long comment prelude the
-  // board is not seen, and nothing is said.
+  // board is not seen, and nothing is said (a block of 32 KiB here, shorter than the evidence
+  // the verdict takes at most).
   std::string prelude;
   for (int line = 0; line < 1500; ++line) prelude += "; a comment of the writer\r\n";
   const std::string late = prelude + drill;
   textio::MemorySource file(late);
-  textio::InputSource source(file);
+  textio::InputSource source(file, 32 * 1024);
   EXPECT_FALSE(app::stationVerdictAhead(source, textio::Text("BOARD.DRL"), rack));
   EXPECT_TRUE(app::stationVerdict(late, textio::Text("BOARD.DRL"), rack)) << "all of it at hand";
 }
