@@ -60,6 +60,8 @@ class ScriptWriter {
   // of several, converted into the grid already set, writes none).
   void formatLines(const textio::Text& formatName, const textio::Text& gridLine,
                    bool always = true);
+  // One more «Text '…» line, written once right after the next format line.
+  void noteAfterFormat(const textio::Text& text) { note_ = text; }
   // «Change Dril  0.0315;»; in trace mode «Drill T 1= 0.0315» on the console first.
   void toolChange(std::int16_t n, float diameter, bool trace);
   // The station's tool change on a coordinate line: «CHANGE DRIL    0.0315;»; in trace mode
@@ -134,6 +136,7 @@ class ScriptWriter {
   bool layerWritten_ = false;
   std::uint64_t holesWritten_ = 0;
   textio::Text gridLine_;  // the last grid line written
+  textio::Text note_;      // the line after the next format line; empty for none
 
   // The masks of the script's numbers, defined once.
   const textio::Text toolChangeMask_{"Change Dril ##.####;"};

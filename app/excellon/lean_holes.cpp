@@ -138,10 +138,12 @@ bool isFourByFour(const textio::MaskField& field) {
 
 // Whether the lean path may take the next lines: drilling, the body started, absolute
 // coordinates in the grid's unit, no offset, a hole line of two fields of four integer
-// positions and four decimals with a fixed layout, no trace.
+// positions and four decimals with a fixed layout, no trace, and nothing placed or kept for a
+// picture or a summary.
 bool CoordinateMachine::leanDecimalLines() {
   if (std::endian::native != std::endian::little || routing_ || toolLost_ || !started_ ||
-      incremental_ || offset_.x != 0 || offset_.y != 0 || !writer_.holesInPlace()) {
+      incremental_ || offset_.x != 0 || offset_.y != 0 || !writer_.holesInPlace() ||
+      capture_ != nullptr) {
     return false;
   }
   const textio::MaskedLine& mask = writer_.holeLine();
