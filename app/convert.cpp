@@ -303,7 +303,8 @@ summary::Summary summaryOf(const RunState& state, const Extras& extras, int stat
   summary::Summary s;
   s.files = capture.files;
   s.tools = capture.tools;
-  s.holes = extras.counts.holes + capture.stationHoles;
+  // Several files count a station file's holes with theirs; a station file alone counts none.
+  s.holes = extras.counts.holes + (extras.counts.stationFormat ? capture.stationHoles : 0);
   s.slots = extras.counts.slots;
   s.arcs = extras.counts.arcs;
   s.skippedLines = extras.counts.skippedLines;
@@ -409,7 +410,9 @@ bool readDrillInto(textio::InputSource& drill, ScriptWriter& script, const Readi
     modern.stationFile(drillName);
     excellon::Capture* const capture = modern.capture();
     if (capture != nullptr) capture->stationLines = true;
+    const std::uint64_t before = script.holesWritten();
     translateDrill(again, script, context, rack);
+    modern.stationHoles(script.holesWritten() - before);
     if (capture != nullptr) {
       capture->stationLines = false;
       if (capture->placement.moves()) {

@@ -69,6 +69,7 @@ class ScriptWriter {
   void holeToolChange(std::int16_t n, float diameter, bool trace);
   // «Hole (  12.3450   23.4560);»: laid out straight into the sink's block where it has room.
   void hole(const float* written) {
+    ++holesWritten_;
     if (leanHoles_) {
       const std::span<char> room = sink_.lineRoom();
       if (room.size() >= textio::MaskedLine::PlaceRoom) {
@@ -90,6 +91,7 @@ class ScriptWriter {
       if (room.size() >= textio::MaskedLine::PlaceRoom) {
         if (const std::size_t length = holeLine_.placeFields(room.data(), fields); length != 0) {
           sink_.placed(length);
+          ++holesWritten_;
           return;
         }
       }
@@ -120,6 +122,9 @@ class ScriptWriter {
   void line(const textio::Text& text);
 
   textio::OutputSink& sink() { return sink_; }
+  // The hole lines written through hole() and holeOfFields() so far (not those a reader lays out
+  // in place).
+  std::uint64_t holesWritten() const { return holesWritten_; }
 
  private:
   void holeByMask(const float* written);
@@ -129,6 +134,7 @@ class ScriptWriter {
   textio::OutputSink& sink_;
   textio::Printer& printer_;
   bool layerWritten_ = false;
+  std::uint64_t holesWritten_ = 0;
   textio::Text gridLine_;  // the last grid line written
   textio::Text note_;      // the line after the next format line; empty for none
 

@@ -583,8 +583,12 @@ std::optional<Arc> CoordinateMachine::arcOf(const Point& from, const Point& to,
     if (given && !coordinateValue(text, settled, v)) return std::nullopt;
     return v * factor;
   };
-  // The last digit the file writes, in the grid's unit.
-  const int decimals = std::clamp(settled.digits.decimal, 0, maxNumberDigits);
+  // The last digit the file writes, in the grid's unit. Numbers with a point show it: a writer
+  // that keeps a decimal fewer than the format rounds to its own (fewer still are not believed).
+  int decimals = std::clamp(settled.digits.decimal, 0, maxNumberDigits);
+  if (words.decimals >= 0 && words.decimals < decimals) {
+    decimals = std::max(decimals - 1, words.decimals);
+  }
   const double lastDigit = factor / powersOfTen[static_cast<std::size_t>(decimals)];
   const ArcEnds ends{from, to, routeMotion_ == 2 ? Turn::Clockwise : Turn::Counterclockwise,
                      samePoint(from, to), lastDigit};

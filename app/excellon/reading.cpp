@@ -124,6 +124,10 @@ void ModernReading::read(excellon::LineReader& lines, const excellon::Opening& o
   impl_->files.push_back({ownName(drillName), std::move(reader)});
 }
 
+void ModernReading::stationHoles(std::uint64_t holes) {
+  impl_->writer.countStationHoles(holes);
+}
+
 ReadingCounts ModernReading::finish() {
   excellon::Writer& writer = impl_->writer;
   if (files_ == 1 && impl_->files.size() == 1) {

@@ -4,6 +4,7 @@
 // station's translation, plus a milling wire for every slot.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -56,6 +57,8 @@ class ModernReading {
   // The table of tools, the checks and the count line: for one file as a single reading has
   // them, for several with a file column and « in 2 files».
   ReadingCounts finish();
+  // The holes the station's translation wrote for such a file: the count line counts them too.
+  void stationHoles(std::uint64_t holes);
 
  private:
   struct Impl;

@@ -106,6 +106,8 @@ class Writer {
   void countLine(std::size_t files = 1);
 
   const ReadingCounts& counts() const { return counts_; }
+  // The holes of a file that the station's translation wrote, counted with the others.
+  void countStationHoles(std::uint64_t holes) { counts_.holes += holes; }
   const HoleSurvey& survey() const { return survey_; }
 
   // Hole lines laid out in place by the reader, into the script's block from the hole line's

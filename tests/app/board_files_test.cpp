@@ -153,7 +153,7 @@ TEST(BoardFiles, SeveralDrillFilesIntoOneScript) {
        {{"PLATED.DRL", Plated}, {"STATION.DRL", Station}},
        0,
        {"Drill file PLATED.DRL", "Drill file STATION.DRL", "SM1000 Format",
-        "3 holes, 0 slots in 2 files"},
+        "4 holes, 0 slots in 2 files"},
        {"Text 'from STATION.DRL", "Text 'SM1000 format", "Grid mm;",
         "Hole (  60.0000   60.0000);"}},
       {"three files",
