@@ -15,6 +15,14 @@ bool beyond(double difference, double tolerance) {
   return difference > tolerance * (1 + 1e-9) + 1e-12;
 }
 
+// How far the centre's distances to start and end may disagree, in the file's last digits: a
+// writer rounds the start, the centre's offsets and the end each to half a digit on either axis,
+// which alone moves the two distances apart by up to 2√2 digits on an arc drawn exactly.
+constexpr double roundingSpread = 2 * std::numbers::sqrt2;
+
+// The least sweep written as more than 180.0000 (the literal lies just below 180.00005).
+constexpr double halfCircleWritten = 180.00005;
+
 double distance(const Point& a, const Point& b) {
   return std::hypot(b.x - a.x, b.y - a.y);
 }
@@ -50,7 +58,9 @@ std::optional<Arc> arcByCentre(const ArcEnds& ends, double i, double j) {
   if (i == 0 && j == 0) return std::nullopt;
   const Point centre{ends.from.x + i, ends.from.y + j};
   const double radius = distance(centre, ends.from);
-  if (beyond(std::abs(distance(centre, ends.to) - radius), ends.tolerance)) return std::nullopt;
+  if (beyond(std::abs(distance(centre, ends.to) - radius), ends.tolerance * roundingSpread)) {
+    return std::nullopt;
+  }
   if (ends.closed) return Arc{ends.from, ends.to, centre, radius, signedFor(ends.turn, 360)};
   // Through the turn asked for from the start's angle to the end's: more than 0, less than a
   // whole circle (a remainder alone would make a clockwise whole circle no turn at all).
@@ -66,7 +76,9 @@ std::optional<Arc> arcByCentre(const ArcEnds& ends, double i, double j) {
 }
 
 ArcWires wiresOf(const Arc& arc) {
-  if (std::abs(arc.sweep) <= 180) return ArcWires{1, {}, arc.sweep};
+  // A half circle of the file's numbers often comes out a hair beyond 180° in binary64; one
+  // whose sweep is written as 180.0000 is one wire, as the file means it.
+  if (std::abs(arc.sweep) < halfCircleWritten) return ArcWires{1, {}, arc.sweep};
   const double half = arc.sweep / 2;
   if (std::abs(arc.sweep) == 360) {
     // Across the centre from the start.

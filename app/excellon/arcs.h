@@ -38,7 +38,7 @@ struct ArcEnds {
 std::optional<Arc> arcByRadius(const ArcEnds& ends, double radius);
 // «I…J…»: the centre is the start plus (i, j); one point as both ends is a whole circle.
 // Absent when i and j are both 0, or the centre's distances to start and end differ by more
-// than the tolerance.
+// than rounding each number to the tolerance can make them.
 std::optional<Arc> arcByCentre(const ArcEnds& ends, double i, double j);
 
 // The arc as wires: one, or two of half the sweep each where it turns through more than half a

@@ -58,11 +58,13 @@ double distance(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
   return std::sqrt(squaredDistance(a, b));
 }
 
-// Two holes at different places that cut into each other.
+// Two holes that cut into each other: at different places, or at one place hit by two files of a
+// board (a plated and a non-plated hole), where one file hitting a place twice makes one hole.
 bool cutInto(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
   const double apart = squaredDistance(a, b);
   const double reach = a.radius + b.radius - overlapMargin;
-  return apart > samePlace * samePlace && reach > 0 && apart < reach * reach;
+  if (apart <= samePlace * samePlace) return a.file != b.file && reach > 0;
+  return reach > 0 && apart < reach * reach;
 }
 
 }  // namespace
@@ -79,7 +81,8 @@ void HoleSurvey::survey(const float* written) {
   Spot spot{.x = written[0] * millimetresPerUnit_,
             .y = written[1] * millimetresPerUnit_,
             .radius = diameter_ / 2,
-            .tool = tool_};
+            .tool = tool_,
+            .file = file_};
   countPlace(spot);
   if (!(spot.radius > 0) || spot.radius * 2 > largestSurveyed) return;
   if (!compareKept(spot)) {
@@ -102,10 +105,10 @@ void HoleSurvey::countPlace(const Spot& spot) {
   places_.push_back(spot);
 }
 
-// A kept hole of the same tool within bounds::sameHole is this one written twice; every other
-// kept hole it cuts into is marked, and so is the spot.
+// A kept hole of the same tool of the same file within bounds::sameHole is this one written
+// twice; every other kept hole it cuts into is marked, and so is the spot.
 void HoleSurvey::compare(Spot& kept, Spot& spot, bool& twice) {
-  if (kept.tool == spot.tool &&
+  if (kept.file == spot.file && kept.tool == spot.tool &&
       squaredDistance(kept, spot) <= bounds::sameHole * bounds::sameHole) {
     twice = true;
     return;
@@ -326,6 +329,14 @@ void openFormatCheck(const ReadingSummary& summary, const HoleSurvey& survey, Wr
                    namingFitting(line, summary.fitting));
 }
 
+bool hitsAny(const Tools& tools) {
+  if (tools.unlisted().holes + tools.unlisted().slots > 0) return true;
+  for (const auto& [n, use] : tools.used()) {
+    if (use.holes + use.slots > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // What the look-ahead decided or judged, against the numbers of the whole file: the zero form
@@ -361,7 +372,9 @@ void checkReading(const ReadingSummary& summary, Writer& writer) {
 }
 
 void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
-  openFormatCheck(summary, writer.survey(), writer);
+  // The survey holds the board's places: a file that hit none of them (empty, or a header
+  // alone) has nothing that its format could have put at the wrong scale.
+  if (hitsAny(summary.tools)) openFormatCheck(summary, writer.survey(), writer);
   evidenceChecks(summary, writer);
   if (survey) {
     overlapCheck(writer.survey(), writer);

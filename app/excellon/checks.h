@@ -37,10 +37,15 @@ class HoleSurvey {
     double radius = 0;
     int tool = 0;
     bool overlapping = false;  // cuts into another hole
+    std::uint16_t file = 0;    // which of the board's drill files hit it
     std::uint32_t next = 0;    // the next spot of its cell, plus one; 0 at the end
   };
 
-  void begin(Units grid) { millimetresPerUnit_ = grid == Units::Inch ? MillimetresPerInch : 1.0; }
+  // A drill file's body starts (one of several of a board perhaps): its grid.
+  void begin(Units grid) {
+    millimetresPerUnit_ = grid == Units::Inch ? MillimetresPerInch : 1.0;
+    ++file_;
+  }
   // A tool selected: its diameter in the grid's unit.
   void tool(int n, double width) {
     tool_ = n;
@@ -92,6 +97,7 @@ class HoleSurvey {
   void keep(const Spot& spot);
 
   double millimetresPerUnit_ = 1.0;
+  std::uint16_t file_ = 0;
   int tool_ = 0;
   double diameter_ = 0;  // millimetres
   float minX_ = std::numeric_limits<float>::infinity();

@@ -1,5 +1,6 @@
 #include "app/excellon/words.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/excellon/numbers.h"
@@ -181,7 +182,16 @@ LinePlan planLine(std::string_view words) {
     return plan;
   }
   bool inSecond = false;
-  for (int i = 0; i < count; ++i) planWord(split[static_cast<std::size_t>(i)], plan, inSecond);
+  for (int i = 0; i < count; ++i) {
+    const Word& word = split[static_cast<std::size_t>(i)];
+    planWord(word, plan, inSecond);
+    const std::size_t point = word.value.find('.');
+    if (point != std::string_view::npos &&
+        std::string_view("XYIJA").find(word.letter) != std::string_view::npos) {
+      plan.arc.decimals =
+          std::max(plan.arc.decimals, static_cast<int>(word.value.size() - point - 1));
+    }
+  }
   return plan;
 }
 

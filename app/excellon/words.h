@@ -29,6 +29,9 @@ struct ArcWords {
   bool hasA = false;
   bool hasI = false;
   bool hasJ = false;
+  // The most decimals of the line's coordinates, radius and offsets written with a point; -1
+  // where none has one.
+  int decimals = -1;
   bool any() const { return hasA || hasI || hasJ; }
 };
 

@@ -86,13 +86,20 @@ TEST(ArcGeometry, SweepCentreAndTheArcsThatCannotBeDrawn) {
        {},
        {}},
       {"I and J both zero", {a, b, ccw, false, 0.001}, {}, 0, 0, {}, {}},
-      {"radii that disagree beyond the last digit",
-       {a, {20.002, 10}, ccw, false, 0.001},
+      {"radii that disagree beyond what rounding to the last digit makes (2√2 digits)",
+       {a, {20.003, 10}, ccw, false, 0.001},
        {},
        5,
        0,
        {},
        {}},
+      {"radii that disagree by what rounding start, centre and end can make",
+       {a, {20.0028, 10}, ccw, false, 0.001},
+       {},
+       5,
+       0,
+       180,
+       {15, 10}},
       {"radii that disagree within it",
        {a, {20.0005, 10}, ccw, false, 0.001},
        {},
@@ -259,10 +266,10 @@ TEST(ModernReadingArcs, CurvedWiresAndTheArcsThatStaySkipped) {
        "Wire  0.8000 (  10.0000   10.0000) (  20.0000   10.0000);\n", chord},
       {"what cannot be drawn safely: skipped lines, the point still follows the file",
        route + "G03X10.Y10.A5.\nG03X20.Y10.A-5.\nG03X30.Y10.A4.998\nG03X20.Y10.I0J0\nG03X30.Y10.\n"
-               "G03X20.002Y10.I-5.J0\nG01X25.Y10.\nM16\nM30\n",
-       "Wire  0.8000 (  20.0020   10.0000) (  25.0000   10.0000);\n",
+               "G03X20.003Y10.I-5.J0\nG01X25.Y10.\nM16\nM30\n",
+       "Wire  0.8000 (  20.0030   10.0000) (  25.0000   10.0000);\n",
        ">line 7: G03X10.Y10.A5.<?\n>line 8: G03X20.Y10.A-5.<?\n>line 9: G03X30.Y10.A4.998<?\n"
-       ">line 10: G03X20.Y10.I0J0<?\n>line 11: G03X30.Y10.<?\n>line 12: G03X20.002Y10.I-5.J0<?\n" +
+       ">line 10: G03X20.Y10.I0J0<?\n>line 11: G03X30.Y10.<?\n>line 12: G03X20.003Y10.I-5.J0<?\n" +
            toolHead +
            "T01         0.8000  rack                     0       1\n"
            "0 holes, 1 slot, 6 lines skipped\n",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "tests/support/quiet_console.h"
 #include "tests/support/readings.h"
 #include "tests/support/scripted_keys.h"
+#include "textio/input_source.h"
 #include "textio/trap.h"
 
 namespace {
@@ -21,24 +23,28 @@ namespace {
 struct Reading {
   std::string script;
   app::ReadingCounts counts;
+  std::string console;  // the format, the table of tools, the checks, the count line
 };
 
 // `lineRoom`: the room the script offers for lines laid out in place, 0 for none; `runs`:
-// whether runs of hole lines are laid out from their digits.
+// whether runs of hole lines are laid out from their digits; `bufferSize`: the source's.
 Reading read(const std::string& drill, const char* option, std::size_t lineRoom = 4096,
-             bool runs = true) {
-  support::QuietConsole quiet({.inputStream = true});
+             bool runs = true, std::size_t bufferSize = textio::FileBlockSize) {
+  support::MemoryStream consoleBytes;
+  textio::Console console{support::streamConsole(consoleBytes)};
+  textio::Printer printer{console};
   support::SameKey keys;
   app::RunState runState;
   runState.excellonFormat = app::parseFormatOption(option);
   EXPECT_TRUE(runState.excellonFormat.has_value()) << option;
   const app::ToolTable tools{};
   textio::MemorySource source(drill);
-  textio::InputSource input(source);
+  textio::InputSource input(source, bufferSize);
   support::MemorySink script(lineRoom);
-  const app::ReadingCounts counts = support::readDrillFile(
-      input, script, quiet.console, quiet.printer, keys, runState, tools, runs);
-  return {script.bytes(), counts};
+  const app::ReadingCounts counts =
+      support::readDrillFile(input, script, console, printer, keys, runState, tools, runs);
+  console.flush();
+  return {script.bytes(), counts, consoleBytes.bytes()};
 }
 
 // The same lines with a comment behind each coordinate line: the general way reads them all.
@@ -192,6 +198,9 @@ void expectOneScript(const std::string& drill, const char* option, const std::st
   EXPECT_EQ(runs.script, reference.script) << what;
   EXPECT_EQ(smallBlock.script, reference.script) << what << " (a small block)";
   EXPECT_EQ(single.script, reference.script) << what << " (line by line)";
+  // What the checks and the table of tools say rests on every number and hole read.
+  EXPECT_EQ(runs.console, single.console) << what;
+  EXPECT_EQ(smallBlock.console, single.console) << what << " (a small block)";
   EXPECT_EQ(runs.counts.holes, reference.counts.holes) << what;
   EXPECT_EQ(runs.counts.skippedLines, reference.counts.skippedLines) << what;
 }
@@ -285,6 +294,82 @@ TEST(ModernReadingLean, NumbersAtTheEdgesGiveWhatTheGeneralWayGives) {
     }
     drill += "M30\r\n";
     expectOneScript(drill, format[1], std::string(format[0]) + " " + format[1]);
+  }
+}
+
+// The whole file's tally of numbers, which the checks look at, takes the numbers of the runs as
+// the general way's: numbers without a point only after the first lines, long and short ones,
+// and points of every size.
+TEST(ModernReadingLean, TheRunsNumbersCountForTheChecks) {
+  for (const char* header : {"METRIC", "INCH", "METRIC,TZ", "INCH,LZ"}) {
+    std::string drill = "M48\r\n";
+    drill += header;
+    drill += "\r\nT1C0.8\r\n%\r\nT1\r\n";
+    char line[64];
+    for (int i = 0; i < 2500; ++i) {
+      std::snprintf(line, sizeof line, "X%d.%dY%d.25\r\n", i % 50, i % 7, i / 50 + 1);
+      drill += line;
+    }
+    for (int i = 0; i < 300; ++i) {
+      std::snprintf(line, sizeof line, "X%dY%d\r\nX%d.5Y%d.125\r\n", 1000 + i * 7, 20 + i % 9,
+                    i % 100, 900 + i % 99);
+      drill += line;
+    }
+    drill += "M30\r\n";
+    const Reading runs = read(drill, "AUTO");
+    const Reading single = read(drill, "AUTO", 4096, false);
+    EXPECT_EQ(runs.script, single.script) << header;
+    EXPECT_EQ(runs.console, single.console) << header;
+    EXPECT_EQ(runs.counts.checksFailed, single.counts.checksFailed) << header;
+  }
+}
+
+// Decimal boards whose every coordinate carries a point, long enough to be read in place after
+// the look-ahead: where the source's buffer ends inside a line, the number it cuts short is no
+// number of the file («Y19» of «Y19.45»), and the line is read and counted once, whole. The
+// zero form and digit counts then change nothing read and no check is asked for, whatever the
+// buffer's size.
+TEST(ModernReadingLean, ALineTheBufferCutsShortIsCountedWhole) {
+  struct Board {
+    const char* name;
+    const char* header;
+    double pitch;          // between the holes of a row and between the rows
+    const char* diameter;  // of every tool
+  };
+  const Board boards[] = {
+      {"plain metric", "METRIC", 0.9, "0.30"},
+      {"KiCad-like", "; FORMAT={-:-/ absolute / metric / decimal}\r\nMETRIC", 2.54, "0.80"},
+      {"inch with points", "INCH", 0.1, "0.032"},
+  };
+  for (const Board& board : boards) {
+    std::string drill = std::string("M48\r\n") + board.header + "\r\n";
+    for (int tool = 1; tool <= 8; ++tool) {
+      drill += "T0" + std::to_string(tool) + "C" + board.diameter + "\r\n";
+    }
+    drill += "%\r\n";
+    // 2,400 holes in rows of 100, a new tool every 300, an axis alone on every seventh line.
+    char line[64];
+    for (int i = 0; i < 2400; ++i) {
+      if (i % 300 == 0) drill += "T0" + std::to_string(i / 300 + 1) + "\r\n";
+      const double x = (i % 100) * board.pitch + 1.25;
+      const double y = (i / 100) * board.pitch + 2.35;
+      if (i % 7 == 6 && i % 100 != 0 && i % 300 != 0) {
+        std::snprintf(line, sizeof line, "X%.2f\r\n", x);
+      } else {
+        std::snprintf(line, sizeof line, "X%.2fY%.2f\r\n", x, y);
+      }
+      drill += line;
+    }
+    drill += "M30\r\n";
+    const Reading whole = read(drill, "AUTO");
+    for (std::size_t bufferSize : {std::size_t{7}, std::size_t{61}, std::size_t{4096}}) {
+      const Reading cut = read(drill, "AUTO", 4096, true, bufferSize);
+      EXPECT_EQ(cut.counts.checksFailed, 0u) << board.name << ", buffer " << bufferSize << "\n"
+                                             << cut.console;
+      EXPECT_EQ(cut.console, whole.console) << board.name << ", buffer " << bufferSize;
+      EXPECT_EQ(cut.script, whole.script) << board.name << ", buffer " << bufferSize;
+    }
+    EXPECT_EQ(whole.counts.checksFailed, 0u) << board.name << "\n" << whole.console;
   }
 }
 
