@@ -309,8 +309,12 @@ void openFormatCheck(const ReadingSummary& summary, const HoleSurvey& survey, Wr
   const DigitCounts& digits = summary.format.digits;
   std::vector<std::string_view> open;
   if (summary.origins.units.kind == Origin::Kind::Default) open.push_back("units");
-  // Numbers of the full width read alike from the left and from the right.
-  if (summary.origins.zeros.kind == Origin::Kind::Default && plain &&
+  // Numbers of the full width read alike from the left and from the right; so do numbers all
+  // of one width where the board decided their scale.
+  const bool oneWidth = summary.numbers && summary.numbers->widest() > 0 &&
+                        !summary.numbers->shorterThanWidest() &&
+                        summary.origins.digits.kind == Origin::Kind::Geometry;
+  if (summary.origins.zeros.kind == Origin::Kind::Default && plain && !oneWidth &&
       summary.shortestPlain < digits.integer + digits.decimal) {
     open.push_back("zeros");
   }

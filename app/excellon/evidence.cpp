@@ -33,13 +33,22 @@ int NumberTally::shortest() const {
   return 0;
 }
 
-std::optional<Zeros> NumberTally::zerosShown() const {
+std::pair<std::uint64_t, std::uint64_t> NumberTally::telling() const {
   std::uint64_t leading = 0;
   std::uint64_t trailing = 0;
   for (int count = 1; count < widest_; ++count) {
     leading += leadingKept_[static_cast<std::size_t>(count)];
     trailing += trailingKept_[static_cast<std::size_t>(count)];
   }
+  if (leading == 0 && trailing == 0 && shorterThanWidest()) {
+    const auto widest = static_cast<std::size_t>(widest_);
+    return {leadingKept_[widest], trailingKept_[widest]};
+  }
+  return {leading, trailing};
+}
+
+std::optional<Zeros> NumberTally::zerosShown() const {
+  const auto [leading, trailing] = telling();
   if ((leading == 0) == (trailing == 0)) return std::nullopt;
   return leading > 0 ? Zeros::Leading : Zeros::Trailing;
 }
@@ -47,12 +56,7 @@ std::optional<Zeros> NumberTally::zerosShown() const {
 bool NumberTally::confirms(Zeros zeros) const {
   if (!shorterThanWidest()) return false;
   if (const std::optional<Zeros> shown = zerosShown()) return *shown == zeros;
-  std::uint64_t leading = 0;
-  std::uint64_t trailing = 0;
-  for (int count = 1; count < widest_; ++count) {
-    leading += leadingKept_[static_cast<std::size_t>(count)];
-    trailing += trailingKept_[static_cast<std::size_t>(count)];
-  }
+  const auto [leading, trailing] = telling();
   return leading > 0 && trailing > 0;
 }
 
@@ -320,18 +324,27 @@ void measureExtent(Layout& layout) {
 }
 
 // The most frequent spacing along a row of holes that keep apart (`apart`), and how often it
-// comes, where it comes three times or more; 0 where none stands out.
-std::pair<double, int> commonSpacing(const Layout& layout, auto apart) {
+// comes, where it comes three times or more; 0 where none stands out. Spacings one step of the
+// numbers apart (`resolution`, in aligned numbers; 0 where the numbers carry points) are one
+// spacing written rounded both ways: 0.4 mm as 157 and 158 at four decimals of an inch.
+std::pair<double, int> commonSpacing(const Layout& layout, auto apart, double resolution) {
   std::map<double, int> spacings;
   for (const auto& [spacing, i] : layout.rowSteps) {
     if (apart(i - 1, i, spacing)) ++spacings[spacing];
   }
   int most = 2;
   double common = 0;
-  for (const auto& [spacing, count] : spacings) {
+  for (auto it = spacings.begin(); it != spacings.end(); ++it) {
+    int count = it->second;
+    double sum = it->first * it->second;
+    const auto next = std::next(it);
+    if (resolution > 0 && next != spacings.end() && next->first - it->first <= resolution) {
+      count += next->second;
+      sum += next->first * next->second;
+    }
     if (count > most) {
       most = count;
-      common = spacing;
+      common = sum / count;
     }
   }
   return {common, common > 0 ? most : 0};
@@ -518,10 +531,20 @@ void Evidence::Weighing::judge(Candidate& candidate, const Layout& layout) const
           0.5 * (diameter(layout.tool[i], candidate) + diameter(layout.tool[j], candidate));
       return step * scale >= reach + bounds::smallestWeb;
     };
-    const auto [spacing, count] = commonSpacing(layout, apart);
+    const auto [spacing, count] = commonSpacing(layout, apart, points_ ? 0.0 : 1.0);
     candidate.spacing = spacing * scale;
     candidate.pitched = bounds::isPinPitch(candidate.spacing, points_ ? 0 : scale);
-    candidate.pitchCount = candidate.pitched ? count : 0;
+    // The steps on a pin pitch, the commonest and every other (a header's 2.54 mm beside a
+    // field of 0.4 mm microvias): the true scale puts both on a pitch, a wrong one seldom.
+    int onPitch = count;
+    for (const auto& [step, i] : layout.rowSteps) {
+      const double millimetres = step * scale;
+      if (std::abs(millimetres - candidate.spacing) > (points_ ? 0 : scale) + 1e-9 &&
+          apart(i - 1, i, step) && bounds::isPinPitch(millimetres, points_ ? 0 : scale)) {
+        ++onPitch;
+      }
+    }
+    candidate.pitchCount = candidate.pitched ? onPitch : 0;
     candidate.scattered = !candidate.pitched && extent > bounds::scatteredBoard;
   }
   if (!candidate.plausible) return;
@@ -606,6 +629,14 @@ bool clearlyBetter(const Candidate& better, const Candidate& worse, bool ownDiam
   return clean && poor && better.plausible;
 }
 
+// Of two zero forms, the one that breaks rows the other keeps evenly spaced, with fewer steps
+// on the pitch: a wrong zero form misplaces the numbers whose length changes, a true one never
+// makes rows of them.
+bool breaksRows(const Candidate& worse, const Candidate& better) {
+  return better.pitched && better.plausible && worse.regular + 2 <= better.regular &&
+         worse.pitchCount < better.pitchCount;
+}
+
 }  // namespace
 
 Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) const {
@@ -649,12 +680,17 @@ Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) c
 
   const bool points = tally_.pointed() > 0 && (tally_.plain() == 0 || wholePlain);
   const Weighing weighing(*this, option, rack, wholePlain, points);
-  // Without numbers shorter than the widest the zero form changes nothing.
+  // Numbers all of one width below the digit counts the file states read a hundred or ten
+  // times apart from the left and from the right.
+  const bool shorterThanStated = known.digits && tally_.widest() > 0 &&
+                                 tally_.widest() < known.digits->integer + known.digits->decimal;
+  // Without numbers shorter than the widest (or than the stated counts) the zero form changes
+  // nothing.
   // (then the one the file states, which the digit counts are said in).
   std::vector<Zeros> zeroForms{known.zeros.value_or(Zeros::Trailing)};
   if (option.zeros) {
     zeroForms = {*option.zeros};
-  } else if (tally_.shorterThanWidest() && !points) {
+  } else if ((tally_.shorterThanWidest() || shorterThanStated) && !points) {
     zeroForms = {Zeros::Trailing, Zeros::Leading};
   }
   std::vector<Candidate> candidates;
@@ -732,9 +768,10 @@ Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) c
     return !known.digits || (shift.size() == 1 && shift[0] == c.shift);
   };
   // The one reading that fits best with the part left open, where it is clearly better.
-  const auto fitting = [&](auto fits, auto samePart) -> const Candidate* {
+  const auto fitting = [&](auto fits, auto samePart, bool zerosOpen = false) -> const Candidate* {
     const std::vector<const Candidate*> open = best(candidates, fits);
-    if (open.empty() || !clearlyBetter(*open.front(), *stated, weighing.ownDiameters())) {
+    if (open.empty() || !(clearlyBetter(*open.front(), *stated, weighing.ownDiameters()) ||
+                          (zerosOpen && breaksRows(*stated, *open.front())))) {
       return nullptr;
     }
     const bool alike = std::all_of(open.begin(), open.end(),
@@ -757,7 +794,7 @@ Decision Evidence::decide(const ExcellonFormat& option, const ToolTable& rack) c
         [&](const Candidate& c) {
           return sameDigits(c) && (!known.units || c.units == *known.units);
         },
-        [](const Candidate& a, const Candidate& b) { return a.zeros == b.zeros; });
+        [](const Candidate& a, const Candidate& b) { return a.zeros == b.zeros; }, true);
     if (better && better->zeros != *file_.zeros) {
       decision.doubts.push_back("Check: the file says " + zerosName(*file_.zeros) +
                                 ", its board reads as " + zerosName(better->zeros) +

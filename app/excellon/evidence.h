@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/excellon/format.h"
@@ -46,8 +47,9 @@ class NumberTally {
     ++byCount_[at];
     if (digits > largestPlain_) largestPlain_ = digits;
     if (count > widest_) widest_ = count;
+    // A zero alone («X0») keeps no zero of a form: every writer writes it so.
     const bool leading = count > 1 && digits < lowestOf_[at];
-    const bool trailing = digits % 10 == 0;
+    const bool trailing = count > 1 && digits % 10 == 0;
     if (leading != trailing) ++(leading ? leadingKept_ : trailingKept_)[at];
   }
   // `count` numbers with a point noted at once (a run of lines read in place); their sizes are
@@ -67,7 +69,7 @@ class NumberTally {
     ++byCount_[at];
     if (count > widest_) widest_ = static_cast<int>(count);
     const bool leading = count > 1 && begin[0] == '0';
-    const bool trailing = end[-1] == '0';
+    const bool trailing = count > 1 && end[-1] == '0';
     if (leading != trailing) ++(leading ? leadingKept_ : trailingKept_)[at];
   }
   void note(const Numeral& numeral) {
@@ -89,7 +91,9 @@ class NumberTally {
   int shortest() const;
   // The zero form the digits show: numbers shorter than the widest that keep their leading
   // zeros are aligned from the left, ones that keep their trailing zeros from the right; absent
-  // where they show neither or both.
+  // where they show neither or both. Where the shorter numbers show neither, the widest tell: a
+  // writer that drops zeros on one side keeps the other's, so a full number that starts with a
+  // zero is aligned from the left, one that ends with a zero from the right.
   std::optional<Zeros> zerosShown() const;
   bool shorterThanWidest() const { return shortest() > 0 && shortest() < widest_; }
   // Whether the numbers so far already show what any more of them could show of a reading in
@@ -98,6 +102,9 @@ class NumberTally {
   bool confirms(Zeros zeros) const;
 
  private:
+  // The numbers that keep a leading zero and not a trailing one, and the other way round: of
+  // the shorter numbers, or of the widest where the shorter show neither.
+  std::pair<std::uint64_t, std::uint64_t> telling() const;
   static constexpr std::array<std::uint64_t, 20> lowestOf_ = [] {
     std::array<std::uint64_t, 20> lowest{};
     std::uint64_t power = 1;

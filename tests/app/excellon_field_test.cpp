@@ -388,6 +388,10 @@ void readBoth(const std::string& what, const std::string& rack, const field::Dri
   if (guessed.right && guessed.exitStatus != 0 && reporting()) {
     std::printf("  right at 2: %s: %s\n", what.c_str(), guessed.check.c_str());
   }
+  if (!guessed.right && guessed.exitStatus != 0 && reporting()) {
+    std::printf("  wrong at 2: %s: %s: %s\n", what.c_str(), guessed.origins.c_str(),
+                guessed.check.c_str());
+  }
   if (singleHole && !guessed.right && said && guessed.exitStatus == 0) {
     --automatic.wrong0;  // said as a default: a single hole tells nothing
     ++automatic.wrong2;
@@ -417,7 +421,7 @@ void readTheField(RackKind rackKind, std::uint64_t seed) {
   field::Random random(seed);
   const char* asked = std::getenv("TRAX_FIELD_ROUNDS");
   const int rounds = asked ? std::max(1, std::atoi(asked)) : 1;
-  Tally named, automatic, lying;
+  Tally named, automatic, lying, untellable;
   int boards = 0;
   for (const Case& c : cases()) {
     Tally tally;
@@ -440,8 +444,12 @@ void readTheField(RackKind rackKind, std::uint64_t seed) {
         const bool states = (!c.habit.before.empty() || !c.habit.after.empty()) && judged;
         if (states && ++boards % 4 == 0) {
           const field::Lie lie = static_cast<field::Lie>(1 + random.below(3));
+          // The other unit word over diameters given in millimetres whatever the coordinates'
+          // unit: rows of 2.54 mm read as 1.0 mm, 5.08 as 2.0, holes still apart; both readings
+          // pitched and clean, the board cannot tell.
+          const bool cannotTell = lie == field::Lie::Units && c.habit.tools == Tools::Comments;
           readLying(what + ", lying", rackOf(rackKind, board),
-                    field::writeDrill(board, form, c.habit, lie), lying);
+                    field::writeDrill(board, form, c.habit, lie), cannotTell ? untellable : lying);
         }
       }
     }
@@ -451,14 +459,13 @@ void readTheField(RackKind rackKind, std::uint64_t seed) {
   report("all boards, format named", named);
   report("all boards, F-AUTO", automatic);
   report("headers that lie, F-AUTO", lying);
+  report("headers that lie where the board cannot tell, F-AUTO", untellable);
   EXPECT_EQ(named.wrong0 + named.wrong2, 0);
   EXPECT_EQ(automatic.wrong0, 0);
-  // Where both readings give rows on a pitch with their holes apart (a lie about the zero form
-  // where the shorter numbers show neither zero, or one that maps 2.54 mm rows onto 1.0 mm),
-  // the board cannot tell: the statement stands, and a few lies stay unseen. They are kept
-  // below one in fifty here, and listed with TRAX_FIELD_REPORT=1.
-  const int lies = lying.right0 + lying.right2 + lying.wrong2 + lying.wrong0;
-  EXPECT_LE(lying.wrong0 * 50, lies);
+  EXPECT_EQ(lying.wrong0, 0);
+  // Where both readings give rows on a pitch with their holes apart, the statement stands and
+  // the lie stays unseen (the rest of them ends with 2): counted apart, listed with
+  // TRAX_FIELD_REPORT=1.
 }
 
 TEST(ReadingInTheField, WithTheBoardsOwnRack) {

@@ -280,6 +280,62 @@ TEST(TrustDecisions, TheBoardDecidesWhatTheFileLeavesOpen) {
        Origin::Kind::Default,
        {},
        1},
+      {"0.4 mm microvias written 157 and 158 apart at 2.4: one spacing, on the pitch",
+       [] {
+         std::string text = "M48\nM72,TZ\nT1C0.0039\nT2C0.0315\n%\nT1\n";
+         const char* steps[] = {"5500", "5657", "5815", "5972", "6130"};
+         for (const char* y : steps) {
+           for (const char* x : steps) text.append("X").append(x).append("Y").append(y) += "\n";
+         }
+         text += "T2\n";
+         for (int x = 5500; x <= 12500; x += 1000) {
+           text.append("X").append(std::to_string(x)).append("Y9437\n");
+         }
+         return text + "M30\n";
+       }(),
+       rackOf({{1, 0.1f}, {2, 0.8f}}),
+       DigitCounts{2, 4},
+       Origin::Kind::Geometry,
+       {},
+       0},
+      {"microvias at 0.4 mm beside a 2.54 mm header, nothing stated: both on a pitch at 3.3",
+       "M48\nT1C0.100\nT2C0.800\n%\n" +
+           body({false, 'L', 3, 3},
+                [] {
+                  std::vector<Hit> hits;
+                  for (int r = 0; r < 5; ++r) {
+                    for (int i = 0; i < 5; ++i) {
+                      hits.push_back({1, 10.16 + 0.4 * i, 10.16 + 0.4 * r});
+                    }
+                  }
+                  for (int i = 0; i < 8; ++i) {
+                    hits.push_back({2, 10.16 + 2.54 * i, 20.16});
+                  }
+                  return hits;
+                }()),
+       rackOf({{1, 0.1f}, {2, 0.8f}}),
+       DigitCounts{3, 3},
+       Origin::Kind::Geometry,
+       {},
+       0},
+      {"LZ over numbers that drop their leading zeros and show neither: the rows break",
+       [] {
+         // 2.3 with trailing zeros kept: rows of 0.1 in from 0.787 in, where the numbers grow
+         // a digit; none shorter than the widest starts or ends with a zero.
+         std::string text = "M48\nINCH,LZ\nT1C0.0394\nT2C0.1575\n%\nT1\n";
+         for (int y : {787, 887}) {
+           for (int x = 787; x <= 2687; x += 100) {
+             text.append("X").append(std::to_string(x)).append("Y");
+             text.append(std::to_string(y)).append("\n");
+           }
+         }
+         return text + "T2\nX197Y197\nX15551Y197\nX15551Y9728\nX197Y9728\nM30\n";
+       }(),
+       rackOf({{1, 1.0f}, {2, 4.0f}}),
+       DigitCounts{1, 4},
+       Origin::Kind::Geometry,
+       {},
+       1},
       {"a digit pattern one off: 000.000 over numbers of two decimals",
        drill({false, 'T', 3, 2}, "METRIC,TZ,000.000\n", smallBoard()),
        board,
@@ -323,6 +379,41 @@ TEST(TrustDecisions, AlikeReadingsNameTheValuesThatFit) {
   }
   EXPECT_TRUE(app::excellon::fittingOptionsText(pair).starts_with("F-METRIC,TZ,"));
   EXPECT_NE(app::excellon::fittingOptionsText(pair).find(" or F-METRIC,TZ,"), std::string::npos);
+}
+
+// The zero form the numbers show, as written (the lean path and the look-ahead count alike).
+TEST(TrustNumbers, TheirZerosShowTheForm) {
+  struct Row {
+    const char* name;
+    std::vector<std::string_view> numbers;
+    std::optional<Zeros> shown;
+  };
+  const Row rows[] = {
+      {"shorter numbers keeping their leading zeros", {"007874", "0254", "05"}, Zeros::Leading},
+      {"shorter numbers keeping their trailing zeros", {"102540", "2540", "50"}, Zeros::Trailing},
+      {"a zero alone keeps no zero of a form", {"0", "0787", "012"}, Zeros::Leading},
+      {"full numbers starting with a zero, the shorter telling nothing",
+       {"007874", "19685", "009874"},
+       Zeros::Leading},
+      {"full numbers ending with a zero, the shorter telling nothing",
+       {"15240", "787", "1087"},
+       Zeros::Trailing},
+      {"full numbers only: both zeros kept tell nothing", {"007874", "102540"}, std::nullopt},
+      {"full numbers of both kinds beside shorter ones telling nothing",
+       {"007874", "102540", "787"},
+       std::nullopt},
+      {"the shorter numbers win over the widest", {"102540", "0787"}, Zeros::Leading},
+  };
+  for (const Row& row : rows) {
+    app::excellon::NumberTally tally;
+    for (std::string_view number : row.numbers) tally.note(number);
+    EXPECT_EQ(tally.zerosShown(), row.shown) << row.name;
+    app::excellon::NumberTally inPlace;
+    for (std::string_view number : row.numbers) {
+      inPlace.noteDigits(number.data(), number.data() + number.size());
+    }
+    EXPECT_EQ(inPlace.zerosShown(), row.shown) << row.name << " (in place)";
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -534,10 +625,21 @@ TEST(TrustBoards, TheIssuesCausesLiesAndOddBoardsAsRows) {
   std::vector<Hit> nibbled = smallBoard();
   for (int i = 0; i < 6; ++i) nibbled.push_back({2, 40 + 0.3 * i, 40});
   const Form metric{false, 'T', 3, 3};
+  // Rows of 2.54 mm between 2 and 9 mm: every number of four digits.
+  std::vector<Hit> oneWidth;
+  for (int r = 0; r < 2; ++r) {
+    for (int i = 0; i < 3; ++i) oneWidth.push_back({1, 2.0 + 2.54 * i, 3.0 + 2.54 * r});
+  }
   const std::string four = "T01C0.80\nT02C1.00\nT03C3.20\nT04C";
   const Row rows[] = {
       {"the bare INCH file of six-digit numbers with 100 mil rows reads 2.4",
        drill({true, 'B', 2, 4}, "INCH\n", smallBoard()), Expect::RightAtZero, "digits: geometry"},
+      {"INCH alone, every number five digits: read alike from either side at the board's scale",
+       drill({true, 'T', 2, 4}, "INCH\n", smallBoard(150, 120)), Expect::RightAtZero,
+       "units: line 2, zeros: default, digits: geometry", "", "f-auto", smallBoard(150, 120)},
+      {"counts stated without zeros, every number four digits of six: the board tells TZ",
+       drill(metric, ";FILE_FORMAT=3:3\nMETRIC\n", oneWidth), Expect::RightAtZero,
+       "units: line 3, zeros: geometry, digits: line 2", "", "f-auto", oneWidth},
       {"INCH,TZ with repeats: the repeated hits are the board's evidence", Repeats,
        Expect::RightAtZero, "digits: geometry", "T01 1.27\r\nT02 3.20\r\n", "f-auto",
        repeatsHits()},

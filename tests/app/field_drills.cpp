@@ -48,7 +48,8 @@ double onGrid(double millimetres) {
 
 Board throughHole(Random& random) {
   Board board{{0.8, 1.0, 3.2}, {}};
-  const double width = onGrid(random.between(40, 120));
+  // Narrower than 60 mm, the parts placed by the board's width would stack the two DIPs.
+  const double width = onGrid(random.between(60, 120));
   const double height = onGrid(random.between(30, 80));
   dip(board, 1, onGrid(width * 0.2), onGrid(height * 0.3), 14);
   dip(board, 1, onGrid(width * 0.5), onGrid(height * 0.3), 8);
