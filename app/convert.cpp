@@ -68,67 +68,6 @@ void takeToolRack(Session& session) {
   readToolRack(session);
 }
 
-void writeScriptLine(Session& session, const Text& text) {
-  session.printer.select(session.channels.selectOutputChannel(ScriptChannel));
-  printLine(session, text);
-}
-
-// "4255 holes" and the rest go to the console at the end of the reading; lines it had to skip
-// or checks that failed make the finish one that needs a look.
-int readModernExcellon(Session& session) {
-  const ReadingCounts counts =
-      readExcellon(session.channels.selectInputChannel(ReadChannel),
-                   session.channels.selectOutputChannel(ScriptChannel), session.console,
-                   session.printer, session.keys, session.runState, session.toolTable);
-  return counts.skippedLines > 0 || counts.checksFailed > 0 ? textio::ExitNeedsLook
-                                                            : textio::ExitFinished;
-}
-
-// The station's translation; a drill file that declares what it cannot honour leaves the script
-// as it is but makes the finish one that needs a look, with a hint for after the end.
-int translateStationDrill(Session& session) {
-  RunState& state = session.runState;
-  const std::optional<UnhonouredLine> unhonoured =
-      translateDrill(session.channels.selectInputChannel(ReadChannel),
-                     session.channels.selectOutputChannel(ScriptChannel), session.console,
-                     session.printer, session.keys, state, session.toolTable);
-  if (!unhonoured) return textio::ExitFinished;
-  state.endNotice = unhonouredHint(state.drillName, *unhonoured);
-  return textio::ExitNeedsLook;
-}
-
-// Header, body and trailer of the script; the script channel is closed at the end. Returns the
-// exit status of a finish.
-int writeScript(Session& session) {
-  RunState& state = session.runState;
-  writeScriptLine(session,
-                  textio::concat("Text 'This Script file is converted with ", state.banner));
-  writeScriptLine(session, textio::concat("Text 'from ", state.drillName));
-  int status = textio::ExitFinished;
-  if (state.excellonFormat) {
-    status = readModernExcellon(session);
-  } else {
-    status = translateStationDrill(session);
-  }
-  session.printer.endStatement();
-  textio::checkInterruption(session.console, session.keys);
-  writeScriptLine(session, ";");
-  writeScriptLine(session, "SET UNDO_LOG ON;");
-  writeScriptLine(session, "WINDOW FIT;");
-  session.channels.closeChannels({ScriptChannel});
-  return status;
-}
-
-void showScriptName(Session& session) {
-  printLine(session, "");
-  printLine(session, "Starten Sie EAGLE und laden das Script / start EAGLE and load script :");
-  printLine(session, "");
-  session.console.setColours(11, 0);
-  session.printer.printText(session.runState.scriptName, ItemSeparator::Adjacent);
-  session.console.setColours(7, 0);
-  printLine(session, " ");
-}
-
 // The position of the last directory separator in `name`, 0 when there is none.
 std::int16_t lastSeparator(const Text& name) {
   for (std::int16_t position = name.length(); position >= 1; --position) {
@@ -142,6 +81,116 @@ std::int16_t nameStart(const Text& name) {
   const std::int16_t s = lastSeparator(name);
   if (s == 0 && name.length() >= 2 && name.at(2) == ':') return 2;
   return s;
+}
+
+ReadingContext readingContext(Session& session) {
+  return {session.console, session.printer, session.keys, session.runState.traceMode != 0};
+}
+
+// The status of a finished station translation: a drill file that declares what it cannot
+// honour leaves the script as it is but makes the finish one that needs a look, with a hint for
+// after the end.
+int stationStatus(RunState& state, const DrillReading& reading) {
+  if (!reading.unhonoured) return textio::ExitFinished;
+  state.endNotice = unhonouredHint(state.drillName, *reading.unhonoured);
+  return textio::ExitNeedsLook;
+}
+
+// The channel the `index`th drill file is read on: the first on the reading channel, the later
+// ones behind the script's.
+std::int16_t drillChannel(std::size_t index) {
+  return index == 0 ? ReadChannel : static_cast<std::int16_t>(ScriptChannel + index);
+}
+
+// The script's closing lines, once the body is written.
+void closeScript(Session& session, ScriptWriter& script) {
+  session.printer.endStatement();
+  textio::checkInterruption(session.console, session.keys);
+  script.closingLines();
+  session.channels.closeChannels({ScriptChannel});
+}
+
+// Header, body and trailer of the script; the script channel is closed at the end. Returns the
+// exit status of a finish.
+int writeScript(Session& session) {
+  RunState& state = session.runState;
+  ScriptWriter script(session.channels.selectOutputChannel(ScriptChannel), session.printer);
+  script.firstLine(state.banner);
+  script.fromLine(state.drillName);
+  const DrillReading reading =
+      readDrill(session.channels.selectInputChannel(ReadChannel), script, readingContext(session),
+                state.excellonFormat, state.drillName.bytes(), session.toolTable);
+  const int status = state.excellonFormat ? reading.status : stationStatus(state, reading);
+  closeScript(session, script);
+  return status;
+}
+
+// Several drill files into one script, each in turn with its name on the console, then one
+// table of tools, the checks over all of them and one count line.
+int writeBoardScript(Session& session, const std::vector<Text>& drillNames) {
+  RunState& state = session.runState;
+  ScriptWriter script(session.channels.selectOutputChannel(ScriptChannel), session.printer);
+  const ReadingContext context = readingContext(session);
+  script.firstLine(state.banner);
+  ModernReading modern(script, context, session.toolTable, *state.excellonFormat);
+  for (std::size_t i = 0; i < drillNames.size(); ++i) {
+    printLine(session, textio::concat("Drill file ", drillNames[i]));
+    script.fromLine(drillNames[i]);
+    readDrillInto(session.channels.selectInputChannel(drillChannel(i)), script, context,
+                  drillNames[i].bytes(), session.toolTable, modern);
+  }
+  const ReadingCounts counts = modern.finish();
+  closeScript(session, script);
+  return needsLook(counts) ? textio::ExitNeedsLook : textio::ExitFinished;
+}
+
+// The drill files of the conversion: with "F-" every "D-" word's, else (and after a name was
+// asked again) the one drill name.
+std::vector<Text> drillFiles(const RunState& state) {
+  if (state.excellonFormat && !state.drillNames.empty() &&
+      state.drillNames.front() == state.drillName) {
+    return state.drillNames;
+  }
+  return {state.drillName};
+}
+
+// Every drill file is opened before the script: a missing one, or one file named twice (through
+// a link or under another spelling), fails before anything is written.
+void openDrillFiles(Session& session, const std::vector<Text>& drillNames) {
+  RunState& state = session.runState;
+  for (std::size_t i = 0; i < drillNames.size(); ++i) {
+    state.currentFile = drillNames[i];
+    session.channels.openChannel(drillNames[i], drillChannel(i), ChannelMode::Read);
+    for (std::size_t before = 0; before < i; ++before) {
+      if (session.channels.holdSameFile(drillChannel(before), drillChannel(i))) {
+        textio::raiseError(textio::errors::FileAlreadyOpen);
+      }
+    }
+  }
+}
+
+// The script's name: "S-name" (with ".SCR" where it has no extension), else after the first
+// drill file.
+Text scriptNameFor(const RunState& state) {
+  if (state.excellonFormat && !state.scriptOption.empty()) {
+    const Text& name = state.scriptOption;
+    const std::string_view own = name.bytes().substr(static_cast<std::size_t>(nameStart(name)));
+    return own.find('.') == std::string_view::npos ? textio::concat(name, ".SCR") : name;
+  }
+  // With "F-" every script keeps the drill file's whole base name, so that two drill files
+  // never write one script.
+  return state.excellonFormat ? deriveLongScriptName(state.drillName)
+                              : deriveScriptName(state.drillName);
+}
+
+void showScriptName(Session& session) {
+  printLine(session, "");
+  printLine(session, "Starten Sie EAGLE und laden das Script / start EAGLE and load script :");
+  printLine(session, "");
+  session.console.setColours(11, 0);
+  session.printer.printText(session.runState.scriptName, ItemSeparator::Adjacent);
+  session.console.setColours(7, 0);
+  printLine(session, " ");
 }
 
 }  // namespace
@@ -164,25 +213,61 @@ Text deriveLongScriptName(const Text& drillName) {
   return textio::concat(Text(name.substr(0, end)), ".SCR");
 }
 
-void askNamesAndConvert(Session& session) {
+DrillReading readDrill(textio::InputSource& drill, ScriptWriter& script,
+                       const ReadingContext& context, const std::optional<ExcellonFormat>& format,
+                       std::string_view drillName, const ToolTable& rack) {
+  DrillReading reading;
+  if (!format) {
+    reading.unhonoured = translateDrill(drill, script, context, rack);
+    return reading;
+  }
+  ModernReading modern(script, context, rack, *format);
+  if (readDrillInto(drill, script, context, drillName, rack, modern)) {
+    reading.counts.stationFormat = true;
+    return reading;
+  }
+  reading.counts = modern.finish();
+  if (needsLook(reading.counts)) reading.status = textio::ExitNeedsLook;
+  return reading;
+}
+
+bool readDrillInto(textio::InputSource& drill, ScriptWriter& script, const ReadingContext& context,
+                   std::string_view drillName, const ToolTable& rack, ModernReading& modern) {
+  excellon::LineReader lines(drill, context.keys);
+  const excellon::Opening opening = excellon::peekOpening(lines);
+  if (opening.stationHeader && lines.recordedWhole()) {
+    // The station's own formats: its translation reads them, from the first byte on (past a
+    // byte order mark), with byte 26 as it sees it; they convert as without the option.
+    excellon::ReplaySource replay(lines.recorded(), drill);
+    textio::InputSource again(replay, textio::FileBlockSize, lines.sourceEndsAtByte26());
+    translateDrill(again, script, context, rack);
+    modern.stationFile();
+    return true;
+  }
+  modern.read(lines, opening, drillName);
+  return false;
+}
+
+int askNamesAndConvert(Session& session) {
   RunState& state = session.runState;
   state.endNotice.clear();
   takeToolRack(session);
   if (state.drillName.empty()) askDrillName(session);
-  // With "F-" every script keeps the drill file's whole base name, so that two drill files
-  // never write one script.
-  state.scriptName = state.excellonFormat ? deriveLongScriptName(state.drillName)
-                                          : deriveScriptName(state.drillName);
+  const std::vector<Text> drillNames = drillFiles(state);
+  state.scriptName = scriptNameFor(state);
 
-  state.currentFile = state.drillName;
-  session.channels.openChannel(state.drillName, ReadChannel, ChannelMode::Read);
+  openDrillFiles(session, drillNames);
   state.currentFile = state.scriptName;
   session.channels.openChannel(state.scriptName, ScriptChannel, ChannelMode::Write);
-  const int status = writeScript(session);
+  const int status =
+      drillNames.size() == 1 ? writeScript(session) : writeBoardScript(session, drillNames);
 
   showScriptName(session);
+  for (std::size_t i = 1; i < drillNames.size(); ++i) {
+    session.channels.closeChannels({drillChannel(i)});
+  }
   session.channels.closeChannels({ReadChannel, ScriptChannel});
-  session.trap.endProgram(status);
+  return status;
 }
 
 Text deriveScriptName(const Text& drillName) {

@@ -1,14 +1,51 @@
-// One conversion: from the file names to the finished script, then the end of the program.
+// One conversion: from the file names to the finished script, and the one choice of reading.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
+#include "app/drill_limits.h"
+#include "app/excellon/format.h"
+#include "app/excellon/reading.h"
+#include "app/excellon/summary.h"
+#include "app/run_state.h"
+#include "app/script.h"
 #include "app/session.h"
+#include "textio/input_source.h"
 #include "textio/text.h"
+#include "textio/trap.h"
 
 namespace app {
 
 // Asks for the names that are missing, reads the rack, writes the script beside the drill file
-// and ends the program; a failure leaves it as a RuntimeError.
-[[noreturn]] void askNamesAndConvert(Session& session);
+// and returns the exit status of the finish; a failure leaves as a RuntimeError.
+int askNamesAndConvert(Session& session);
+
+// What the reading of one drill file ended with.
+struct DrillReading {
+  int status =
+      textio::ExitFinished;  // the modern reading's; the station's is decided by its caller
+  ReadingCounts counts;
+  // The station's translation: the first line that asks for more than it honours.
+  std::optional<UnhonouredLine> unhonoured;
+};
+
+// The one choice of reading: without `format` the station's translation; with it the modern
+// reading, unless the file opens with a station header («%%1000», «%%3000»), which the station's
+// translation reads from its first byte on, as without the option.
+DrillReading readDrill(textio::InputSource& drill, ScriptWriter& script,
+                       const ReadingContext& context, const std::optional<ExcellonFormat>& format,
+                       std::string_view drillName, const ToolTable& rack);
+
+// One of several drill files read with "F-" into one script: a station file by the station's
+// translation (then true), any other by `modern`, whose finish comes after the last file.
+bool readDrillInto(textio::InputSource& drill, ScriptWriter& script, const ReadingContext& context,
+                   std::string_view drillName, const ToolTable& rack, ModernReading& modern);
+
+// Lines the reading had to skip or checks that failed make the finish one that needs a look.
+inline bool needsLook(const ReadingCounts& counts) {
+  return counts.skippedLines > 0 || counts.checksFailed > 0;
+}
 
 // The script name for a drill file name: the directory kept (up to the last "\" or "/"), a
 // base of up to 5 characters kept whole, a longer one cut to 5 and followed by the extension,

@@ -122,17 +122,14 @@ bool readPlainCoordinates(textio::InputSource& drill, PlainCoordinates& numbers)
 
 class DrillTranslator {
  public:
-  DrillTranslator(textio::InputSource& drill, textio::OutputSink& script, textio::Console& console,
-                  textio::Printer& printer, host::KeySource& keys, const RunState& runState,
-                  const ToolTable& toolTable, bool leanPaths)
+  DrillTranslator(textio::InputSource& drill, ScriptWriter& script, const ReadingContext& context,
+                  const ToolTable& toolTable)
       : drill_(drill),
         script_(script),
-        console_(console),
-        printer_(printer),
-        keys_(keys),
-        trace_(runState.traceMode != 0),
+        context_(context),
+        trace_(context.trace),
         toolTable_(toolTable),
-        leanPaths_(leanPaths && holeLine_.usable()) {}
+        leanPaths_(script.leanHoles()) {}
 
   // The translation; then the first line that asks for more than it honours, if any.
   std::optional<UnhonouredLine> run();
@@ -147,16 +144,12 @@ class DrillTranslator {
   void headerLine();
   void echoLine();
   float scaledDiameter(std::int16_t n) const;
-  void consoleLine(const Text& text) { printer_.printText(text, ItemSeparator::LineEnd); }
-  void scriptLine(const Text& text);
-  void scriptNumber(const Text& mask, float value);
+  void consoleLine(const Text& text) { context_.consoleLine(text); }
   void holeLine(float x, float y);
 
   textio::InputSource& drill_;
-  textio::OutputSink& script_;
-  textio::Console& console_;
-  textio::Printer& printer_;
-  host::KeySource& keys_;
+  ScriptWriter& script_;
+  const ReadingContext& context_;
   const bool trace_;
   const ToolTable& toolTable_;
 
@@ -174,11 +167,6 @@ class DrillTranslator {
   // The last header named SM1000 or SM3000, whose millimetres and points are read as meant.
   bool stationFormat_ = false;
 
-  const Text toolChangeMask_{"Change Dril ##.####;"};
-  const Text holeToolChangeMask_{"CHANGE DRIL ###.####;"};
-  const Text holeMask_{"Hole (####.#### ####.####);"};
-  // The hole mask split once, for the lean path that writes a hole line as one run.
-  const textio::MaskedLine holeLine_{holeMask_};
   // Plain coordinate lines are read in place and hole lines written in one run; the general
   // path (field reads, print statements) takes everything else and gives the same bytes.
   const bool leanPaths_;
@@ -187,7 +175,7 @@ class DrillTranslator {
 std::optional<UnhonouredLine> DrillTranslator::run() {
   std::uint32_t reads = 0;
   while (!textio::atEnd(drill_)) {
-    if (++reads % interruptPollLines == 0 && keys_.interruptPending()) {
+    if (++reads % interruptPollLines == 0 && context_.keys.interruptPending()) {
       textio::interruptProgram();
     }
     // The first character of a line decides; letters are compared exactly (case-sensitive).
@@ -255,16 +243,7 @@ float DrillTranslator::scaledDiameter(std::int16_t n) const {
 // «T01» -> «Change Dril  0.0315;»; in trace mode «Drill T 1= 0.0315» on the console.
 void DrillTranslator::toolSelection() {
   const std::int16_t n = textio::readInt16Field(drill_);
-  const float diameter = scaledDiameter(n);
-  if (trace_) {
-    printer_.setNumberMask("Drill T##");
-    printer_.printInteger(n, ItemSeparator::Adjacent);
-    printer_.endStatement();
-    printer_.printText("=", ItemSeparator::Adjacent);
-    printer_.setNumberMask("##.####");
-    printer_.printSingle(diameter, ItemSeparator::LineEnd);
-  }
-  scriptNumber(toolChangeMask_, diameter);
+  script_.toolChange(n, scaledDiameter(n), trace_);
 }
 
 // «X012345Y023456» -> «Hole (  12.3450   23.4560);», a "T" on the line changes the tool first.
@@ -275,7 +254,7 @@ bool DrillTranslator::leanCoordinateLine() {
   PlainCoordinates plain;
   if (!leanPaths_ || !readPlainCoordinates(drill_, plain)) return false;
   holeLine(plain.x, plain.y);
-  if (trace_) textio::inputText(console_, keys_, Text(), false);  // waits for Enter
+  context_.traceWait();
   return true;
 }
 
@@ -289,20 +268,13 @@ void DrillTranslator::coordinateLine() {
   const float x = textio::nearestBinary32(textio::leadingNumberOf(r.substr(0, y)));
   if (t != std::string_view::npos) {
     const std::int16_t n = textio::roundToInt16(textio::leadingNumberOf(r.substr(t + 1)));
-    const float diameter = scaledDiameter(n);
-    if (trace_) {
-      printer_.setNumberMask("Tool =###");
-      printer_.printInteger(n, ItemSeparator::LineEnd);
-      printer_.setNumberMask(holeToolChangeMask_);
-      printer_.printSingle(diameter, ItemSeparator::LineEnd);
-    }
-    scriptNumber(holeToolChangeMask_, diameter);
+    script_.holeToolChange(n, scaledDiameter(n), trace_);
   }
   // The number ends at the first character that cannot continue it, so a "T" after it is
   // no part of it.
   const float yValue = textio::nearestBinary32(textio::leadingNumberOf(r.substr(y + 1)));
   holeLine(x, yValue);
-  if (trace_) textio::inputText(console_, keys_, Text(), false);  // waits for Enter
+  context_.traceWait();
 }
 
 // «%» selects Excellon, «%%1000» SM1000, «%%3000» SM3000; anything else changes nothing.
@@ -314,9 +286,7 @@ void DrillTranslator::headerLine() {
     formatName_ = Text(kind.formatName);
     stationFormat_ = std::string_view(kind.formatName) != "EXCELLON";
     consoleLine(textio::concat(formatName_, " Format"));
-    scriptLine(textio::concat(textio::concat("Text '", formatName_), " format"));
-    scriptLine(Text());
-    scriptLine(kind.gridLine);
+    script_.formatLines(formatName_, kind.gridLine);
     coordinateFactor_ = kind.coordinateFactor;
     diameterFactor_ = kind.diameterFactor;
   }
@@ -329,46 +299,17 @@ void DrillTranslator::echoLine() {
   consoleLine(textio::concat(textio::concat(">", r), "<?"));
 }
 
-void DrillTranslator::scriptLine(const Text& text) {
-  printer_.select(script_);
-  printer_.printText(text, ItemSeparator::LineEnd);
-}
-
 // «Hole (  12.3450   23.4560);» with the coordinates scaled.
 void DrillTranslator::holeLine(float x, float y) {
   const float scaled[] = {x * coordinateFactor_, y * coordinateFactor_};
-  if (leanPaths_) {
-    holeLine_.write(script_, scaled);
-    return;
-  }
-  printer_.select(script_);
-  printer_.setNumberMask(holeMask_);
-  printer_.printSingle(scaled[0], ItemSeparator::Adjacent);
-  printer_.printSingle(scaled[1], ItemSeparator::LineEnd);
-}
-
-void DrillTranslator::scriptNumber(const Text& mask, float value) {
-  printer_.select(script_);
-  printer_.setNumberMask(mask);
-  printer_.printSingle(value, ItemSeparator::LineEnd);
+  script_.hole(scaled);
 }
 
 }  // namespace
 
-std::optional<UnhonouredLine> translateDrill(textio::InputSource& drill, textio::OutputSink& script,
-                                             textio::Console& console, textio::Printer& printer,
-                                             host::KeySource& keys, const RunState& runState,
-                                             const ToolTable& toolTable) {
-  return DrillTranslator(drill, script, console, printer, keys, runState, toolTable, true).run();
-}
-
-std::optional<UnhonouredLine> translateDrillGeneral(textio::InputSource& drill,
-                                                    textio::OutputSink& script,
-                                                    textio::Console& console,
-                                                    textio::Printer& printer, host::KeySource& keys,
-                                                    const RunState& runState,
-                                                    const ToolTable& toolTable) {
-  return DrillTranslator(drill, script, console, printer, keys, runState, toolTable, false).run();
+std::optional<UnhonouredLine> translateDrill(textio::InputSource& drill, ScriptWriter& script,
+                                             const ReadingContext& context, const ToolTable& rack) {
+  return DrillTranslator(drill, script, context, rack).run();
 }
 
 }  // namespace app

@@ -14,15 +14,16 @@ namespace app {
 namespace {
 
 // The main routine's sections: the start, then whichever point the recovery resumes at. Every
-// entry is a safe point for an interruption from outside.
-void runSection(Session& session, std::optional<textio::ResumePoint> point) {
+// entry is a safe point for an interruption from outside. Returns the exit status of the
+// finished conversion.
+int runSection(Session& session, std::optional<textio::ResumePoint> point) {
   textio::checkInterruption(session.console, session.keys);
   if (!point) {
     startUp(session);
-    runFromBanner(session);
+    return runFromBanner(session);
   }
-  if (*point == textio::ResumePoint::Banner) runFromBanner(session);
-  askNamesAndConvert(session);
+  if (*point == textio::ResumePoint::Banner) return runFromBanner(session);
+  return askNamesAndConvert(session);
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ ProgramEnd runProgramToEnd(std::string_view commandLine, const textio::ConsoleSe
       textio::servicesFor(console, printer, channels, keys, setup.clock);
   const int status = textio::runProtected(
       trap, services,
-      [&session](std::optional<textio::ResumePoint> point) { runSection(session, point); });
+      [&session](std::optional<textio::ResumePoint> point) { return runSection(session, point); });
   if (atEnd) atEnd(console);
   if (status == textio::ExitNeedsLook) return {status, session.runState.endNotice};
   if (status != textio::ExitFinished) return {status, session.runState.nameHint};

@@ -1,12 +1,13 @@
 // The whole program, runnable in-process: the main routine over the resume points.
 //
 // The converter, by file: startup (the one-time preparation, the banner and the options;
-// usage the --help and --version texts), convert (asking the names and the conversion run), rack
-// (the tool rack), drill (the station's translation and its lean hole path; digit_words the
-// digits read a word at a time), excellon/ (the modern reading behind F-: reading the entry,
+// usage the --help and --version texts), convert (asking the names, the conversion run and the
+// one choice of reading), script (every line of the script, for both readings), rack (the tool
+// rack), drill (the station's translation and its lean hole path; digit_words the digits read a
+// word at a time), excellon/ (the modern reading behind F-: reading the entry,
 // format the F- value and the file's own format statements, evidence what a look-ahead decides
 // of what the file leaves open, lines, numbers, words the plan of a body line, coordinates the
-// state machine, writer the script and console lines, tool_table, checks and summary what is
+// state machine, writer the reading's counted lines, tool_table, checks and summary what is
 // done at the reading's end), recovery (the one failure handler), messages (the message table
 // and the failure groups as data), run_state and session (what survives a resumption and what
 // one run holds); main.cpp wires the POSIX host to the program.

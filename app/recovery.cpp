@@ -1,5 +1,6 @@
 #include "app/recovery.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/name_hint.h"
@@ -67,11 +68,16 @@ bool lockPersists(Session& session) {
   session.console.setColours(7, 0);
   printLine(session, " ");
   if (state.currentFile.empty()) resume(session, ResumePoint::Banner);
-  if (state.currentFile != state.drillName) {
+  // Any of several drill files is a drill file that failed: the rack stays.
+  const bool drillFailed = state.currentFile == state.drillName ||
+                           std::find(state.drillNames.begin(), state.drillNames.end(),
+                                     state.currentFile) != state.drillNames.end();
+  if (!drillFailed) {
     state.rackName.clear();
     state.withoutRack = false;
   }
   state.drillName.clear();
+  state.drillNames.clear();
   state.currentFile.clear();
   resume(session, ResumePoint::AskNames);
 }

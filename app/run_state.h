@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/excellon/format.h"
+#include "app/tail_words.h"
 #include "textio/text.h"
 
 namespace app {
@@ -23,6 +25,11 @@ struct RunState {
   std::optional<ExcellonFormat> excellonFormat;
   // With "F-" an empty rack name means no rack: every tool takes the drill file's own diameter.
   bool withoutRack = false;
+  // With "F-": every word of the tail, and the drill files of its "D-" words in order (the first
+  // is drillName), read into one script; "S-" names that script.
+  TailWords tailWords;
+  std::vector<textio::Text> drillNames;
+  textio::Text scriptOption;
   // One line in code page 437 for standard error once the program has ended: the hint of a
   // finished translation whose drill file asks for more than it honours. Empty for none.
   std::string endNotice;

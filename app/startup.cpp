@@ -3,6 +3,7 @@
 #include "app/convert.h"
 #include "app/excellon/format.h"
 #include "app/recovery.h"
+#include "app/tail_words.h"
 
 #include <optional>
 #include <string_view>
@@ -68,6 +69,24 @@ std::int16_t findOption(const Text& tail, std::string_view marker) {
   return textio::search(1, tail, Text(marker));
 }
 
+// With "F-" every word of the tail is an option: a word that is none, or a second of a word that
+// may stand once, raises 5 before anything is read. An "R-" word with nothing after it means no
+// rack file; every "D-" word is a drill file.
+void takeTailWords(Session& session, const Text& tail) {
+  RunState& state = session.runState;
+  const std::optional<TailWords> words = readTailWords(tail);
+  if (!words) textio::raiseError(textio::errors::IllegalFunctionCall);
+  state.tailWords = *words;
+  if (const TailWord* rack = words->first("R-")) {
+    state.rackName = rack->value;
+    state.withoutRack = rack->value.empty();
+  }
+  state.drillNames = words->values("D-");
+  if (!state.drillNames.empty()) state.drillName = state.drillNames.front();
+  const TailWord* script = words->first("S-");
+  state.scriptOption = script != nullptr ? script->value : Text();
+}
+
 }  // namespace
 
 void startUp(Session& session) {
@@ -77,7 +96,7 @@ void startUp(Session& session) {
   session.console.clearScreen();
 }
 
-void runFromBanner(Session& session) {
+int runFromBanner(Session& session) {
   RunState& state = session.runState;
   printBannerLines(session);
 
@@ -94,16 +113,20 @@ void runFromBanner(Session& session) {
   }
 
   state.optionPhase = 1;
-  if (r != 0) {
-    state.rackName = optionValue(tail, r, textio::search(r, tail, " "));
-  }
-  if (d != 0) {
-    const std::int16_t e = textio::search(d, tail, " ");
-    state.drillName = optionValue(tail, d, e != 0 ? std::optional(e) : std::nullopt);
+  if (findFormatOption(tail) != 0) {
+    takeTailWords(session, tail);
+  } else {
+    if (r != 0) {
+      state.rackName = optionValue(tail, r, textio::search(r, tail, " "));
+    }
+    if (d != 0) {
+      const std::int16_t e = textio::search(d, tail, " ");
+      state.drillName = optionValue(tail, d, e != 0 ? std::optional(e) : std::nullopt);
+    }
   }
   readFormatOption(session, tail);
   state.optionPhase = 0;
-  askNamesAndConvert(session);
+  return askNamesAndConvert(session);
 }
 
 }  // namespace app

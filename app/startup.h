@@ -13,7 +13,8 @@ extern const textio::Text BannerText;
 void startUp(Session& session);
 
 // The banner lines, the command tail echo, the trace switch and the names cut out of the tail;
-// hands over to the conversion run. Entered again when the recovery resumes at the banner.
-[[noreturn]] void runFromBanner(Session& session);
+// hands over to the conversion run and returns the exit status of its finish. Entered again
+// when the recovery resumes at the banner.
+int runFromBanner(Session& session);
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "app/excellon/reading.h"
 #include "app/run_state.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/input_source.h"
 
 namespace {
@@ -78,9 +79,9 @@ void readDrillFile(benchmark::State& state, const char* option) {
     textio::InputSource drill(source);
     CountingSink script;
     if (modern) {
-      app::readExcellon(drill, script, quiet.console, quiet.printer, keys, runState, tools);
+      support::readDrillFile(drill, script, quiet.console, quiet.printer, keys, runState, tools);
     } else {
-      app::translateDrill(drill, script, quiet.console, quiet.printer, keys, runState, tools);
+      support::translateStation(drill, script, quiet.console, quiet.printer, keys, runState, tools);
     }
     benchmark::DoNotOptimize(script.lines());
   }

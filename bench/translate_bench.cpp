@@ -18,6 +18,7 @@
 #include "app/drill.h"
 #include "app/run_state.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/input_source.h"
 
 namespace {
@@ -125,7 +126,7 @@ void translate(textio::ByteSource& file, CountingSink& script) {
   tools[2] = 1.0f;
   tools[3] = 1.3f;
   textio::InputSource drill(file);
-  app::translateDrill(drill, script, quiet.console, quiet.printer, keys, runState, tools);
+  support::translateStation(drill, script, quiet.console, quiet.printer, keys, runState, tools);
 }
 
 void BM_TranslateExcellon(benchmark::State& state) {

@@ -1,19 +1,24 @@
 // Reads a rack and then a drill file with the modern Excellon reading, both taken from one
 // input: the first byte holds the options (bit 0: trace mode; bits 1 to 3: the format named
-// with "F-"), the rest is the rack up to the first byte 0, then the drill file. A RuntimeError
-// is a fine outcome; anything else escaping, a crash, a script line of a kind the reading
-// never writes, or counts that differ from the lines written is a fault.
+// with "F-"; bit 4: several drill files), the rest is the rack up to the first byte 0, then the
+// drill file, or with bit 4 up to four drill files parted by byte 0, read into one script as
+// the program reads several "D-" files. A RuntimeError is a fine outcome; anything else
+// escaping, a crash, a script line of a kind the reading never writes, a curved wire turning
+// more than half a circle, or counts that differ from the lines written is a fault.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/convert.h"
 #include "app/excellon/format.h"
 #include "app/excellon/reading.h"
 #include "app/rack.h"
 #include "app/run_state.h"
 #include "fuzz/rack_and_drill.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
 
@@ -53,9 +58,15 @@ class CheckingSink : public textio::OutputSink {
  private:
   void check(std::string_view line) {
     if (line == "Text 'SM1000 format" || line == "Text 'SM3000 format") return;
+    if (line.starts_with("Text 'from ")) return;
     if (line == "Layer 46;") {
       if (layer_) std::abort();  // written once, before the first wire
       layer_ = true;
+      return;
+    }
+    if (line == "SET WIRE_BEND 2;") {
+      if (!layer_ || bend_ || wires > 0) std::abort();  // once, right behind the layer
+      bend_ = true;
       return;
     }
     static constexpr std::string_view fixed[] = {"", "Grid mm;", "Grid inch;",
@@ -67,17 +78,73 @@ class CheckingSink : public textio::OutputSink {
     if (line.starts_with("Hole (")) {
       ++holes;
     } else if (line.starts_with("Wire ")) {
-      if (!layer_) std::abort();
+      if (!bend_) std::abort();
+      if (line.find(" ROUND ") != std::string_view::npos) checkSweep(line);
       ++wires;
     } else if (!line.starts_with("Change Dril ") && !line.starts_with("CHANGE DRIL ")) {
       std::abort();
     }
   }
 
+  // A curved wire's sweep between its two points: signed, four decimals, not 0, at most half a
+  // circle.
+  static void checkSweep(std::string_view line) {
+    const std::size_t close = line.find(") ");
+    const std::size_t open = line.find(" (", close);
+    if (close == std::string_view::npos || open == std::string_view::npos) std::abort();
+    const std::string sweep(line.substr(close + 2, open - close - 2));
+    if (sweep.size() < 7 || (sweep[0] != '+' && sweep[0] != '-')) std::abort();
+    if (sweep.find('.') != sweep.size() - 5) std::abort();
+    const double degrees = std::strtod(sweep.c_str(), nullptr);
+    if (degrees == 0 || degrees > 180 || degrees < -180) std::abort();
+  }
+
   std::string line_;
   int column_ = 0;
   bool layer_ = false;
+  bool bend_ = false;
 };
+
+// The drill part parted at byte 0 into at most `most` files, the last one taking the rest.
+std::vector<std::string_view> drillFiles(std::string_view drill, std::size_t most) {
+  std::vector<std::string_view> files;
+  while (files.size() + 1 < most) {
+    const std::size_t end = drill.find('\0');
+    if (end == std::string_view::npos) break;
+    files.push_back(drill.substr(0, end));
+    drill.remove_prefix(end + 1);
+  }
+  files.push_back(drill);
+  return files;
+}
+
+// Several drill files into one script; false where a station file among them was read by the
+// station's translation, whose hits the reading does not count.
+bool readBoard(std::string_view drill, CheckingSink& sink, support::QuietConsole& quiet,
+               host::KeySource& keys, const app::RunState& runState, const app::ToolTable& tools,
+               app::ReadingCounts& counts) {
+  app::ScriptWriter script(sink, quiet.printer);
+  const app::ReadingContext context =
+      support::contextOf(quiet.console, quiet.printer, keys, runState);
+  app::ModernReading modern(script, context, tools, *runState.excellonFormat);
+  bool counted = true;
+  for (std::string_view bytes : drillFiles(drill, 4)) {
+    script.fromLine(textio::Text("BOARD-PTH.DRL"));
+    textio::MemorySource file(bytes);
+    textio::InputSource source(file);
+    if (app::readDrillInto(source, script, context, "BOARD-PTH.DRL", tools, modern)) {
+      counted = false;
+    }
+  }
+  counts = modern.finish();
+  return counted;
+}
+
+// The holes as counted and written; an arc is one slot of one or two wires.
+bool countsMatch(const app::ReadingCounts& counts, const CheckingSink& script) {
+  return counts.holes == script.holes && script.wires >= counts.slots &&
+         script.wires <= counts.slots + counts.arcs && counts.arcs <= counts.slots;
+}
 
 }  // namespace
 
@@ -98,11 +165,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textio::MemorySource rackFile(input.rack);
     textio::InputSource rack(rackFile);
     app::readRack(rack, quiet.printer, runState, tools);
+    if (input.options & 16) {
+      app::ReadingCounts counts;
+      const bool counted = readBoard(input.drill, script, quiet, keys, runState, tools, counts);
+      if (counted && !countsMatch(counts, script)) std::abort();
+      return 0;
+    }
     textio::MemorySource drillFile(input.drill);
     textio::InputSource drill(drillFile);
     const app::ReadingCounts counts =
-        app::readExcellon(drill, script, quiet.console, quiet.printer, keys, runState, tools);
-    if (!counts.stationFormat && (counts.holes != script.holes || counts.slots != script.wires)) {
+        support::readDrillFile(drill, script, quiet.console, quiet.printer, keys, runState, tools);
+    if (!counts.stationFormat && !countsMatch(counts, script)) {
       std::abort();
     }
   } catch (const textio::RuntimeError&) {

@@ -13,6 +13,7 @@
 #include "host/byte_stream.h"
 #include "host/clock.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/console.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
@@ -70,9 +71,9 @@ Outcome translate(std::string_view drillBytes, std::size_t bufferSize, bool trac
   Outcome outcome;
   try {
     if (lean) {
-      app::translateDrill(drill, script, console, printer, enter, runState, tools);
+      support::translateStation(drill, script, console, printer, enter, runState, tools);
     } else {
-      app::translateDrillGeneral(drill, script, console, printer, enter, runState, tools);
+      support::translateStationGeneral(drill, script, console, printer, enter, runState, tools);
     }
   } catch (const textio::RuntimeError& error) {
     outcome.failure = error.code();

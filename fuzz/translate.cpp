@@ -12,6 +12,7 @@
 #include "app/run_state.h"
 #include "fuzz/rack_and_drill.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
 
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app::readRack(rack, quiet.printer, runState, tools);
     textio::MemorySource drillFile(input.drill);
     textio::InputSource drill(drillFile);
-    app::translateDrill(drill, script, quiet.console, quiet.printer, keys, runState, tools);
+    support::translateStation(drill, script, quiet.console, quiet.printer, keys, runState, tools);
   } catch (const textio::RuntimeError&) {
     // A failure the program reports and handles.
   }

@@ -284,6 +284,12 @@ void ChannelTable::closeAllChannels(Closing closing) {
   }
 }
 
+bool ChannelTable::holdSameFile(std::int16_t channel, std::int16_t other) {
+  const Channel* one = impl_->find(channel);
+  const Channel* two = impl_->find(other);
+  return one != nullptr && two != nullptr && one->identity() && one->identity() == two->identity();
+}
+
 void ChannelTable::keepIdentityOf(std::int16_t channel) {
   const Channel* found = impl_->find(channel);
   impl_->kept = found != nullptr ? found->identity() : std::nullopt;

@@ -68,6 +68,9 @@ class ChannelTable {
   bool atEnd(std::int16_t channel);
 
   bool isOpen(std::int16_t channel) const;
+  // Whether two open channels hold one host file, by its identity (through a link or under
+  // another spelling of its name); false where either holds none.
+  bool holdSameFile(std::int16_t channel, std::int16_t other);
 
   // How the disk names of later opens are normalized; short 8.3 names until set otherwise.
   void setNameRule(NameRule rule);

@@ -285,10 +285,7 @@ int ProtectedRun::fatalEnd(const Failure& failure) {
 int ProtectedRun::run(const ProgramSection& section) {
   std::optional<ResumePoint> point;
   for (;;) {
-    StepResult run = protectedStep([&] {
-      section(point);
-      trap_.endProgram();
-    });
+    StepResult run = protectedStep([&] { trap_.endProgram(section(point)); });
     endStatementQuietly(services_.printer);
     if (run.kind == StepResult::Resumed) {
       point = run.point;

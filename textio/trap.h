@@ -119,10 +119,11 @@ ProgramServices servicesFor(Console& console, Printer& printer, ChannelTable& ch
                             host::KeySource& keys, host::Clock* clock);
 
 // Runs the program's sections: `section(std::nullopt)` first, then `section(point)` for every
-// point the handler resumes at. A section that returns ends the program as endProgram does.
+// point the handler resumes at. A section that returns ends the program there, the one place a
+// finish ends it, with the status it returns (ExitFinished or ExitNeedsLook).
 // Failures go to the trap's handler or to the fatal report. Returns the exit status; nothing
 // escapes it.
-using ProgramSection = std::function<void(std::optional<ResumePoint>)>;
+using ProgramSection = std::function<int(std::optional<ResumePoint>)>;
 int runProtected(ErrorTrap& trap, const ProgramServices& services, const ProgramSection& section);
 
 // The German text of a failure for the fatal report; empty for a number without one.

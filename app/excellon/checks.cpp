@@ -315,4 +315,13 @@ void checkReading(const ReadingSummary& summary, Writer& writer) {
   diameterChecks(summary.tools, writer);
 }
 
+void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
+  openFormatCheck(summary, writer.survey(), writer);
+  if (survey) {
+    overlapCheck(writer.survey(), writer);
+    sizeCheck(writer.survey(), writer);
+  }
+  diameterChecks(summary.tools, writer);
+}
+
 }  // namespace app::excellon

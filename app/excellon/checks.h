@@ -57,6 +57,9 @@ class HoleSurvey {
     extend(values[3], values[4]);
   }
 
+  // A point a milled path reaches.
+  void reach(float x, float y) { extend(x, y); }
+
   // The larger side of the box around every hit, in millimetres; 0 without a hit.
   double extent() const;
   // The hits at different places seen among the surveyed holes, counted up to 3.
@@ -114,5 +117,8 @@ class HoleSurvey {
 
 // Looks at what was read, before the count line; each failed check gives one console line.
 void checkReading(const ReadingSummary& summary, Writer& writer);
+// The same checks for one of several files read into one script: its format and its tools, and
+// with `survey` the checks of the survey, which holds the hits of every file.
+void checkFile(const ReadingSummary& summary, Writer& writer, bool survey);
 
 }  // namespace app::excellon

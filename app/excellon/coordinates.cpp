@@ -1,5 +1,6 @@
 #include "app/excellon/coordinates.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -8,6 +9,13 @@
 namespace app::excellon {
 
 ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) {
+  read(lines, first);
+  finish();
+  return writer_.counts();
+}
+
+void CoordinateMachine::read(LineReader& lines, std::string_view first) {
+  tools_.startAt(writer_.counts());
   std::string_view text = first;
   bool have = true;
   if (!option_.units || !option_.zeros || !option_.digits) have = lookAhead(lines, text);
@@ -20,8 +28,7 @@ ReadingCounts CoordinateMachine::run(LineReader& lines, std::string_view first) 
     }
     have = lines.next(text);
   }
-  finish();
-  return writer_.counts();
+  endOfFile();
 }
 
 // What the option leaves open is decided from the file's first lines before the first of them
@@ -41,12 +48,13 @@ bool CoordinateMachine::lookAhead(LineReader& lines, std::string_view& first) {
 
 // The reading's end: the format line if nothing started the body, then what is known of the
 // whole reading, then the count.
-void CoordinateMachine::finish() {
+void CoordinateMachine::endOfFile() {
   if (!started_ && sawContent_) start();
   tools_.close(writer_.counts());
-  const ReadingSummary summary{
-      writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
-      evidence_.widestPlain};
+}
+
+void CoordinateMachine::finish() {
+  const ReadingSummary summary = this->summary();
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
   writer_.countLine();
@@ -253,6 +261,13 @@ void CoordinateMachine::carryOut(const LinePlan& plan, std::string_view shown) {
     toolDown_ = false;
   }
   if (plan.motion) {
+    if ((*plan.motion == 2 || *plan.motion == 3) && !routing_) {
+      // An arc is routed: in drill mode it is not converted, and drilling goes on.
+      if (const std::optional<Point> to = target(position_, plan.first, incremental_)) {
+        position_ = *to;
+      }
+      return skipped(shown);
+    }
     routing_ = true;
     routeMotion_ = *plan.motion;
   }
@@ -270,10 +285,11 @@ void CoordinateMachine::carryOut(const LinePlan& plan, std::string_view shown) {
     position_ = *to;
     if (toolLost_ || !fits(*from) || !fits(*to)) return skipped(shown);
     slot(*from, *to);
-  } else if (plan.first.any()) {
+  } else if (plan.first.any() || (arcing() && plan.arc.any())) {
+    // An arc without an end point ends where it starts.
     const std::optional<Point> to = target(position_, plan.first, incremental_);
     if (!to) return skipped(shown);
-    motion(*to, shown);
+    motion(*to, plan.arc, shown);
   }
   if (plan.toolDownAfter) toolDown_ = *plan.toolDownAfter;
   if (plan.end) ended_ = true;
@@ -298,15 +314,15 @@ std::optional<Point> CoordinateMachine::target(const Point& from, const PointWor
   return to;
 }
 
-// A bare point: a hole while drilling; on a routed path a move, a straight cut while the tool
-// is down, or an arc, which is not converted. A hit or cut that cannot be made is skipped; the
-// position follows the file all the same.
-void CoordinateMachine::motion(const Point& to, std::string_view shown) {
+// A bare point: a hole while drilling; on a routed path a move, or with the tool down a
+// straight cut or an arc. A hit or cut that cannot be made is skipped; the position follows the
+// file all the same.
+void CoordinateMachine::motion(const Point& to, const ArcWords& arcWords, std::string_view shown) {
   const Point from = position_;
   position_ = to;
   if (!routing_) return toolLost_ || !fits(to) ? skipped(shown) : hole(to);
-  if (routeMotion_ == 2 || routeMotion_ == 3) return skipped(shown);
-  if (routeMotion_ != 1 || !toolDown_) return;
+  if (!toolDown_ || routeMotion_ == 0) return;
+  if (routeMotion_ != 1) return arc(from, to, arcWords, shown);
   if (toolLost_ || !fits(from) || !fits(to)) return skipped(shown);
   slot(from, to);
 }
@@ -394,13 +410,78 @@ bool CoordinateMachine::fits(const Point& at) const {
   return fitsCoordinateField(written[0]) && fitsCoordinateField(written[1]);
 }
 
-// A slot is milled: a wire of the tool's width on the milling layer.
+// A slot is milled: a wire of the tool's width on the milling layer. One whose ends are written
+// as one point is a hole (the editor takes a wire of no length as none at all).
 void CoordinateMachine::slot(const Point& from, const Point& to) {
   const float values[] = {static_cast<float>(toolWidth_), static_cast<float>(from.x + offset_.x),
                           static_cast<float>(from.y + offset_.y),
                           static_cast<float>(to.x + offset_.x),
                           static_cast<float>(to.y + offset_.y)};
+  if (sameWrittenPoint(values + 1, values + 3)) return writer_.hole(values + 1);
   writer_.wire(values);
+}
+
+// «G02X…Y…A…», «G03X…Y…I…J…» with the tool down: curved wires, or a skipped line where the
+// arc cannot be drawn safely.
+void CoordinateMachine::arc(const Point& from, const Point& to, const ArcWords& words,
+                            std::string_view shown) {
+  if (toolLost_ || !fits(from) || !fits(to)) return skipped(shown);
+  const std::optional<Arc> drawn = arcOf(from, to, words);
+  if (!drawn) return skipped(shown);
+  const ArcWires wires = wiresOf(*drawn);
+  if (wires.count == 2 && !fits(wires.middle)) return skipped(shown);
+  // A circle too small for the script's last digit is a plunge, as a cut of no length is.
+  if (wires.count == 2 && samePoint(from, wires.middle)) return hole(from);
+  arcWires(*drawn, wires);
+}
+
+// The arc a line names, its radius and offsets in the file's unit as its coordinates are, but
+// never incremental nor moved by the offset. With both, the centre counts.
+std::optional<Arc> CoordinateMachine::arcOf(const Point& from, const Point& to,
+                                            const ArcWords& words) {
+  const SettledFormat& settled = format();
+  const double factor = unitFactor(settled.units);
+  const auto value = [&](bool given, std::string_view text) -> std::optional<double> {
+    double v = 0;
+    if (given && !coordinateValue(text, settled, v)) return std::nullopt;
+    return v * factor;
+  };
+  // The last digit the file writes, in the grid's unit.
+  const int decimals = std::clamp(settled.digits.decimal, 0, maxNumberDigits);
+  const double lastDigit = factor / powersOfTen[static_cast<std::size_t>(decimals)];
+  const ArcEnds ends{from, to, routeMotion_ == 2 ? Turn::Clockwise : Turn::Counterclockwise,
+                     samePoint(from, to), lastDigit};
+  if (words.hasI || words.hasJ) {
+    const std::optional<double> i = value(words.hasI, words.i);
+    const std::optional<double> j = value(words.hasJ, words.j);
+    if (!i || !j) return std::nullopt;
+    return arcByCentre(ends, *i, *j);
+  }
+  if (!words.hasA) return std::nullopt;
+  const std::optional<double> radius = value(true, words.a);
+  return radius ? arcByRadius(ends, *radius) : std::nullopt;
+}
+
+// The arc's wires, their shared middle point computed once; the checks see how far it reaches.
+void CoordinateMachine::arcWires(const Arc& arc, const ArcWires& wires) {
+  const Point points[3] = {arc.from, wires.count == 2 ? wires.middle : arc.to, arc.to};
+  float values[7] = {static_cast<float>(toolWidth_)};
+  for (int k = 0; k <= wires.count; ++k) holeNumbers(points[k], values + 1 + 2 * k);
+  Point extremes[4];
+  const int reached = extremesOf(arc, extremes);
+  for (int k = 0; k < reached; ++k) {
+    float at[2];
+    holeNumbers(extremes[k], at);
+    writer_.reach(at);
+  }
+  writer_.arc(values, wires.count, wires.sweep);
+}
+
+bool CoordinateMachine::samePoint(const Point& a, const Point& b) const {
+  float written[4];
+  holeNumbers(a, written);
+  holeNumbers(b, written + 2);
+  return sameWrittenPoint(written, written + 2);
 }
 
 // Before the first line of the body: the format on the console, the grid in the script, in
@@ -408,7 +489,7 @@ void CoordinateMachine::slot(const Point& from, const Point& to) {
 void CoordinateMachine::start() {
   if (started_) return;
   started_ = true;
-  grid_ = format().units;
+  grid_ = keptGrid_.value_or(format().units);
   writer_.begin(format(), grid_);
   said_ = origins();
   writer_.consoleLine(originsLine(said_));

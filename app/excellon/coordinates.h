@@ -1,7 +1,7 @@
 // The coordinate state machine of the modern reading: the body's lines in order, with the
 // format as the file states it so far, absolute or incremental coordinates, the offset, repeats,
 // drilling or routing and the tool down or up; each hole, slot and tool change handed to the
-// writer. The commonest line, a plain hole, is read in place.
+// writer; routed arcs as curved wires. The commonest line, a plain hole, is read in place.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/excellon/arcs.h"
 #include "app/excellon/evidence.h"
 #include "app/excellon/format.h"
 #include "app/excellon/lines.h"
@@ -26,11 +27,6 @@ namespace app::excellon {
 // How often the reading looks for an interruption from outside, in lines.
 constexpr std::uint64_t interruptPollLines = 1024;
 
-struct Point {
-  double x = 0;
-  double y = 0;
-};
-
 class CoordinateMachine {
  public:
   CoordinateMachine(Writer& writer, host::KeySource& keys, const ExcellonFormat& option,
@@ -40,6 +36,24 @@ class CoordinateMachine {
   // Reads the lines from `lines`, beginning with `first` (already taken from it), up to «M30»
   // or the end; then the reading's end and the count line.
   ReadingCounts run(LineReader& lines, std::string_view first);
+  // As run, without what is done at the reading's end: the file is one of several read into
+  // one script, whose end comes after the last of them.
+  void read(LineReader& lines, std::string_view first);
+  // The script's grid is already set (by the first of several files): this file's values are
+  // converted into it.
+  void keepGrid(Units grid) { keptGrid_ = grid; }
+  // The file's grid once its body started, and whether it did.
+  bool started() const { return started_; }
+  Units grid() const { return grid_; }
+  // What the checks and the table of tools look at, once the file is read.
+  ReadingSummary summary() {
+    return {writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
+            evidence_.widestPlain};
+  }
+  const Tools& tools() const { return tools_; }
+  // What is done at the reading's end of a single file: the table of tools, the checks and the
+  // count line.
+  void finish();
   // The drill file's name as given: it may say the plating of its tools.
   void drillFileName(std::string_view name) { tools_.fileName(name); }
 
@@ -50,7 +64,7 @@ class CoordinateMachine {
   void comment(std::string_view text);
   void unitsStatement(std::string_view squeezed, std::string_view shown);
   void stated(const ExcellonFormat& format);
-  void finish();
+  void endOfFile();
   bool plainPoint(const char*& p, const char* end, Point& to);
   bool placePoint(const double* values, const bool* given, Point& to);
   std::size_t quickPoint(const char* start, const char* end, Point& to, float* written);
@@ -71,7 +85,12 @@ class CoordinateMachine {
   void bodyLine(std::string_view squeezed, std::string_view shown);
   void carryOut(const LinePlan& plan, std::string_view shown);
   std::optional<Point> target(const Point& from, const PointWords& words, bool incremental);
-  void motion(const Point& to, std::string_view shown);
+  void motion(const Point& to, const ArcWords& arc, std::string_view shown);
+  bool arcing() const { return routing_ && (routeMotion_ == 2 || routeMotion_ == 3); }
+  void arc(const Point& from, const Point& to, const ArcWords& words, std::string_view shown);
+  std::optional<Arc> arcOf(const Point& from, const Point& to, const ArcWords& words);
+  void arcWires(const Arc& arc, const ArcWires& wires);
+  bool samePoint(const Point& a, const Point& b) const;
   void repeat(int count, const PointWords& step, std::string_view shown);
   void defineTool(int n, std::string_view diameter, std::string_view shown);
   void selectTool(int n, std::string_view shown);
@@ -103,6 +122,7 @@ class CoordinateMachine {
   bool header_ = false;
   bool started_ = false;  // the format line and the grid are written
   Units grid_ = Units::Inch;
+  std::optional<Units> keptGrid_;
   bool incremental_ = false;
   bool routing_ = false;  // after G00 to G03, until G05
   int routeMotion_ = 0;

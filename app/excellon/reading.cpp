@@ -1,51 +1,89 @@
 #include "app/excellon/reading.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "app/drill.h"
+#include "app/excellon/checks.h"
 #include "app/excellon/coordinates.h"
-#include "app/excellon/lines.h"
+#include "app/excellon/tool_table.h"
 #include "app/excellon/writer.h"
 
 namespace app {
+
+namespace excellon {
 
 namespace {
 
 // «%%1000» and «%%3000» open the station's own formats (blanks after the first "%" allowed).
 bool isStationHeader(std::string_view line) {
-  line = excellon::trimmed(line);
+  line = trimmed(line);
   if (line.empty() || line.front() != '%') return false;
-  const std::string_view rest = excellon::trimmed(line.substr(1));
+  const std::string_view rest = trimmed(line.substr(1));
   return rest == "%1000" || rest == "%3000";
 }
 
 }  // namespace
 
-ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& script,
-                           textio::Console& console, textio::Printer& printer,
-                           host::KeySource& keys, const RunState& runState,
-                           const ToolTable& toolTable) {
-  excellon::LineReader lines(drill, keys);
+Opening peekOpening(LineReader& lines) {
+  Opening opening;
   lines.passByteOrderMark();
-  std::string_view first;
-  bool have = lines.next(first);
-  while (have && !lines.overlong() && excellon::trimmed(first).empty()) have = lines.next(first);
-  const bool station = have && !lines.overlong() && isStationHeader(first);
-  if (station && lines.recordedWhole()) {
-    // The station's own formats: its translation reads them, from the first byte on (past a
-    // byte order mark), with byte 26 as it sees it.
-    excellon::ReplaySource replay(lines.recorded(), drill);
-    textio::InputSource again(replay, textio::FileBlockSize, lines.sourceEndsAtByte26());
-    translateDrill(again, script, console, printer, keys, runState, toolTable);
-    return {.stationFormat = true};
+  opening.have = lines.next(opening.first);
+  while (opening.have && !lines.overlong() && trimmed(opening.first).empty()) {
+    opening.have = lines.next(opening.first);
   }
+  opening.stationHeader = opening.have && !lines.overlong() && isStationHeader(opening.first);
+  return opening;
+}
+
+}  // namespace excellon
+
+namespace {
+
+// The file's own name, after its directory.
+std::string ownName(std::string_view name) {
+  const std::size_t separator = name.find_last_of("\\/:");
+  return std::string(separator == std::string_view::npos ? name : name.substr(separator + 1));
+}
+
+}  // namespace
+
+struct ModernReading::Impl {
+  Impl(ScriptWriter& script, const ReadingContext& context, const ToolTable& rack,
+       const ExcellonFormat& format)
+      : writer(script, context), keys(context.keys), rack(rack), format(format) {}
+
+  excellon::Writer writer;
+  host::KeySource& keys;
+  const ToolTable& rack;
+  const ExcellonFormat format;
+  struct File {
+    std::string name;
+    std::unique_ptr<excellon::CoordinateMachine> reading;
+  };
+  std::vector<File> files;
+  std::optional<Units> grid;  // the script's, once the first body started
+};
+
+ModernReading::ModernReading(ScriptWriter& script, const ReadingContext& context,
+                             const ToolTable& rack, const ExcellonFormat& format)
+    : impl_(std::make_unique<Impl>(script, context, rack, format)) {}
+
+ModernReading::~ModernReading() = default;
+
+void ModernReading::read(excellon::LineReader& lines, const excellon::Opening& opening,
+                         std::string_view drillName) {
+  ++files_;
   lines.stopRecording();
-  excellon::Writer writer(script, console, printer, keys, runState.traceMode != 0);
-  excellon::CoordinateMachine reader(writer, keys, *runState.excellonFormat, toolTable);
-  reader.drillFileName(runState.drillName.bytes());
-  if (!have) first = {};
-  if (station) {
+  excellon::Writer& writer = impl_->writer;
+  auto reader = std::make_unique<excellon::CoordinateMachine>(writer, impl_->keys, impl_->format,
+                                                              impl_->rack);
+  reader->drillFileName(drillName);
+  if (impl_->grid) reader->keepGrid(*impl_->grid);
+  std::string_view first = opening.have ? opening.first : std::string_view();
+  if (opening.stationHeader) {
     // Too far in to be read again by the translation: the file is not read as a station's.
     writer.consoleLine("Station header after " + std::to_string(excellon::maxRecordedLength) +
                        " bytes: not read");
@@ -54,7 +92,39 @@ ReadingCounts readExcellon(textio::InputSource& drill, textio::OutputSink& scrip
   }
   // Some writers put the UTF-8 byte order mark in front of the first line.
   if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);
-  return reader.run(lines, first);
+  reader->read(lines, first);
+  if (!impl_->grid && reader->started()) impl_->grid = reader->grid();
+  impl_->files.push_back({ownName(drillName), std::move(reader)});
+}
+
+ReadingCounts ModernReading::finish() {
+  excellon::Writer& writer = impl_->writer;
+  if (files_ == 1 && impl_->files.size() == 1) {
+    impl_->files.front().reading->finish();
+    return writer.counts();
+  }
+  std::vector<excellon::FileTools> tables;
+  for (const Impl::File& file : impl_->files) tables.push_back({file.name, file.reading->tools()});
+  excellon::showToolTables(tables, writer);
+  // The checks of each file's reading (its format, its tools); the survey holds every file's
+  // hits, so that a plated and a non-plated hole at one place overlap.
+  bool surveyed = false;
+  for (const Impl::File& file : impl_->files) {
+    excellon::checkFile(file.reading->summary(), writer, !surveyed);
+    surveyed = true;
+  }
+  excellon::rackAcrossFiles(tables, writer);
+  writer.countLine(files_);
+  return writer.counts();
+}
+
+ReadingCounts readExcellon(excellon::LineReader& lines, const excellon::Opening& opening,
+                           ScriptWriter& script, const ReadingContext& context,
+                           const ToolTable& rack, const ExcellonFormat& format,
+                           std::string_view drillName) {
+  ModernReading reading(script, context, rack, format);
+  reading.read(lines, opening, drillName);
+  return reading.finish();
 }
 
 }  // namespace app

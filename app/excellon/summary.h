@@ -10,7 +10,9 @@ namespace app {
 struct ReadingCounts {
   std::uint64_t holes = 0;
   std::uint64_t slots = 0;
-  // Lines with coordinates or a slot that could not be converted (arcs, unreadable numbers).
+  std::uint64_t arcs = 0;  // of the slots, those routed as arcs
+  // Lines with coordinates or a slot that could not be converted (arcs that cannot be drawn,
+  // unreadable numbers).
   std::uint64_t skippedLines = 0;
   // Checks of what was read that failed: the script needs a look.
   std::uint64_t checksFailed = 0;

@@ -328,4 +328,71 @@ void showToolTable(const ReadingSummary& summary, Writer& writer) {
   quantityLine(tools, writer);
 }
 
+namespace {
+
+// The file column: the file's own name, cut to its width.
+constexpr std::size_t fileColumn = 12;
+
+std::string fileCell(std::string_view name) {
+  std::string cell(name.substr(0, fileColumn));
+  cell.resize(fileColumn + 1, ' ');
+  return cell;
+}
+
+}  // namespace
+
+void showToolTables(const std::vector<FileTools>& files, Writer& writer) {
+  bool any = false;
+  for (const FileTools& file : files) any = any || !file.tools.used().empty();
+  if (any) {
+    writer.consoleLine(fileCell("File") + row("Tool", "diameter mm", "from", "file's own", "holes",
+                                              "slots", "plating"));
+  }
+  for (const FileTools& file : files) {
+    for (const auto& [n, use] : file.tools.used()) {
+      writer.consoleLine(fileCell(file.name) + toolRow(file.tools, n, use));
+    }
+    const ToolUse& rest = file.tools.unlisted();
+    if (rest.holes + rest.slots > 0) {
+      writer.consoleLine(fileCell(file.name) + "other tools: " + std::to_string(rest.holes) +
+                         (rest.holes == 1 ? " hole, " : " holes, ") + std::to_string(rest.slots) +
+                         (rest.slots == 1 ? " slot" : " slots"));
+    }
+  }
+  for (const FileTools& file : files) quantityLine(file.tools, writer);
+}
+
+void rackAcrossFiles(const std::vector<FileTools>& files, Writer& writer) {
+  struct Seen {
+    std::string file;
+    double millimetres = 0;
+  };
+  std::map<int, Seen> first;
+  std::unordered_set<int> told;
+  std::string line;
+  std::size_t differing = 0;
+  for (const FileTools& file : files) {
+    for (const auto& [n, use] : file.tools.used()) {
+      if (n == 0 || file.tools.source(n) != DiameterSource::Rack) continue;
+      const std::optional<double> own = file.tools.fileDiameter(n);
+      if (!own) continue;
+      const auto [seen, fresh] = first.try_emplace(n, Seen{file.name, *own});
+      if (fresh || told.contains(n) || std::abs(seen->second.millimetres - *own) <= sameDiameter) {
+        continue;
+      }
+      told.insert(n);
+      if (differing++ == 0) {
+        line = "Check: " + toolName(n) + " rack " +
+               millimetreText(file.tools.rackDiameter(n).value_or(0)) + " mm, files " +
+               millimetreText(seen->second.millimetres) + " mm " +
+               seen->second.file.substr(0, fileColumn) + ", " + millimetreText(*own) + " mm " +
+               file.name.substr(0, fileColumn);
+      }
+    }
+  }
+  if (differing == 0) return;
+  writer.needsLook(
+      withinLine(line, differing > 1 ? " (" + std::to_string(differing) + " tools)" : ""));
+}
+
 }  // namespace app::excellon

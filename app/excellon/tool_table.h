@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "app/excellon/summary.h"
 #include "app/run_state.h"
@@ -77,6 +78,11 @@ class Tools {
   // selection belong to the tool selected before. `close` gives the last tool its hits.
   void select(int n, const ReadingCounts& counts);
   void close(const ReadingCounts& counts);
+  // The counts at the start of the file: those before belong to the files read before it.
+  void startAt(const ReadingCounts& counts) {
+    holesBefore_ = counts.holes;
+    slotsBefore_ = counts.slots;
+  }
 
   // The tools selected, by number, with their hits; the hits of tools beyond the table's bound.
   const std::map<int, ToolUse>& used() const { return used_; }
@@ -116,5 +122,17 @@ class Tools {
 // The table of the tools on the console, before the count line, and a line where a writer's
 // comment states other hits than were read (which makes the reading need a look).
 void showToolTable(const ReadingSummary& summary, Writer& writer);
+
+// The tools of one of several drill files read into one script.
+struct FileTools {
+  std::string name;  // the file's own name, without its directory
+  const Tools& tools;
+};
+// One table for several files, with a file column; the lines of the writers' comments that
+// state other hits, file by file.
+void showToolTables(const std::vector<FileTools>& files, Writer& writer);
+// A rack tool that overrides file diameters differing from file to file: the rack is probably
+// another board's, or the files number their tools apart. One check line.
+void rackAcrossFiles(const std::vector<FileTools>& files, Writer& writer);
 
 }  // namespace app::excellon

@@ -46,15 +46,24 @@ void planWord(const Word& word, LinePlan& plan, bool& inSecond) {
       if (!plan.tool) break;
       plan.diameter = word.value;
       return;
+    case 'A':
+      plan.arc.a = word.value;
+      plan.arc.hasA = true;
+      return;
+    case 'I':
+      plan.arc.i = word.value;
+      plan.arc.hasI = true;
+      return;
+    case 'J':
+      plan.arc.j = word.value;
+      plan.arc.hasJ = true;
+      return;
     case 'F':
     case 'S':
     case 'B':
     case 'H':
     case 'Z':
-    case 'A':
-    case 'I':
-    case 'J':
-      return;  // feeds, speeds, hit counts, depths and arc data change nothing written
+      return;  // feeds, speeds, hit counts and depths change nothing written
     default:
       break;
   }

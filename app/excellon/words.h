@@ -21,10 +21,22 @@ struct PointWords {
   bool any() const { return hasX || hasY; }
 };
 
+// The radius or the centre's offsets of an arc, as written.
+struct ArcWords {
+  std::string_view a;
+  std::string_view i;
+  std::string_view j;
+  bool hasA = false;
+  bool hasI = false;
+  bool hasJ = false;
+  bool any() const { return hasA || hasI || hasJ; }
+};
+
 // What one body line asks for.
 struct LinePlan {
   PointWords first;
   PointWords second;  // after G85
+  ArcWords arc;
   bool slot = false;
   bool offset = false;                       // G93
   std::optional<int> motion;                 // G00 to G03

@@ -1,7 +1,6 @@
 #include "app/excellon/writer.h"
 
 #include "app/excellon/lines.h"
-#include "textio/line_editor.h"
 
 namespace app::excellon {
 
@@ -11,64 +10,44 @@ using textio::Text;
 void Writer::begin(const SettledFormat& format, Units grid) {
   survey_.begin(grid);
   consoleLine(formatLine(format));
-  scriptLine("Text 'EXCELLON format");
-  scriptLine(Text());
-  scriptLine(grid == Units::Inch ? "Grid inch;" : "Grid mm;");
+  script_.formatLines("EXCELLON", grid == Units::Inch ? "Grid inch;" : "Grid mm;", false);
 }
 
 void Writer::toolChange(int n, double width) {
   const float single = static_cast<float>(width);
   survey_.tool(n, width);
-  if (trace_) {
-    printer_.setNumberMask("Drill T##");
-    printer_.printInteger(static_cast<std::int16_t>(n), ItemSeparator::Adjacent);
-    printer_.endStatement();
-    printer_.printText("=", ItemSeparator::Adjacent);
-    printer_.setNumberMask("##.####");
-    printer_.printSingle(single, ItemSeparator::LineEnd);
-  }
-  printer_.select(script_);
-  printer_.setNumberMask(toolChangeMask_);
-  printer_.printSingle(single, ItemSeparator::LineEnd);
-}
-
-void Writer::holeByMask(const float* written) {
-  printer_.select(script_);
-  printer_.setNumberMask(holeMask_);
-  printer_.printSingle(written[0], ItemSeparator::Adjacent);
-  printer_.printSingle(written[1], ItemSeparator::LineEnd);
+  script_.toolChange(static_cast<std::int16_t>(n), single, trace_);
 }
 
 void Writer::traceHole(const float* written) {
-  printer_.setNumberMask(holeMask_);
-  printer_.printSingle(written[0], ItemSeparator::Adjacent);
-  printer_.printSingle(written[1], ItemSeparator::LineEnd);
-  traceWait();
+  script_.echoHole(written);
+  context_.traceWait();
 }
 
 void Writer::wire(const float* values) {
-  if (!layerWritten_) {
-    scriptLine("Layer 46;");
-    layerWritten_ = true;
-  }
   survey_.slot(values);
-  if (wireLine_.usable()) {
-    wireLine_.write(script_, values);
-  } else {
-    printer_.select(script_);
-    printWire(values);
-  }
-  if (trace_) printWire(values);
+  script_.wire(values);
+  if (trace_) script_.echoWire(values);
   ++counts_.slots;
-  traceWait();
+  context_.traceWait();
 }
 
-// The five numbers of a wire as one print statement, to the sink selected.
-void Writer::printWire(const float* values) {
-  printer_.setNumberMask(wireMask_);
-  for (int i = 0; i < 5; ++i) {
-    printer_.printSingle(values[i], i < 4 ? ItemSeparator::Adjacent : ItemSeparator::LineEnd);
+void Writer::arc(const float* values, int wires, double sweep) {
+  const std::string turn = sweepText(sweep);
+  if (turn.empty()) {
+    wire(values);
+  } else {
+    for (int k = 0; k < wires; ++k) {
+      const float* const from = values + 1 + 2 * k;
+      const float piece[] = {values[0], from[0], from[1], from[2], from[3]};
+      survey_.slot(piece);
+      script_.curvedWire(piece, turn);
+      if (trace_) script_.echoCurvedWire(piece, turn);
+      context_.traceWait();
+    }
+    ++counts_.slots;
   }
+  ++counts_.arcs;
 }
 
 void Writer::notUnderstood(std::string_view shown) {
@@ -102,26 +81,21 @@ void Writer::skipped(std::uint64_t lineNumber, std::string_view shown) {
   consoleLine(echo);
 }
 
-void Writer::countLine() {
+void Writer::countLine(std::size_t files) {
   const std::uint64_t holes = counts_.holes;
   const std::uint64_t slots = counts_.slots;
   const std::uint64_t skippedLines = counts_.skippedLines;
   std::string count = std::to_string(holes) + (holes == 1 ? " hole, " : " holes, ") +
                       std::to_string(slots) + (slots == 1 ? " slot" : " slots");
+  if (counts_.arcs > 0) {
+    count += " (" + std::to_string(counts_.arcs) + (counts_.arcs == 1 ? " arc)" : " arcs)");
+  }
+  if (files > 1) count += " in " + std::to_string(files) + " files";
   if (skippedLines > 0) {
     count += ", " + std::to_string(skippedLines) +
              (skippedLines == 1 ? " line skipped" : " lines skipped");
   }
   consoleLine(count);
-}
-
-void Writer::scriptLine(const Text& text) {
-  printer_.select(script_);
-  printer_.printText(text, ItemSeparator::LineEnd);
-}
-
-void Writer::traceWait() {
-  if (trace_) textio::inputText(console_, keys_, Text(), false);
 }
 
 }  // namespace app::excellon

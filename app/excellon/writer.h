@@ -12,10 +12,7 @@
 #include "app/excellon/checks.h"
 #include "app/excellon/format.h"
 #include "app/excellon/summary.h"
-#include "host/keys.h"
-#include "textio/console.h"
-#include "textio/output_sink.h"
-#include "textio/print.h"
+#include "app/script.h"
 #include "textio/text.h"
 
 namespace app::excellon {
@@ -39,9 +36,8 @@ inline bool fitsWidthField(float value) {
 
 class Writer {
  public:
-  Writer(textio::OutputSink& script, textio::Console& console, textio::Printer& printer,
-         host::KeySource& keys, bool trace)
-      : script_(script), console_(console), printer_(printer), keys_(keys), trace_(trace) {}
+  Writer(ScriptWriter& script, const ReadingContext& context)
+      : script_(script), context_(context), trace_(context.trace) {}
 
   // Before the first line of the body: the format on the console, the grid in the script.
   void begin(const SettledFormat& format, Units grid);
@@ -49,21 +45,20 @@ class Writer {
   void toolChange(int n, double width);
   // «Hole (  12.3450   23.4560);» of the two numbers, counted.
   void hole(const float* written) {
-    if (holeLine_.usable()) {
-      holeLine_.write(script_, written);
-    } else {
-      holeByMask(written);
-    }
+    script_.hole(written);
     ++counts_.holes;
     survey_.hole(written, counts_.holes);
     if (trace_) traceHole(written);
   }
   // A slot milled: a wire of width, from x, y to x, y on the milling layer, counted.
   void wire(const float* values);
+  // An arc milled as `wires` curved wires of `sweep` degrees each: width, then the points
+  // from, (middle,) to; counted as one slot. A sweep that rounds to 0 is a straight wire.
+  void arc(const float* values, int wires, double sweep);
+  // A point an arc reaches between its ends, for the checks.
+  void reach(const float* at) { survey_.reach(at[0], at[1]); }
 
-  void consoleLine(std::string_view text) {
-    printer_.printText(textio::Text(text), textio::ItemSeparator::LineEnd);
-  }
+  void consoleLine(std::string_view text) { context_.consoleLine(textio::Text(text)); }
   // «>G04<?», shown once for each text; past maxShownOnce texts, said once that no more are.
   void notUnderstood(std::string_view shown);
   // Said once, at the first line longer than the reader keeps.
@@ -75,38 +70,23 @@ class Writer {
     consoleLine(line);
     ++counts_.checksFailed;
   }
-  // «12 holes, 1 slot», and the lines skipped where there are any.
-  void countLine();
+  // «12 holes, 1 slot», and the lines skipped where there are any; «… in 2 files» for several.
+  void countLine(std::size_t files = 1);
 
   const ReadingCounts& counts() const { return counts_; }
   const HoleSurvey& survey() const { return survey_; }
 
  private:
-  void holeByMask(const float* written);
   void traceHole(const float* written);
-  void printWire(const float* values);
-  void scriptLine(const textio::Text& text);
-  void traceWait();
 
-  textio::OutputSink& script_;
-  textio::Console& console_;
-  textio::Printer& printer_;
-  host::KeySource& keys_;
+  ScriptWriter& script_;
+  const ReadingContext& context_;
   const bool trace_;
   ReadingCounts counts_;
   HoleSurvey survey_;
-  bool layerWritten_ = false;
   std::unordered_set<std::string> shown_;
   bool shownFull_ = false;
   bool toldTooLong_ = false;
-
-  const textio::Text toolChangeMask_{"Change Dril ##.####;"};
-  const textio::Text holeMask_{"Hole (####.#### ####.####);"};
-  const textio::Text wireMask_{"Wire ##.#### (####.#### ####.####) (####.#### ####.####);"};
-  // The hole and wire masks split once: their script lines go out as one run each, the same
-  // bytes as the print statement of the mask.
-  const textio::MaskedLine holeLine_{holeMask_};
-  const textio::MaskedLine wireLine_{wireMask_};
 };
 
 }  // namespace app::excellon

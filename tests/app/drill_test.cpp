@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/memory_sink.h"
+#include "tests/support/readings.h"
 #include "tests/support/scripted_keys.h"
 #include "textio/error.h"
 #include "textio/trap.h"
@@ -34,7 +35,7 @@ struct Translation {
   void run(std::string_view drillBytes) {
     textio::MemorySource file(drillBytes);
     textio::InputSource drill(file);
-    app::translateDrill(drill, script, console, printer, keys, runState, tools);
+    support::translateStation(drill, script, console, printer, keys, runState, tools);
   }
   // The error number the translation failed with, or 0.
   int failure(std::string_view drillBytes) {

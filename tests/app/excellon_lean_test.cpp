@@ -11,6 +11,7 @@
 #include "app/excellon/reading.h"
 #include "tests/support/memory_sink.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "tests/support/scripted_keys.h"
 #include "textio/trap.h"
 
@@ -31,7 +32,7 @@ Reading read(const std::string& drill, const char* option) {
   textio::InputSource input(source);
   support::MemorySink script;
   const app::ReadingCounts counts =
-      app::readExcellon(input, script, quiet.console, quiet.printer, keys, runState, tools);
+      support::readDrillFile(input, script, quiet.console, quiet.printer, keys, runState, tools);
   return {script.bytes(), counts};
 }
 
@@ -147,7 +148,7 @@ TEST(ModernReadingLean, AnInterruptionEndsALongRunOfPlainLines) {
   textio::InputSource input(source);
   support::MemorySink script;
   try {
-    app::readExcellon(input, script, quiet.console, quiet.printer, keys, runState, tools);
+    support::readDrillFile(input, script, quiet.console, quiet.printer, keys, runState, tools);
     FAIL() << "the reading ran to its end";
   } catch (const textio::EndSignal& end) {
     EXPECT_EQ(end.exitStatus, textio::ExitInterrupted);

@@ -13,6 +13,7 @@
 #include "app/excellon/reading.h"
 #include "tests/support/memory_sink.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(ModernReadingPlaces, EveryHoleWithinThreeMicrometres) {
     textio::InputSource input(source);
     support::MemorySink script;
     const app::ReadingCounts counts =
-        app::readExcellon(input, script, quiet.console, quiet.printer, keys, runState, tools);
+        support::readDrillFile(input, script, quiet.console, quiet.printer, keys, runState, tools);
     EXPECT_EQ(counts.holes, truth.size()) << form.option;
     EXPECT_EQ(counts.skippedLines, 0u) << form.option;
 

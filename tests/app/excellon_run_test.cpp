@@ -80,14 +80,16 @@ TEST(FormatOption, UnknownValuesAreInvalidParameters) {
   }
 }
 
-// The rack value still ends only at a blank, whatever stands before it.
-TEST(FormatOption, RackValueWithoutBlankStaysInvalid) {
+// With F- the rack is a word of the tail like every other: its value runs to the next blank or to
+// the end of the tail (without F- an "R-" at the end stays invalid, as it always was).
+TEST(FormatOption, RackWordLastInTheTailIsTheRack) {
   ProgramHarness h;
   h.writeFile("RACK.DRL", fx::Rack);
   h.writeFile("BOARD.DRL", MetricBoard);
   const support::ProgramRun run = h.run({.commandLine = "f-auto d-board.drl r-rack.drl"});
-  EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_TRUE(run.output.ends_with("Ung\x81ltige Parameter\r\n")) << run.output;
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_TRUE(h.exists("BOARD.SCR"));
+  EXPECT_EQ(run.count(fx::RackPrompt), 0);
 }
 
 // A drill file named «REF-1.DRL» holds no option: the station's translation reads it as before.

@@ -211,7 +211,8 @@ TEST(ModernReading, WholeHeadersOfCommonForms) {
        "METRIC\nT1C0.800\nT2C1.000\n%\nG90\nG05\nT1\nX124.46Y-76.2\nT2\nG00X146.05Y-91.44\n"
        "M15\nG01X146.05Y-93.98\nM16\nG05\nT0\nM30\n",
        metric("Change Dril  0.8000;\nHole ( 124.4600  -76.2000);\nChange Dril  1.0000;\n"
-              "Layer 46;\nWire  1.0000 ( 146.0500  -91.4400) ( 146.0500  -93.9800);\n"),
+              "Layer 46;\nSET WIRE_BEND 2;\n"
+              "Wire  1.0000 ( 146.0500  -91.4400) ( 146.0500  -93.9800);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 5, zeros: default, digits: default\n" +
            ToolHead +
            "T01         0.8000  rack                     1       0\nT02         1.0000  rack       "
@@ -229,7 +230,7 @@ TEST(ModernReading, WholeHeadersOfCommonForms) {
       {"metric 3.3 trailing zeros, M71 after the header, a comment behind words", "f-auto",
        "M48\n;GenerationSoftware,Example,1.0*%\nFMAT,2\nICI,OFF\nMETRIC,TZ,000.000 ; units\n"
        "T1C0.800\n%\nG90\nM71\nT1 ; first tool\nX7620Y2540;hit\nX7620Y-2540G85X17620Y-2540\nM30\n",
-       metric("Change Dril  0.8000;\nHole (   7.6200    2.5400);\nLayer 46;\n"
+       metric("Change Dril  0.8000;\nHole (   7.6200    2.5400);\nLayer 46;\nSET WIRE_BEND 2;\n"
               "Wire  0.8000 (   7.6200   -2.5400) (  17.6200   -2.5400);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 9, zeros: line 5, digits: line 5\n" + ToolHead +
            "T01         0.8000  rack                     1       1\n1 hole, 1 "
@@ -323,22 +324,22 @@ TEST(ModernReading, SlotsRoutesAndSkippedLines) {
   const Row rows[] = {
       {"G85 slot: a wire of the tool's width on the milling layer", "f-auto",
        head + "T02\nX1000Y1000G85X3000Y1000\nM30\n",
-       metric("Change Dril  1.0000;\nLayer 46;\n"
+       metric("Change Dril  1.0000;\nLayer 46;\nSET WIRE_BEND 2;\n"
               "Wire  1.0000 (   1.0000    1.0000) (   3.0000    1.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
            "T02         1.0000  rack                     0       1\n0 holes, 1 "
            "slot\n"},
       {"routed G00 M15 G01 M16 path, then G05 drills again", "f-auto",
        head + "T01\nG00X1000Y1000\nM15\nG01X2000Y1000\nX2000Y2000\nM16\nG05\nX5000Y5000\nM30\n",
-       metric("Change Dril  0.8000;\nLayer 46;\n"
+       metric("Change Dril  0.8000;\nLayer 46;\nSET WIRE_BEND 2;\n"
               "Wire  0.8000 (   1.0000    1.0000) (   2.0000    1.0000);\n"
               "Wire  0.8000 (   2.0000    1.0000) (   2.0000    2.0000);\n"
               "Hole (   5.0000    5.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
            "T01         0.8000  rack                     1       2\n1 hole, 2 "
            "slots\n"},
-      {"an arc is skipped with its line number", "f-auto",
-       head + "T01\nG00X1000Y1000\nM15\nG02X2000Y2000A500\nM16\nG05\nX3000Y3000\nM30\n",
+      {"an arc whose radius falls short of half its chord is skipped with its line number",
+       "f-auto", head + "T01\nG00X1000Y1000\nM15\nG02X2000Y2000A500\nM16\nG05\nX3000Y3000\nM30\n",
        metric("Change Dril  0.8000;\nHole (   3.0000    3.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n>line 7: "
        "G02X2000Y2000A500<?\n"

@@ -13,6 +13,7 @@
 #include "app/drill.h"
 #include "tests/support/memory_sink.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
 
@@ -45,9 +46,9 @@ Outcome translate(std::string_view drillBytes, std::size_t bufferSize, bool trac
   Outcome outcome;
   try {
     if (lean) {
-      app::translateDrill(drill, script, console, printer, enter, runState, tools);
+      support::translateStation(drill, script, console, printer, enter, runState, tools);
     } else {
-      app::translateDrillGeneral(drill, script, console, printer, enter, runState, tools);
+      support::translateStationGeneral(drill, script, console, printer, enter, runState, tools);
     }
   } catch (const textio::RuntimeError& error) {
     outcome.failure = error.code();

@@ -16,7 +16,7 @@ TEST(ModernReadingProcess, ExitStatusTwoWhenLinesWereSkipped) {
   };
   const Row rows[] = {
       {"M48\nMETRIC\nT1C0.8\n%\nT1\nX12.7Y-3.175\nM30\n", "exit 0"},
-      {"M48\nMETRIC\n%\nT1\nG00X1Y1\nM15\nG03X2Y2A1\nM16\nG05\nX12.7Y-3.175\nM30\n", "exit 2"},
+      {"M48\nMETRIC\n%\nT1\nG00X1Y1\nM15\nG03X1Y1A1\nM16\nG05\nX12.7Y-3.175\nM30\n", "exit 2"},
   };
   for (const Row& row : rows) {
     TempDir dir;
@@ -64,7 +64,8 @@ TEST(ModernReadingProcess, ExitStatusTwoWhenACheckFailed) {
       << run.out;
 }
 
-// The bundled board of today's form converts with F-AUTO, with the station's rack or with none
+// The bundled board of today's form (holes, a slot, a rounded contour) converts with F-AUTO,
+// with the station's rack or with none
 // (an empty answer at the rack prompt): the same script, each tool's diameter said where it
 // came from, exit status 0.
 TEST(ModernReadingProcess, TheBundledModernBoard) {
@@ -80,13 +81,22 @@ TEST(ModernReadingProcess, TheBundledModernBoard) {
       << withRack.out;
   EXPECT_NE(withRack.out.find("T02         1.0000  rack                     4       1  plated\r\n"
                               "T03         3.2000  rack                     4       0  plated\r\n"
-                              "16 holes, 1 slot\r\n"),
+                              "T04         1.3000  rack                     0       8  plated\r\n"
+                              "16 holes, 9 slots (4 arcs)\r\n"),
             std::string::npos)
       << withRack.out;
   const std::string script = readFile(dir.path() / "NEWBOARD.SCR");
   EXPECT_NE(script.find("Hole (  33.0200   12.7000);\r\n"), std::string::npos) << script;
-  EXPECT_NE(script.find("Wire  1.0000 (  30.4800   20.0000) (  38.1000   20.0000);\r\n"),
+  EXPECT_NE(script.find("Layer 46;\r\nSET WIRE_BEND 2;\r\n"
+                        "Wire  1.0000 (  30.4800   20.0000) (  38.1000   20.0000);\r\n"),
             std::string::npos)
+      << script;
+  // The board's rounded contour: straight sides and curved corners, a closed chain.
+  EXPECT_NE(
+      script.find("Wire  1.3000 (   0.0000   28.0000) (   0.0000    2.0000);\r\n"
+                  "Wire  1.3000 ROUND (   0.0000    2.0000) +90.0000 (   2.0000    0.0000);\r\n"
+                  ";\r\n"),
+      std::string::npos)
       << script;
 
   std::filesystem::remove(dir.path() / "NEWBOARD.SCR");
@@ -97,6 +107,35 @@ TEST(ModernReadingProcess, TheBundledModernBoard) {
             std::string::npos)
       << rackless.out;
   EXPECT_EQ(readFile(dir.path() / "NEWBOARD.SCR"), script);
+}
+
+// The bundled board with its non-plated companion in one batch run without a rack: one script
+// holding the single run's script of the first file, then the second file's lines.
+TEST(ModernReadingProcess, TheBundledBoardWithItsNonPlatedHoles) {
+  TempDir dir;
+  dir.copyExamples();
+  const RunResult alone = runTraxomatIn("C.UTF-8", dir.path(), {"f-auto", "r-", "d-newboard.drl"});
+  ASSERT_EQ(alone.describe(), "exit 0") << alone.out;
+  const std::string single = readFile(dir.path() / "NEWBOARD.SCR");
+  const RunResult both =
+      runTraxomatIn("C.UTF-8", dir.path(), {"f-auto", "r-", "d-newboard.drl", "d-newnpth.drl"});
+  EXPECT_EQ(both.describe(), "exit 0") << both.out;
+  EXPECT_NE(both.out.find("NEWNPTH.DRL  T01         2.2000  file                     2       0  "
+                          "non-plated\r\n"
+                          "NEWNPTH.DRL  T02         1.5000  file                     1       0  "
+                          "non-plated\r\n"
+                          "19 holes, 9 slots (4 arcs) in 2 files\r\n"),
+            std::string::npos)
+      << both.out;
+  const std::string script = readFile(dir.path() / "NEWBOARD.SCR");
+  const std::string closing = ";\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n";
+  const std::string body = single.substr(0, single.size() - closing.size());
+  EXPECT_EQ(script.substr(0, body.size()), body);
+  EXPECT_EQ(script.substr(body.size()),
+            "Text 'from NEWNPTH.DRL\r\nText 'EXCELLON format\r\n\r\n"
+            "Change Dril  2.2000;\r\nHole (  25.0000    5.0000);\r\nHole (  25.0000   25.0000);\r\n"
+            "Change Dril  1.5000;\r\nHole (  40.0000   15.0000);\r\n" +
+                closing);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST(LocaleStream, ConsoleStreamAndFatalReportInUtf8) {
   support::ScriptedKeys keys;
   textio::ErrorTrap trap;
   textio::ProgramServices services{console, printer, keys, &rig.clock, {}, {}};
-  const int status = textio::runProtected(trap, services, [&](auto) {
+  const int status = textio::runProtected(trap, services, [&](auto) -> int {
     console.putText(textio::Text("Dateinamen m\x81ssen"));
     console.lineEnd();
     textio::raiseError(64);  // no handler: the fatal report

@@ -14,6 +14,7 @@
 #include "app/excellon/format.h"
 #include "app/excellon/reading.h"
 #include "tests/support/quiet_console.h"
+#include "tests/support/readings.h"
 #include "textio/trap.h"
 
 namespace {
@@ -169,7 +170,7 @@ Outcome readHeld(MadeFile& file, std::uint64_t interruptAt = 0) {
   mostHeld = before;
   try {
     outcome.counts =
-        app::readExcellon(drill, script, quiet.console, quiet.printer, keys, runState, tools);
+        support::readDrillFile(drill, script, quiet.console, quiet.printer, keys, runState, tools);
   } catch (const textio::EndSignal& end) {
     outcome.interrupted = end.exitStatus == textio::ExitInterrupted;
   }

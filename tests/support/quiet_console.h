@@ -4,7 +4,7 @@
 //
 //   support::QuietConsole quiet({.inputStream = true});
 //   support::SameKey keys;                                  // end of input at every read
-//   app::translateDrill(drill, script, quiet.console, quiet.printer, keys, runState, tools);
+//   support::translateStation(drill, script, quiet.console, quiet.printer, keys, runState, tools);
 //
 // Header only: the benchmarks and fuzz targets link no test library.
 #pragma once

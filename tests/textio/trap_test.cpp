@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@ struct TrapRig {
   explicit TrapRig(textio::ConsoleSetup setup = {.outputStream = true, .inputStream = true})
       : console(setup) {}
 
-  int run(const textio::ProgramSection& section) {
+  // A section that returns is a plain finish.
+  int run(const std::function<void(std::optional<ResumePoint>)>& section) {
     textio::ProgramServices services{console.console, printer, keys, &console.clock, {}, {}};
     services.closeAllChannels = [this] {
       log.push_back("close");
@@ -36,7 +39,10 @@ struct TrapRig {
       }
     };
     services.releaseAllChannels = [this] { log.push_back("release"); };
-    return textio::runProtected(trap, services, section);
+    return textio::runProtected(trap, services, [&section](std::optional<ResumePoint> point) {
+      section(point);
+      return textio::ExitFinished;
+    });
   }
   std::string out() const { return console.output.bytes; }
 
