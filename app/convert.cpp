@@ -3,6 +3,8 @@
 #include "app/drill.h"
 #include "app/excellon/reading.h"
 #include "app/rack.h"
+#include "app/station_hint.h"
+#include "textio/error.h"
 #include "textio/line_editor.h"
 
 namespace app {
@@ -88,12 +90,36 @@ ReadingContext readingContext(Session& session) {
 }
 
 // The status of a finished station translation: a drill file that declares what it cannot
-// honour leaves the script as it is but makes the finish one that needs a look, with a hint for
-// after the end.
+// honour, or whose board the station's reading makes clearly worse than the modern one, leaves
+// the script as it is but makes the finish one that needs a look, with a hint for after the end.
 int stationStatus(RunState& state, const DrillReading& reading) {
-  if (!reading.unhonoured) return textio::ExitFinished;
-  state.endNotice = unhonouredHint(state.drillName, *reading.unhonoured);
+  if (reading.unhonoured) {
+    state.endNotice = unhonouredHint(state.drillName, *reading.unhonoured);
+  } else if (reading.verdict) {
+    state.endNotice = *reading.verdict;
+  } else {
+    return textio::ExitFinished;
+  }
   return textio::ExitNeedsLook;
+}
+
+// The station's translation with the board's verdict looked at ahead; where the translation
+// fails, the failure stays and `failureNotice` (when given) receives the hint that follows it.
+DrillReading translateStationDrill(textio::InputSource& drill, ScriptWriter& script,
+                                   const ReadingContext& context, std::string_view drillName,
+                                   const ToolTable& rack, std::string* failureNotice) {
+  DrillReading reading;
+  const Text name{drillName};
+  reading.verdict = stationVerdictAhead(drill, name, rack);
+  std::optional<UnhonouredLine> failedAfter;
+  try {
+    reading.unhonoured = translateDrill(drill, script, context, rack, &failedAfter);
+  } catch (const textio::RuntimeError&) {
+    if (failureNotice && failedAfter) *failureNotice = unhonouredHint(name, *failedAfter);
+    if (failureNotice && !failedAfter && reading.verdict) *failureNotice = *reading.verdict;
+    throw;
+  }
+  return reading;
 }
 
 // The channel the `index`th drill file is read on: the first on the reading channel, the later
@@ -117,9 +143,10 @@ int writeScript(Session& session) {
   ScriptWriter script(session.channels.selectOutputChannel(ScriptChannel), session.printer);
   script.firstLine(state.banner);
   script.fromLine(state.drillName);
-  const DrillReading reading =
-      readDrill(session.channels.selectInputChannel(ReadChannel), script, readingContext(session),
-                state.excellonFormat, state.drillName.bytes(), session.toolTable);
+  const DrillReading reading = readDrill(
+      session.channels.selectInputChannel(ReadChannel), script, readingContext(session),
+      state.excellonFormat, state.drillName.bytes(), session.toolTable, &state.failureNotice);
+  if (state.excellonFormat) state.endNotice = readingNotice(state.drillName, reading.counts);
   const int status = state.excellonFormat ? reading.status : stationStatus(state, reading);
   closeScript(session, script);
   return status;
@@ -140,6 +167,8 @@ int writeBoardScript(Session& session, const std::vector<Text>& drillNames) {
                   drillNames[i].bytes(), session.toolTable, modern);
   }
   const ReadingCounts counts = modern.finish();
+  // The checks look at the whole board: its lines are said after the first drill file's name.
+  state.endNotice = readingNotice(drillNames.front(), counts);
   closeScript(session, script);
   return needsLook(counts) ? textio::ExitNeedsLook : textio::ExitFinished;
 }
@@ -215,12 +244,12 @@ Text deriveLongScriptName(const Text& drillName) {
 
 DrillReading readDrill(textio::InputSource& drill, ScriptWriter& script,
                        const ReadingContext& context, const std::optional<ExcellonFormat>& format,
-                       std::string_view drillName, const ToolTable& rack) {
-  DrillReading reading;
+                       std::string_view drillName, const ToolTable& rack,
+                       std::string* failureNotice) {
   if (!format) {
-    reading.unhonoured = translateDrill(drill, script, context, rack);
-    return reading;
+    return translateStationDrill(drill, script, context, drillName, rack, failureNotice);
   }
+  DrillReading reading;
   ModernReading modern(script, context, rack, *format);
   if (readDrillInto(drill, script, context, drillName, rack, modern)) {
     reading.counts.stationFormat = true;
@@ -251,6 +280,7 @@ bool readDrillInto(textio::InputSource& drill, ScriptWriter& script, const Readi
 int askNamesAndConvert(Session& session) {
   RunState& state = session.runState;
   state.endNotice.clear();
+  state.failureNotice.clear();
   takeToolRack(session);
   if (state.drillName.empty()) askDrillName(session);
   const std::vector<Text> drillNames = drillFiles(state);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/drill_limits.h"
@@ -26,16 +27,20 @@ struct DrillReading {
   int status =
       textio::ExitFinished;  // the modern reading's; the station's is decided by its caller
   ReadingCounts counts;
-  // The station's translation: the first line that asks for more than it honours.
+  // The station's translation: the first line that asks for more than it honours, and the
+  // board's verdict where the station's reading makes it clearly worse than the modern one.
   std::optional<UnhonouredLine> unhonoured;
+  std::optional<std::string> verdict;
 };
 
 // The one choice of reading: without `format` the station's translation; with it the modern
 // reading, unless the file opens with a station header («%%1000», «%%3000»), which the station's
-// translation reads from its first byte on, as without the option.
+// translation reads from its first byte on, as without the option. Where the station's
+// translation fails, `failureNotice` (when given) receives the hint that follows the failure.
 DrillReading readDrill(textio::InputSource& drill, ScriptWriter& script,
                        const ReadingContext& context, const std::optional<ExcellonFormat>& format,
-                       std::string_view drillName, const ToolTable& rack);
+                       std::string_view drillName, const ToolTable& rack,
+                       std::string* failureNotice = nullptr);
 
 // One of several drill files read with "F-" into one script: a station file by the station's
 // translation (then true), any other by `modern`, whose finish comes after the last file.

@@ -1,6 +1,8 @@
 #include "app/drill.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -30,21 +32,24 @@ struct HeaderKind {
   const char* gridLine;
   float coordinateFactor;
   float diameterFactor;
+  double coordinateUnit;  // what the factor stands for
 };
 
 constexpr HeaderKind headerKinds[] = {
-    {"%1000", "SM1000", "Grid mm;", 0.01f, 1.0f},
-    {"%3000", "SM3000", "Grid mm;", 1.0f, 1.0f},
-    {"", "EXCELLON", "Grid inch;", 0.001f, 0.03937008f},
+    {"%1000", "SM1000", "Grid mm;", 0.01f, 1.0f, 0.01},
+    {"%3000", "SM3000", "Grid mm;", 1.0f, 1.0f, 1.0},
+    {"", "EXCELLON", "Grid inch;", 0.001f, 0.03937008f, 0.001},
 };
 
 // How often the main loop looks for an interruption from outside.
 constexpr std::uint32_t interruptPollLines = 1024;
 
-// The two numbers of a plain coordinate line.
+// The two numbers of a plain coordinate line; on the commonest line also their digits.
 struct PlainCoordinates {
   float x;
   float y;
+  bool unsignedDigits = false;
+  std::uint32_t digits[2] = {0, 0};
 };
 
 // 1 to 9 digits at `p`, one at a time (near the end of the buffer, or eight digits and more).
@@ -91,7 +96,7 @@ std::size_t readUnsignedCoordinates(const char* start, const char* end, PlainCoo
     const char* const second = start + x.count + 1;
     const DigitWord y = leadingDigitsOfWord(second);
     if (y.count == 0 || second[y.count] != '\r' || second[y.count + 1] != '\n') return 0;
-    numbers = {static_cast<float>(x.value), static_cast<float>(y.value)};
+    numbers = {static_cast<float>(x.value), static_cast<float>(y.value), true, {x.value, y.value}};
     return static_cast<std::size_t>(second + y.count + 2 - start);
   }
   return 0;
@@ -133,11 +138,13 @@ class DrillTranslator {
 
   // The translation; then the first line that asks for more than it honours, if any.
   std::optional<UnhonouredLine> run();
+  // That line among those read so far.
+  std::optional<UnhonouredLine> unhonoured() const;
 
  private:
+  void passByteOrderMark();
   bool generalRead(std::uint8_t first, std::uint32_t read);
   void noteLine(std::uint8_t first, std::uint32_t lineNumber);
-  std::optional<UnhonouredLine> unhonoured() const;
   void toolSelection();
   bool leanCoordinateLine();
   void coordinateLine();
@@ -155,6 +162,7 @@ class DrillTranslator {
 
   // Both factors start at 0: whatever comes before the first header line is written as 0.
   float coordinateFactor_ = 0;
+  DigitLimit digitLimit_;  // none before the first header
   float diameterFactor_ = 0;
   Text formatName_;
 
@@ -173,6 +181,7 @@ class DrillTranslator {
 };
 
 std::optional<UnhonouredLine> DrillTranslator::run() {
+  passByteOrderMark();
   std::uint32_t reads = 0;
   while (!textio::atEnd(drill_)) {
     if (++reads % interruptPollLines == 0 && context_.keys.interruptPending()) {
@@ -184,6 +193,15 @@ std::optional<UnhonouredLine> DrillTranslator::run() {
     if (!generalRead(first, reads)) break;
   }
   return unhonoured();
+}
+
+// Some writers put the UTF-8 byte order mark in front of the first line: it is passed over, so
+// that the header test sees the line («%%1000» behind it would otherwise be echoed, and every
+// hole written at 0,0). No station file carries one. The end test is the loop's first.
+void DrillTranslator::passByteOrderMark() {
+  if (!textio::atEnd(drill_) && drill_.buffered().starts_with("\xEF\xBB\xBF")) {
+    drill_.skipBuffered(3);
+  }
 }
 
 // One read off the lean path; false at the end code, after which nothing is read. Kept out of
@@ -253,7 +271,15 @@ void DrillTranslator::toolSelection() {
 bool DrillTranslator::leanCoordinateLine() {
   PlainCoordinates plain;
   if (!leanPaths_ || !readPlainCoordinates(drill_, plain)) return false;
-  holeLine(plain.x, plain.y);
+  if (plain.unsignedDigits && plain.digits[0] < digitLimit_.limit &&
+      plain.digits[1] < digitLimit_.limit) {
+    const float scaled[] = {plain.x * coordinateFactor_, plain.y * coordinateFactor_};
+    const std::uint32_t digits[] = {plain.digits[0] * digitLimit_.scale,
+                                    plain.digits[1] * digitLimit_.scale};
+    script_.holeOfDigits(scaled, digits);
+  } else {
+    holeLine(plain.x, plain.y);
+  }
   context_.traceWait();
   return true;
 }
@@ -288,6 +314,7 @@ void DrillTranslator::headerLine() {
     consoleLine(textio::concat(formatName_, " Format"));
     script_.formatLines(formatName_, kind.gridLine);
     coordinateFactor_ = kind.coordinateFactor;
+    digitLimit_ = digitLimitOf(kind.coordinateFactor, kind.coordinateUnit);
     diameterFactor_ = kind.diameterFactor;
   }
   if (trace_) consoleLine(formatName_);
@@ -307,9 +334,26 @@ void DrillTranslator::holeLine(float x, float y) {
 
 }  // namespace
 
+DigitLimit digitLimitOf(float factor, double unit) {
+  if (!(factor > 0)) return {};
+  const double d = std::fabs(static_cast<double>(factor) - unit) / unit;
+  const double maxScaled = 0.9 * 0.5 / (d + std::ldexp(1.0, -24) * (1 + d));
+  const auto scale = static_cast<std::uint32_t>(unit * 1e4 + 0.5);
+  double limit = std::min(maxScaled, 1e8) / scale;  // the field holds fewer than 10^8
+  limit = std::min(limit, static_cast<double>(1u << 24));
+  return {scale, static_cast<std::uint32_t>(limit)};
+}
+
 std::optional<UnhonouredLine> translateDrill(textio::InputSource& drill, ScriptWriter& script,
-                                             const ReadingContext& context, const ToolTable& rack) {
-  return DrillTranslator(drill, script, context, rack).run();
+                                             const ReadingContext& context, const ToolTable& rack,
+                                             std::optional<UnhonouredLine>* failedAfter) {
+  DrillTranslator translator(drill, script, context, rack);
+  try {
+    return translator.run();
+  } catch (...) {
+    if (failedAfter) *failedAfter = translator.unhonoured();
+    throw;
+  }
 }
 
 }  // namespace app

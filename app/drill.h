@@ -2,6 +2,7 @@
 // editor script (grid command, tool changes, holes).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "app/drill_limits.h"
@@ -21,8 +22,25 @@ namespace app {
 // 9 for a tool number outside 0 to 2000, 62 for a read past the end. An interruption pending on
 // the keyboard ends the program at the next safe point. Returns the first line of an Excellon
 // file that declares what the translation cannot honour (drill_limits.h); none for SM1000 and
-// SM3000.
+// SM3000. Where the translation fails, `failedAfter` (when given) receives the first such line
+// read before the failure, so that the failure can be followed by the same hint.
 std::optional<UnhonouredLine> translateDrill(textio::InputSource& drill, ScriptWriter& script,
-                                             const ReadingContext& context, const ToolTable& rack);
+                                             const ReadingContext& context, const ToolTable& rack,
+                                             std::optional<UnhonouredLine>* failedAfter = nullptr);
+
+// How far the whole numbers of a coordinate factor may go with a field laid out from their
+// digits: the binary32 product N * factor rounded to four places gives N * `scale` exactly
+// (`scale` the ten-thousandths of the unit the factor stands for) for N below `limit`.
+//
+// Why: N below 2^24 is exact in binary32; the factor is its unit u (10^-3, 10^-2, 1) times
+// (1 + d), and the product is rounded once: f = N u (1 + d)(1 + e) with |e| <= 2^-24. So f * 10^4
+// lies within M (|d| + 2^-24 (1 + |d|)) of the whole number M = N u 10^4, which is below one half
+// while M is below 0.5 / (|d| + 2^-24 (1 + |d|)): the field's exact rounding gives M, with no
+// tie. A tenth of margin is kept.
+struct DigitLimit {
+  std::uint32_t scale = 0;
+  std::uint32_t limit = 0;  // 0: never
+};
+DigitLimit digitLimitOf(float factor, double unit);
 
 }  // namespace app

@@ -44,8 +44,14 @@ ProgramEnd runProgramToEnd(std::string_view commandLine, const textio::ConsoleSe
       [&session](std::optional<textio::ResumePoint> point) { return runSection(session, point); });
   if (atEnd) atEnd(console);
   if (status == textio::ExitNeedsLook) return {status, session.runState.endNotice};
-  if (status != textio::ExitFinished) return {status, session.runState.nameHint};
-  return {status, {}};
+  if (status == textio::ExitFinished) return {status, {}};
+  std::string notice = session.runState.nameHint;
+  // A translation that failed: its hint follows the failure.
+  if (status == textio::ExitFailed && !session.runState.failureNotice.empty()) {
+    if (!notice.empty()) notice += '\n';
+    notice += session.runState.failureNotice;
+  }
+  return {status, notice};
 }
 
 int runProgram(std::string_view commandLine, const textio::ConsoleSetup& setup,

@@ -10,7 +10,8 @@
 // state machine, writer the reading's counted lines, tool_table, checks and summary what is
 // done at the reading's end), recovery (the one failure handler), messages (the message table
 // and the failure groups as data), run_state and session (what survives a resumption and what
-// one run holds); main.cpp wires the POSIX host to the program.
+// one run holds); on_host runs the program on any host (host/program_host.h), from which each
+// host's main calls it.
 #pragma once
 
 #include <functional>
@@ -28,9 +29,11 @@ class KeySource;
 namespace app {
 
 // How the program ended: its exit status (0 finished, 1 after a failure, 2 after a finish that
-// needs a look, 130 after an interruption) and a line in code page 437 that the host writes to
-// standard error once it has given the terminal back (empty for none): with status 2 the drill
-// file that asks for F-, without a finish a name beyond 8.3 that F- would have read.
+// needs a look, 130 after an interruption) and lines in code page 437 (joined by line ends)
+// that the host writes to standard error once it has given the terminal back (empty for none):
+// with status 2 the drill file that asks for F-, the board's verdict or the checks of a
+// reading; without a finish a name beyond 8.3 that F- would have read, and with status 1 the
+// hint that follows a failed translation.
 struct ProgramEnd {
   int exitStatus = 0;
   std::string notice;

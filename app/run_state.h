@@ -33,6 +33,8 @@ struct RunState {
   // One line in code page 437 for standard error once the program has ended: the hint of a
   // finished translation whose drill file asks for more than it honours. Empty for none.
   std::string endNotice;
+  // The same for a translation that failed (exit status 1): the hint follows the failure.
+  std::string failureNotice;
   // The same for a program that ends without a finish after a name beyond 8.3 was refused
   // without "F-" (the hint names the option). Empty for none.
   std::string nameHint;

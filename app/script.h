@@ -5,7 +5,9 @@
 // the print statement of their mask.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,16 +65,42 @@ class ScriptWriter {
   // The station's tool change on a coordinate line: «CHANGE DRIL    0.0315;»; in trace mode
   // «Tool =  1» and the same line on the console first.
   void holeToolChange(std::int16_t n, float diameter, bool trace);
-  // «Hole (  12.3450   23.4560);».
+  // «Hole (  12.3450   23.4560);»: laid out straight into the sink's block where it has room.
   void hole(const float* written) {
     if (leanHoles_) {
+      const std::span<char> room = sink_.lineRoom();
+      if (room.size() >= textio::MaskedLine::PlaceRoom) {
+        if (const std::size_t length = holeLine_.place(room.data(), written); length != 0) {
+          sink_.placed(length);
+          return;
+        }
+      }
       holeLine_.write(sink_, written);
     } else {
       holeByMask(written);
     }
   }
+  // The same hole, its numbers also known as their ten-thousandths (not below zero, each the
+  // whole number its binary32 rounds to there): laid out from them where it can.
+  void holeOfDigits(const float* written, const std::uint32_t* scaled) {
+    if (leanHoles_) {
+      const std::span<char> room = sink_.lineRoom();
+      if (room.size() >= textio::MaskedLine::PlaceRoom) {
+        if (const std::size_t length = holeLine_.placeDigits(room.data(), scaled); length != 0) {
+          sink_.placed(length);
+          return;
+        }
+      }
+    }
+    hole(written);
+  }
   // Whether holes go out as one run each: then a reader may take its plain lines in place too.
   bool leanHoles() const { return leanHoles_; }
+  // Whether a reader may lay runs of hole lines out in place, from the hole line's layout
+  // (holeLine()), into the sink's block; not without lean holes, nor after withoutHoleRuns().
+  bool holeRuns() const { return leanHoles_ && holeRuns_ && !holeLine_.layout().empty(); }
+  void withoutHoleRuns() { holeRuns_ = false; }
+  const textio::MaskedLine& holeLine() const { return holeLine_; }
   // The hole line on the console (trace mode).
   void echoHole(const float* written);
   // A milling wire of width, from x, y to x, y: «Wire  0.8000 (…) (…);», after «Layer 46;»
@@ -111,6 +139,7 @@ class ScriptWriter {
   const textio::MaskedLine wireLine_{wireMask_};
   const bool leanHoles_;
   const bool lean_;
+  bool holeRuns_ = true;
 };
 
 }  // namespace app

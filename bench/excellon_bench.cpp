@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/drill.h"
 #include "app/excellon/format.h"
@@ -38,9 +40,43 @@ std::string excellonFile(std::int64_t holes) {
   return file + "M30\r\n";
 }
 
-// A script sink that only counts.
+// Today's commonest form: a metric decimal file, rows of 1,000 holes 0.9 mm apart, «X…» alone on
+// every seventh line, eight tools in turn (as bench/compare.sh writes it).
+std::string decimalFile(std::int64_t holes) {
+  std::string file = "M48\r\nMETRIC,TZ\r\n";
+  char line[40];
+  for (int tool = 1; tool <= 8; ++tool) {
+    std::snprintf(line, sizeof line, "T%02dC%.2f\r\n", tool, 0.25 + 0.05 * tool);
+    file += line;
+  }
+  file += "%\r\n";
+  const std::int64_t perTool = (holes + 7) / 8;
+  for (std::int64_t hole = 0; hole < holes; ++hole) {
+    if (hole % perTool == 0) {
+      std::snprintf(line, sizeof line, "T%02d\r\n", static_cast<int>(hole / perTool + 1));
+      file += line;
+    }
+    const double x = static_cast<double>(hole % 1000) * 0.9 + 1.25;
+    const double y = static_cast<double>(hole / 1000) * 0.9 + 2.35;
+    if (hole % 7 == 6 && hole % 1000 != 0 && hole % perTool != 0) {
+      std::snprintf(line, sizeof line, "X%.2f\r\n", x);
+    } else {
+      std::snprintf(line, sizeof line, "X%.2fY%.2f\r\n", x, y);
+    }
+    file += line;
+  }
+  return file + "M30\r\n";
+}
+
+// A script sink that only counts; it offers a block for lines laid out in place, as a disk
+// file's channel does.
 class CountingSink : public textio::OutputSink {
  public:
+  std::span<char> lineRoom() override { return block_; }
+  void placed(std::size_t bytes) override {
+    placed_ += bytes;
+    if (bytes > 0) column_ = 0;
+  }
   void writeChar(std::uint8_t) override { ++column_; }
   void writeBytes(std::string_view bytes) override { column_ += static_cast<int>(bytes.size()); }
   int column() const override { return column_ & 0xFF; }
@@ -49,11 +85,13 @@ class CountingSink : public textio::OutputSink {
     ++lines_;
     column_ = 0;
   }
-  std::uint64_t lines() const { return lines_; }
+  std::uint64_t lines() const { return lines_ + placed_; }
 
  private:
   std::uint64_t lines_ = 0;
+  std::uint64_t placed_ = 0;
   int column_ = 0;
+  std::vector<char> block_ = std::vector<char>(256 * 1024);
 };
 
 app::ToolTable rackTools() {
@@ -64,11 +102,13 @@ app::ToolTable rackTools() {
   return tools;
 }
 
-// `option`: the F- value of the modern reading; none for the translation.
-void readDrillFile(benchmark::State& state, const char* option) {
+// `option`: the F- value of the modern reading; none for the translation. `decimal`: the
+// metric decimal file; `runs`: whether runs of hole lines are laid out from their digits.
+void readDrillFile(benchmark::State& state, const char* option, bool decimal = false,
+                   bool runs = true) {
   const bool modern = option != nullptr;
   const std::int64_t holes = state.range(0);
-  const std::string file = excellonFile(holes);
+  const std::string file = decimal ? decimalFile(holes) : excellonFile(holes);
   const app::ToolTable tools = rackTools();
   app::RunState runState;
   if (modern) runState.excellonFormat = app::parseFormatOption(option);
@@ -79,7 +119,8 @@ void readDrillFile(benchmark::State& state, const char* option) {
     textio::InputSource drill(source);
     CountingSink script;
     if (modern) {
-      support::readDrillFile(drill, script, quiet.console, quiet.printer, keys, runState, tools);
+      support::readDrillFile(drill, script, quiet.console, quiet.printer, keys, runState, tools,
+                             runs);
     } else {
       support::translateStation(drill, script, quiet.console, quiet.printer, keys, runState, tools);
     }
@@ -101,7 +142,16 @@ void BM_ModernReading(benchmark::State& state) {
 void BM_ModernReadingAuto(benchmark::State& state) {
   readDrillFile(state, "AUTO");
 }
+// Today's commonest form, and the same with every hole line written from binary32 numbers.
+void BM_ModernDecimal(benchmark::State& state) {
+  readDrillFile(state, "AUTO", true);
+}
+void BM_ModernDecimalLineByLine(benchmark::State& state) {
+  readDrillFile(state, "AUTO", true, false);
+}
 BENCHMARK(BM_Translation)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModernDecimal)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModernDecimalLineByLine)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModernReading)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModernReadingAuto)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

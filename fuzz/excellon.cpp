@@ -4,9 +4,13 @@
 // drill file, or with bit 4 up to four drill files parted by byte 0, read into one script as
 // the program reads several "D-" files. A RuntimeError is a fine outcome; anything else
 // escaping, a crash, a script line of a kind the reading never writes, a curved wire turning
-// more than half a circle, or counts that differ from the lines written is a fault.
+// more than half a circle, or counts that differ from the lines written is a fault. A single
+// drill file is read twice more into a script that offers room for lines in place, with runs of
+// hole lines laid out from their digits and line by line from binary32 numbers: the two
+// scripts, counts and failures must be the same.
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +109,58 @@ class CheckingSink : public textio::OutputSink {
   bool bend_ = false;
 };
 
+// Records the script's bytes; offers a small block for lines laid out in place.
+class RecordingSink : public textio::OutputSink {
+ public:
+  void writeChar(std::uint8_t byte) override {
+    bytes.push_back(static_cast<char>(byte));
+    column_ = byte == 13 ? 0 : column_ + (byte >= 32 ? 1 : 0);
+  }
+  int column() const override { return column_ & 0xFF; }
+  int width() const override { return 0; }
+  void lineEnd() override {
+    bytes += "\r\n";
+    column_ = 0;
+  }
+  std::span<char> lineRoom() override { return room_; }
+  void placed(std::size_t size) override {
+    bytes.append(room_, size);
+    if (size > 0) column_ = 0;
+  }
+
+  std::string bytes;
+
+ private:
+  int column_ = 0;
+  char room_[97] = {};
+};
+
+struct Outcome {
+  std::string script;
+  app::ReadingCounts counts;
+  int failure = 0;
+};
+
+// One more reading of the drill file, with the rack read already; a small block, so that runs
+// of hole lines fill it now and then.
+Outcome readAgain(std::string_view drillBytes, const app::RunState& runState,
+                  const app::ToolTable& tools, bool runs) {
+  support::QuietConsole quiet({.inputStream = true});
+  support::SameKey keys({host::KeyName::Byte, 13});
+  RecordingSink script;
+  Outcome outcome;
+  try {
+    textio::MemorySource drillFile(drillBytes);
+    textio::InputSource drill(drillFile);
+    outcome.counts = support::readDrillFile(drill, script, quiet.console, quiet.printer, keys,
+                                            runState, tools, runs);
+  } catch (const textio::RuntimeError& error) {
+    outcome.failure = error.code();
+  }
+  outcome.script = std::move(script.bytes);
+  return outcome;
+}
+
 // The drill part parted at byte 0 into at most `most` files, the last one taking the rest.
 std::vector<std::string_view> drillFiles(std::string_view drill, std::size_t most) {
   std::vector<std::string_view> files;
@@ -180,6 +236,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const textio::RuntimeError&) {
     // A failure the program reports and handles.
+  }
+  const Outcome runs = readAgain(input.drill, runState, tools, true);
+  const Outcome single = readAgain(input.drill, runState, tools, false);
+  if (runs.script != single.script || runs.failure != single.failure ||
+      runs.counts.holes != single.counts.holes || runs.counts.slots != single.counts.slots ||
+      runs.counts.skippedLines != single.counts.skippedLines) {
+    std::abort();
   }
   return 0;
 }

@@ -1,7 +1,7 @@
-// Reads a rack and translates a drill file, both taken from one input: the first byte holds
-// the options (bit 0: trace mode), the rest is the rack up to the first byte 0, then the drill
-// file. A RuntimeError is a fine outcome; anything else escaping, a crash or a script line of
-// a kind the translation never writes is a fault.
+// Reads a rack, looks at the board's verdict and translates a drill file, both taken from one
+// input: the first byte holds the options (bit 0: trace mode), the rest is the rack up to the
+// first byte 0, then the drill file. A RuntimeError is a fine outcome; anything else escaping,
+// a crash or a script line of a kind the translation never writes is a fault.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +10,7 @@
 #include "app/drill.h"
 #include "app/rack.h"
 #include "app/run_state.h"
+#include "app/station_hint.h"
 #include "fuzz/rack_and_drill.h"
 #include "tests/support/quiet_console.h"
 #include "tests/support/readings.h"
@@ -78,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app::readRack(rack, quiet.printer, runState, tools);
     textio::MemorySource drillFile(input.drill);
     textio::InputSource drill(drillFile);
+    // As the program does without F-: the board's verdict on the first block, then the
+    // translation of the same bytes.
+    static_cast<void>(app::stationVerdictAhead(drill, textio::Text("FUZZ.DRL"), tools));
     support::translateStation(drill, script, quiet.console, quiet.printer, keys, runState, tools);
   } catch (const textio::RuntimeError&) {
     // A failure the program reports and handles.

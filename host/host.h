@@ -8,8 +8,11 @@
 // - keys.h          KeySource and Key: the keyboard or the piped answers;
 // - clock.h         Clock: monotonic time for the tone's deadline;
 // - speaker.h       Speaker: the tone's start and end;
-// - file_system.h   FileSystem: drive-letter names, handles, block transfers, devices.
+// - file_system.h   FileSystem: drive-letter names, handles, block transfers, devices;
+// - program_host.h  ProgramHost: what a main hands the program and what its end asks.
 // What every host shares:
+// - whole_file.h     the rule of files written whole, above each host's primitives;
+// - host_step.h      the host answers whose failure class depends on the step, one table;
 // - cp437.h          the glyph of each code page 437 byte, and the way back for typed characters;
 // - key_decoder.h    the pure decoder of a terminal's key sequences;
 // - screen_mirror.h  the cell diff that turns the console's changes into escape sequences on

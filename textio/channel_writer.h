@@ -62,6 +62,16 @@ class ChannelWriter : public OutputSink {
   int width() const override { return 0; }
   void lineEnd() override;
   void writeLine(std::string_view bytes) override;
+  // A disk file's block takes lines in place up to its end; a full block is written out by the
+  // next write, as for any other byte.
+  std::span<char> lineRoom() override {
+    if (!buffered()) return {};
+    return {reinterpret_cast<char*>(block_.get()) + count_, BlockSize - count_};
+  }
+  void placed(std::size_t bytes) override {
+    count_ += bytes;
+    if (bytes > 0) column_ = 0;
+  }
 
   // Writes out what waits, the pending truncation first; 0 or the failure's number. After a
   // short write the file is closed already (`lost()`).

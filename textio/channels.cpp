@@ -38,6 +38,9 @@ class ChannelFeed : public ByteSource {
   std::size_t read(std::uint8_t* buffer, std::size_t size) override {
     return reader_ ? reader_->read(buffer, size) : 0;
   }
+  void keepBareLineFeeds() override {
+    if (reader_) reader_->keepBareLineFeeds();
+  }
   void detach() { reader_.reset(); }
 
  private:

@@ -54,8 +54,9 @@ bool FileReader::fetchBlock() {
 // before it (the last of the previous block for the first), so a CR LF file goes through in one
 // piece per block. `out` must have room for `room` bytes; those behind the copied ones may be
 // overwritten.
-std::size_t FileReader::copyPlain(const std::uint8_t* run, std::size_t room,
-                                  std::uint8_t* out) const {
+template <bool Copy>
+std::size_t FileReader::plainRun(const std::uint8_t* run, std::size_t room,
+                                 std::uint8_t* out) const {
   std::size_t i = 0;
   std::uint8_t before = lastWasCr_ ? '\r' : 0;
 #if defined(__SSE2__)
@@ -64,7 +65,7 @@ std::size_t FileReader::copyPlain(const std::uint8_t* run, std::size_t room,
   const __m128i returns = _mm_set1_epi8('\r');
   for (; i + 16 <= room; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    if constexpr (Copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
     const auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds)));
     if (lf != 0) {
       const auto cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, returns)));
@@ -81,7 +82,7 @@ std::size_t FileReader::copyPlain(const std::uint8_t* run, std::size_t room,
     for (; i + 8 <= room; i += 8) {
       std::uint64_t word;
       std::memcpy(&word, run + i, sizeof word);
-      std::memcpy(out + i, &word, sizeof word);
+      if constexpr (Copy) std::memcpy(out + i, &word, sizeof word);
       // Byte k of `previous` is byte k-1 of the run.
       const std::uint64_t previous = (word << 8) | before;
       const std::uint64_t bare = bytesEqualTo(word, '\n') & ~bytesEqualTo(previous, '\r');
@@ -91,15 +92,68 @@ std::size_t FileReader::copyPlain(const std::uint8_t* run, std::size_t room,
   }
   for (; i < room; before = run[i++]) {
     if (run[i] == '\n' && before != '\r') return i;
-    out[i] = run[i];
+    if constexpr (Copy) out[i] = run[i];
   }
   return room;
 }
 
+std::size_t FileReader::copyPlain(const std::uint8_t* run, std::size_t room,
+                                  std::uint8_t* out) const {
+  return plainRun<true>(run, room, out);
+}
+
+// A block read straight into the caller's buffer, where it has room for one and nothing waits
+// in the block: the bytes stay where they lie up to the first bare LF, and the rest from there
+// on goes into the block, to be delivered as any other (a CR LF file is never copied).
+std::size_t FileReader::deliverInPlace(std::uint8_t* buffer) {
+  std::size_t count = 0;
+  const host::FileError error = readFile(buffer, BlockSize, count);
+  if (error != host::FileError::None) raiseError(transferFailureCode(error, false));
+  if (count == 0) return 0;
+  const std::size_t plain = plainRun<false>(buffer, count, nullptr);
+  if (plain == count) {
+    lastWasCr_ = buffer[count - 1] == '\r';
+    return count;
+  }
+  if (plain > 0) lastWasCr_ = buffer[plain - 1] == '\r';
+  std::memcpy(block_.data(), buffer + plain, count - plain);
+  count_ = count - plain;
+  position_ = 0;
+  return plain;
+}
+
 // Fills `buffer` from the current block, reading a new block only when nothing is left to
 // deliver, so that the file is read exactly once per block.
-std::size_t FileReader::deliver(std::uint8_t* buffer, std::size_t size) {
+// The bytes as they are in the file, once a bare LF may stand: what waits first (the LF of a bare
+// LF delivered as CR LF, the rest of the block), then blocks read straight into the buffer.
+std::size_t FileReader::deliverAsRead(std::uint8_t* buffer, std::size_t size) {
   std::size_t n = 0;
+  if (pendingLf_) {
+    buffer[n++] = '\n';
+    pendingLf_ = false;
+  }
+  if (position_ == count_ && n == 0) {
+    if (size >= BlockSize) {
+      std::size_t count = 0;
+      const host::FileError error = readFile(buffer, BlockSize, count);
+      if (error != host::FileError::None) raiseError(transferFailureCode(error, false));
+      return count;
+    }
+    if (!fetchBlock()) return 0;
+  }
+  const std::size_t taken = std::min(count_ - position_, size - n);
+  std::memcpy(buffer + n, block_.data() + position_, taken);
+  position_ += taken;
+  return n + taken;
+}
+
+std::size_t FileReader::deliver(std::uint8_t* buffer, std::size_t size) {
+  if (bareLineFeeds_) return deliverAsRead(buffer, size);
+  std::size_t n = 0;
+  if (!pendingLf_ && position_ == count_ && size >= BlockSize) {
+    n = deliverInPlace(buffer);
+    if (n == 0 && position_ == count_) return 0;  // the end of the file
+  }
   while (n < size) {
     if (pendingLf_) {
       buffer[n++] = '\n';

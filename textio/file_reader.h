@@ -22,6 +22,7 @@ class FileReader : public ByteSource {
   // A character device is read as it comes, one byte per read, without any change.
   FileReader(host::FileSystem& files, host::FileHandle handle, bool characterDevice);
   std::size_t read(std::uint8_t* buffer, std::size_t size) override;
+  void keepBareLineFeeds() override { bareLineFeeds_ = true; }
   // Runs before every read of the file (a safe point for an interruption, however long the
   // work on the bytes is: a field of millions of bytes, a huge rack).
   void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
@@ -30,16 +31,22 @@ class FileReader : public ByteSource {
   host::FileError readFile(std::uint8_t* buffer, std::size_t size, std::size_t& count);
   bool fetchBlock();
   std::size_t deliver(std::uint8_t* buffer, std::size_t size);
+  template <bool Copy>
+  std::size_t plainRun(const std::uint8_t* run, std::size_t room, std::uint8_t* out) const;
   std::size_t copyPlain(const std::uint8_t* run, std::size_t room, std::uint8_t* out) const;
+  std::size_t deliverInPlace(std::uint8_t* buffer);
 
   host::FileSystem* files_;
   host::FileHandle handle_;
   bool characterDevice_;
-  std::array<std::uint8_t, BlockSize> block_{};
+  std::array<std::uint8_t, BlockSize>
+      block_;  // left untouched while reads go straight to the buffer
   std::size_t count_ = 0;
   std::size_t position_ = 0;
-  bool lastWasCr_ = false;  // the byte before position_, also across blocks
-  bool pendingLf_ = false;  // the LF of an expanded bare LF is still to come
+  bool lastWasCr_ = false;      // the byte before position_, also across blocks
+  bool pendingLf_ = false;      // the LF of an expanded bare LF is still to come
+  bool bareLineFeeds_ = false;  // delivered as they stand, unlooked at
+  std::size_t deliverAsRead(std::uint8_t* buffer, std::size_t size);
   std::function<void()> beforeRead_;
 };
 

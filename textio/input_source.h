@@ -14,7 +14,7 @@ namespace textio {
 
 // The block in which a disk file is read and written: one file-system call per block. Its size
 // shows nowhere but in speed; character devices move one byte at a time instead.
-inline constexpr std::size_t FileBlockSize = 32 * 1024;
+inline constexpr std::size_t FileBlockSize = 256 * 1024;
 
 // Where an InputSource fetches its blocks from: a file behind a channel, or memory in tests.
 class ByteSource {
@@ -23,6 +23,9 @@ class ByteSource {
   // Reads up to `size` bytes into `buffer`; 0 means the end. A failure is raised as a
   // RuntimeError by the source itself.
   virtual std::size_t read(std::uint8_t* buffer, std::size_t size) = 0;
+  // From here on a bare LF may come as it stands: the reader has line ends of its own. A source
+  // that delivers it as CR LF may stop doing so (and spare the look for it).
+  virtual void keepBareLineFeeds() {}
 };
 
 // A ByteSource over bytes held in memory (tests, benchmarks, fuzzing). It does not copy them:
@@ -61,6 +64,8 @@ class InputSource {
   // by setting this false before the first byte is read.
   bool endOfTextEnds() const { return ctrlZEnds_; }
   void setEndOfTextEnds(bool ends) { ctrlZEnds_ = ends; }
+  // A bare LF may come as it stands from here on (see ByteSource).
+  void keepBareLineFeeds() { file_->keepBareLineFeeds(); }
   // The keyboard has no end to test: the end test on it fails with 5.
   void refuseEndTest() { endTestRefused_ = true; }
   bool endTestRefused() const { return endTestRefused_; }

@@ -171,9 +171,22 @@ inline std::uint64_t eightDigitCharacters(std::uint32_t value) {
   return lanes | 0x3030303030303030u;
 }
 
+// The bytes of a field of four integer positions and four decimals but its point: the four in
+// front of it and the four behind it, the first in the lowest byte.
+struct NineBytes {
+  std::uint32_t integers;
+  std::uint32_t fraction;
+
+  void store(char* out) const {
+    std::memcpy(out, &integers, 4);
+    out[4] = '.';
+    std::memcpy(out + 5, &fraction, 4);
+  }
+};
+
 // "  -0.5000", "1234.5678": a field of four integer positions, its nine bytes at once. The
 // number fits: `scaled` is below 10^8, or 10^7 when negative.
-inline void layoutNineBytes(std::uint32_t scaled, bool negative, char* out) {
+inline NineBytes nineBytes(std::uint32_t scaled, bool negative) {
   const std::uint64_t digits = eightDigitCharacters(scaled);
   auto integers = static_cast<std::uint32_t>(digits);
   // Leading zeros of the integer digits become blanks, all but the "0" in front of the point.
@@ -187,10 +200,11 @@ inline void layoutNineBytes(std::uint32_t scaled, bool negative, char* out) {
     const int sign = 8 * (blanks - 1);  // right in front of the first digit
     integers = (integers & ~(0xFFu << sign)) | (std::uint32_t{'-'} << sign);
   }
-  const auto fraction = static_cast<std::uint32_t>(digits >> 32);
-  std::memcpy(out, &integers, 4);
-  out[4] = '.';
-  std::memcpy(out + 5, &fraction, 4);
+  return {integers, static_cast<std::uint32_t>(digits >> 32)};
+}
+
+inline void layoutNineBytes(std::uint32_t scaled, bool negative, char* out) {
+  nineBytes(scaled, negative).store(out);
 }
 
 // Any field of four decimals whose number fits, up to four integer digits.

@@ -1,7 +1,9 @@
 // Where a print statement writes: the console or a channel opened for writing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace textio {
@@ -25,6 +27,12 @@ class OutputSink {
     writeBytes(bytes);
     lineEnd();
   }
+  // Room for whole lines laid out in place: the free bytes of the sink's block, empty where the
+  // sink has no block of its own or it is full. Lines put there, each with its line end CR LF,
+  // count once placed() is told their bytes, as writeLine would have written them; nothing else
+  // may be written in between.
+  virtual std::span<char> lineRoom() { return {}; }
+  virtual void placed(std::size_t bytes) { static_cast<void>(bytes); }
 };
 
 }  // namespace textio

@@ -1,5 +1,7 @@
 #include "textio/print.h"
 
+#include <bit>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -217,6 +219,32 @@ MaskedLine::MaskedLine(const Text& mask) : mask_(mask.bytes()), fields_(mask_.fi
     layout.copy(layout_, layout.size());
     layoutLength_ = layout.size();
   }
+}
+
+std::size_t MaskedLine::place(char* out, const float* values) const {
+  if (layoutLength_ == 0 || layoutLength_ + 2 > LayoutRoom) return 0;
+  std::memcpy(out, layout_, LayoutRoom);
+  for (int index = 0; index < fields_; ++index) {
+    if (formatFourPlaces(fieldOf_[index], values[index], out + fieldAt_[index]) == 0) return 0;
+  }
+  out[layoutLength_] = '\r';
+  out[layoutLength_ + 1] = '\n';
+  return layoutLength_ + 2;
+}
+
+std::size_t MaskedLine::placeDigits(char* out, const std::uint32_t* scaled) const {
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  if (layoutLength_ == 0 || layoutLength_ + 2 > LayoutRoom) return 0;
+  for (int index = 0; index < fields_; ++index) {
+    if (fieldOf_[index].integerPositions != 4 || scaled[index] >= 100000000u) return 0;
+  }
+  std::memcpy(out, layout_, LayoutRoom);
+  for (int index = 0; index < fields_; ++index) {
+    detail::nineBytes(scaled[index], false).store(out + fieldAt_[index]);
+  }
+  out[layoutLength_] = '\r';
+  out[layoutLength_ + 1] = '\n';
+  return layoutLength_ + 2;
 }
 
 // "Hole (" + "  12.3450" + " " + "  23.4560" + ");"

@@ -70,6 +70,21 @@ class MaskedLine {
   int fieldCount() const { return fields_; }
   // `values` holds fieldCount() numbers; only for a usable mask.
   void write(OutputSink& sink, const float* values) const;
+  // The fixed layout of a line whose fields all take four decimals: the literals in their
+  // places, blanks where the numbers go; empty for any other mask. Lines laid out in place
+  // start from it and put field `index` at fieldOffset(index).
+  std::string_view layout() const { return std::string_view(layout_, layoutLength_); }
+  const MaskField& field(int index) const { return fieldOf_[index]; }
+  // The line and its CR LF laid out at `out` (LayoutRoom bytes of room) where the mask has a
+  // fixed layout and every number fits its field: the bytes write() sends. Returns their count,
+  // 0 where write() must serve.
+  std::size_t place(char* out, const float* values) const;
+  // The same for numbers not below zero known as their ten-thousandths (`scaled`), where every
+  // field has four integer positions and four decimals and each number fits (below 10^8): the
+  // bytes write() sends for the binary32 numbers that round to them. 0 where write() must serve.
+  std::size_t placeDigits(char* out, const std::uint32_t* scaled) const;
+  static constexpr std::size_t PlaceRoom = 64;
+  std::size_t fieldOffset(int index) const { return fieldAt_[index]; }
 
  private:
   static constexpr std::size_t MaxLine = 512;

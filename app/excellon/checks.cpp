@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/excellon/bounds.h"
+#include "app/excellon/evidence.h"
+#include "app/excellon/fitting.h"
+#include "app/excellon/rack_check.h"
 #include "app/excellon/summary.h"
 #include "app/excellon/tool_table.h"
 #include "app/excellon/writer.h"
@@ -14,29 +18,17 @@ namespace app::excellon {
 
 namespace {
 
-// Hits closer than this (mm) are the same place drilled twice, not two holes.
-constexpr double samePlace = 0.005;
-// Holes overlap when their centres are closer than their radii together, less this.
-constexpr double overlapMargin = 0.001;
-// A drilled slot's hits keep to its line within this much, plus a hundredth of their step.
-constexpr double slotStraightness = 0.01;
-// A board lies between a few millimetres and about a metre; a small one needs this many
-// different places to count (one or two holes make no board size).
-constexpr double smallestBoard = 2.5;
-constexpr double largestBoard = 1000;
-constexpr int placesForSize = 3;
-// Drills lie between about 0.1 and 10 mm.
-constexpr double smallestDrill = 0.09;
-constexpr double largestDrill = 10.5;
+// The bounds of a board, from the one table: here what asks for a look.
+constexpr double smallestBoard = bounds::boardLooked.low;
+constexpr double largestBoard = bounds::boardLooked.high;
+constexpr int placesForSize = bounds::placesForSize;
+constexpr double samePlace = bounds::samePlace;
+constexpr double overlapMargin = bounds::overlapMargin;
 // Holes up to this diameter go into cells of this size; of the larger ones, which are few, a
 // short list is kept, and beyond a size no drill has the hole is not surveyed.
 constexpr double cellSize = 2.0;
 constexpr std::size_t maxLargeHoles = 256;
 constexpr double largestSurveyed = 20.0;
-// Rack and file diameters in these ratios (or their inverses) tell a unit or scale error.
-constexpr double unitFactors[] = {10, 25.4, 1000 / 25.4, 100, 1000};
-constexpr double factorTolerance = 0.04;
-
 std::int64_t cellIndex(double coordinate) {
   constexpr double bound = 1 << 30;
   const double cell = std::clamp(coordinate / cellSize, -bound, bound);
@@ -66,9 +58,8 @@ double distance(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
   return std::sqrt(squaredDistance(a, b));
 }
 
-// Two holes of different places and not of one drilled slot that cut into each other.
-bool overlapping(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
-  if (a.run == b.run) return false;
+// Two holes at different places that cut into each other.
+bool cutInto(const HoleSurvey::Spot& a, const HoleSurvey::Spot& b) {
   const double apart = squaredDistance(a, b);
   const double reach = a.radius + b.radius - overlapMargin;
   return apart > samePlace * samePlace && reach > 0 && apart < reach * reach;
@@ -85,43 +76,22 @@ double HoleSurvey::extent() const {
 void HoleSurvey::survey(const float* written) {
   extend(written[0], written[1]);
   if (surveyed_ == maxSurveyedHoles) return;
-  ++surveyed_;
   Spot spot{.x = written[0] * millimetresPerUnit_,
             .y = written[1] * millimetresPerUnit_,
-            .radius = diameter_ / 2};
-  // The same hole drilled again changes nothing, not even a drilled slot going on.
-  if (last_ && lastSelection_ == selection_ && distance(*last_, spot) <= samePlace) return;
+            .radius = diameter_ / 2,
+            .tool = tool_};
   countPlace(spot);
-  if (!(spot.radius > 0) || spot.radius * 2 > largestSurveyed) {
-    last_.reset();
+  if (!(spot.radius > 0) || spot.radius * 2 > largestSurveyed) return;
+  if (!compareKept(spot)) {
+    if (twice_++ == 0) firstTwice_ = Overlap{tool_, written[0], written[1]};
     return;
   }
-  spot.run = runOf(spot);
-  if (!overlap_ && overlapsKept(spot)) overlap_ = Overlap{tool_, written[0], written[1]};
-  keep(spot);
-  last_ = spot;
-  lastSelection_ = selection_;
-}
-
-// The drilled slot a hole belongs to: the last hole's where it overlaps it with the same tool
-// and goes on along the slot's line, else a run of its own.
-std::uint32_t HoleSurvey::runOf(const Spot& spot) {
-  if (last_ && lastSelection_ == selection_) {
-    const double dx = spot.x - last_->x;
-    const double dy = spot.y - last_->y;
-    const double step = std::sqrt(dx * dx + dy * dy);
-    if (step < last_->radius + spot.radius - overlapMargin) {
-      if (!runDirection_) {
-        runDirection_ = Direction{.x = dx / step, .y = dy / step};
-        return last_->run;
-      }
-      const double along = runDirection_->x * dx + runDirection_->y * dy;
-      const double across = std::abs(runDirection_->x * dy - runDirection_->y * dx);
-      if (along > 0 && across <= slotStraightness * (1 + step)) return last_->run;
-    }
+  ++surveyed_;
+  if (spot.overlapping) {
+    ++overlapping_;
+    if (!overlap_) overlap_ = Overlap{tool_, written[0], written[1]};
   }
-  runDirection_.reset();
-  return ++runs_;
+  keep(spot);
 }
 
 void HoleSurvey::countPlace(const Spot& spot) {
@@ -132,21 +102,39 @@ void HoleSurvey::countPlace(const Spot& spot) {
   places_.push_back(spot);
 }
 
-bool HoleSurvey::overlapsKept(const Spot& spot) const {
+// A kept hole of the same tool within bounds::sameHole is this one written twice; every other
+// kept hole it cuts into is marked, and so is the spot.
+void HoleSurvey::compare(Spot& kept, Spot& spot, bool& twice) {
+  if (kept.tool == spot.tool &&
+      squaredDistance(kept, spot) <= bounds::sameHole * bounds::sameHole) {
+    twice = true;
+    return;
+  }
+  if (!cutInto(kept, spot)) return;
+  if (!kept.overlapping) {
+    kept.overlapping = true;
+    ++overlapping_;
+  }
+  spot.overlapping = true;
+}
+
+bool HoleSurvey::compareKept(Spot& spot) {
+  bool twice = false;
   // No small hole kept reaches further than its radius from its centre.
-  const double reach = spot.radius + largestSmallRadius_;
+  const double reach = std::max(spot.radius + largestSmallRadius_, bounds::sameHole);
   const std::int64_t right = cellIndex(spot.x + reach);
   const std::int64_t top = cellIndex(spot.y + reach);
   const std::int64_t bottom = cellIndex(spot.y - reach);
-  for (std::int64_t cx = cellIndex(spot.x - reach); cx <= right; ++cx) {
-    for (std::int64_t cy = bottom; cy <= top; ++cy) {
-      for (std::uint32_t i = cellHeadOf(cellKey(cx, cy)); i != 0; i = small_[i - 1].next) {
-        if (overlapping(small_[i - 1], spot)) return true;
+  for (std::int64_t cx = cellIndex(spot.x - reach); cx <= right && !twice; ++cx) {
+    for (std::int64_t cy = bottom; cy <= top && !twice; ++cy) {
+      for (std::uint32_t i = cellHeadOf(cellKey(cx, cy)); i != 0 && !twice;
+           i = small_[i - 1].next) {
+        compare(small_[i - 1], spot, twice);
       }
     }
   }
-  return std::any_of(large_.begin(), large_.end(),
-                     [&](const Spot& large) { return overlapping(large, spot); });
+  for (std::size_t i = 0; i < large_.size() && !twice; ++i) compare(large_[i], spot, twice);
+  return !twice;
 }
 
 void HoleSurvey::keep(const Spot& spot) {
@@ -208,15 +196,30 @@ std::string coordinateText(float value) {
   return text;
 }
 
+// Overlap counts against the scale where it is widespread; fewer overlaps are the design's,
+// and a hit written twice is said as such: one line each, no look asked for.
 void overlapCheck(const HoleSurvey& survey, Writer& writer) {
-  const std::optional<HoleSurvey::Overlap>& overlap = survey.overlap();
-  if (!overlap) return;
-  writer.needsLook("Check: holes overlap (" + toolName(overlap->tool) + " at " +
-                   coordinateText(overlap->x) + " " + coordinateText(overlap->y) +
-                   ") - is the scale right?");
+  if (const std::optional<HoleSurvey::Overlap>& overlap = survey.overlap()) {
+    const std::string at = toolName(overlap->tool) + " at " + coordinateText(overlap->x) + " " +
+                           coordinateText(overlap->y);
+    if (survey.overlapping() >= bounds::crowdedLooked * survey.surveyed()) {
+      writer.needsLook("Check: holes overlap (" + at + ") - is the scale right?");
+    } else {
+      writer.consoleLine(std::to_string(survey.overlapping()) + " of " +
+                         std::to_string(survey.surveyed()) + " holes overlap another, the first " +
+                         at);
+    }
+  }
+  if (const std::optional<HoleSurvey::Overlap>& twice = survey.firstTwice()) {
+    writer.consoleLine(std::to_string(survey.twice()) +
+                       (survey.twice() == 1 ? " hit is" : " hits are") +
+                       " the same hole written twice, the first " + toolName(twice->tool) + " at " +
+                       coordinateText(twice->x) + " " + coordinateText(twice->y));
+  }
 }
 
-void sizeCheck(const HoleSurvey& survey, Writer& writer) {
+// The board too small or too large; holes collapsed onto one place count as a board of none.
+void sizeCheck(const HoleSurvey& survey, std::uint64_t hits, Writer& writer) {
   const double extent = survey.extent();
   char line[96];
   if (extent > largestBoard) {
@@ -224,17 +227,14 @@ void sizeCheck(const HoleSurvey& survey, Writer& writer) {
   } else if (extent < smallestBoard && survey.places() >= placesForSize) {
     std::snprintf(line, sizeof line, "Check: board only %.2f mm across - is the scale right?",
                   extent);
+  } else if (extent < smallestBoard && hits >= placesForSize) {
+    std::snprintf(line, sizeof line, "Check: %llu holes at %d place%s - is the scale right?",
+                  static_cast<unsigned long long>(hits), survey.places(),
+                  survey.places() == 1 ? "" : "s");
   } else {
     return;
   }
   writer.needsLook(line);
-}
-
-bool unitFactorApart(double a, double b) {
-  const double ratio = std::max(a, b) / std::min(a, b);
-  return std::any_of(std::begin(unitFactors), std::end(unitFactors), [&](double factor) {
-    return std::abs(ratio / factor - 1) <= factorTolerance;
-  });
 }
 
 // One line for the first tool that fails a check, with the number of tools that fail it.
@@ -243,6 +243,7 @@ class ToolCheck {
   void fail(std::string line) {
     if (failed_++ == 0) first_ = std::move(line);
   }
+  std::size_t failed() const { return failed_; }
   void report(Writer& writer, std::string_view tail) const {
     if (failed_ == 0) return;
     std::string line = first_;
@@ -259,6 +260,9 @@ void diameterChecks(const Tools& tools, Writer& writer) {
   ToolCheck none;
   ToolCheck range;
   ToolCheck factor;
+  ToolCheck own;  // the file's own diameters, where the rack's are written
+  std::size_t sized = 0;
+  std::size_t owned = 0;
   for (const auto& [n, use] : tools.used()) {
     if (n == 0) continue;  // hits before any tool: no tool to look at
     const std::string name = toolName(n);
@@ -267,19 +271,30 @@ void diameterChecks(const Tools& tools, Writer& writer) {
       none.fail("Check: " + name + " has no diameter in the rack or the file");
       continue;
     }
-    if (*written < smallestDrill || *written > largestDrill) {
+    ++sized;
+    if (!bounds::drillLooked.holds(*written)) {
       range.fail("Check: " + name + " is " + millimetreText(*written) + " mm, outside 0.1..10 mm");
     }
     const std::optional<double> rack = tools.rackDiameter(n);
     const std::optional<double> file = tools.fileDiameter(n);
-    if (rack && file && *file > 0 && unitFactorApart(*rack, *file)) {
+    if (rack && file) {
+      ++owned;
+      if (!bounds::drillLooked.holds(*file)) {
+        own.fail("Check: the file's own " + name + " is " + millimetreText(*file) +
+                 " mm, outside 0.1..10 mm");
+      }
+    }
+    if (rack && file && *file > 0 && bounds::unitFactorApart(*rack, *file, bounds::factorLooked)) {
       factor.fail("Check: " + name + " rack " + millimetreText(*rack) + " mm, file " +
                   millimetreText(*file) + " mm");
     }
   }
   none.report(writer, "");
-  range.report(writer, " - is the unit right?");
+  // Diameters are judged as a set: one large hole among ordinary ones is a large hole.
+  if (range.failed() * 2 > sized) range.report(writer, " - is the unit right?");
   factor.report(writer, " - is the unit right?");
+  // The file's own diameters tell its unit even where the rack's are taken.
+  if (factor.failed() == 0 && own.failed() * 2 > owned) own.report(writer, " - is the unit right?");
 }
 
 // A part of the format that neither the file nor its board tells, where it changes what was
@@ -303,25 +318,53 @@ void openFormatCheck(const ReadingSummary& summary, const HoleSurvey& survey, Wr
     if (i > 0) line += i + 1 == open.size() ? " and " : ", ";
     line += open[i];
   }
-  writer.needsLook(line + " not in the file nor clear from the board - use F-");
+  writer.needsLook(line + " not in the file nor clear from the board - use F-",
+                   namingFitting(line, summary.fitting));
 }
 
 }  // namespace
 
+// What the look-ahead decided or judged, against the numbers of the whole file: the zero form
+// its telling digits show, and the parts the file states that its board reads better another
+// way.
+void evidenceChecks(const ReadingSummary& summary, Writer& writer) {
+  std::vector<std::string> lines;
+  if (summary.evidence) lines = summary.evidence->doubts;
+  const std::optional<Zeros> shown =
+      summary.numbers && !(summary.evidence && summary.evidence->wholePlain)
+          ? summary.numbers->zerosShown()
+          : std::nullopt;
+  const Origin& zeros = summary.origins.zeros;
+  if (shown && *shown != summary.format.zeros && zeros.kind != Origin::Kind::Option) {
+    const std::string was = summary.format.zeros == Zeros::Leading ? "LZ" : "TZ";
+    const std::string is = *shown == Zeros::Leading ? "LZ" : "TZ";
+    lines.push_back(zeros.kind == Origin::Kind::Line
+                        ? "Check: the file says " + was + ", its numbers read as " + is +
+                              " - is the header right?"
+                        : "Check: zeros taken as " + was + ", the file's numbers read as " + is +
+                              " - use F-");
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (std::find(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(i), lines[i]) ==
+        lines.begin() + static_cast<std::ptrdiff_t>(i)) {
+      writer.needsLook(lines[i]);
+    }
+  }
+}
+
 void checkReading(const ReadingSummary& summary, Writer& writer) {
-  openFormatCheck(summary, writer.survey(), writer);
-  overlapCheck(writer.survey(), writer);
-  sizeCheck(writer.survey(), writer);
-  diameterChecks(summary.tools, writer);
+  checkFile(summary, writer, true);
 }
 
 void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
   openFormatCheck(summary, writer.survey(), writer);
+  evidenceChecks(summary, writer);
   if (survey) {
     overlapCheck(writer.survey(), writer);
-    sizeCheck(writer.survey(), writer);
+    sizeCheck(writer.survey(), summary.counts.holes, writer);
   }
   diameterChecks(summary.tools, writer);
+  rackAgainstFileCheck(summary.tools, writer);
 }
 
 }  // namespace app::excellon

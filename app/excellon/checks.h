@@ -35,8 +35,9 @@ class HoleSurvey {
     double x = 0;
     double y = 0;
     double radius = 0;
-    std::uint32_t run = 0;
-    std::uint32_t next = 0;  // the next spot of its cell, plus one; 0 at the end
+    int tool = 0;
+    bool overlapping = false;  // cuts into another hole
+    std::uint32_t next = 0;    // the next spot of its cell, plus one; 0 at the end
   };
 
   void begin(Units grid) { millimetresPerUnit_ = grid == Units::Inch ? MillimetresPerInch : 1.0; }
@@ -44,12 +45,15 @@ class HoleSurvey {
   void tool(int n, double width) {
     tool_ = n;
     diameter_ = width * millimetresPerUnit_;
-    ++selection_;
   }
   // The `count`th hole: the first ones are surveyed whole, of the later ones a sample goes into
   // the extent.
   void hole(const float* written, std::uint64_t count) {
-    if (count <= maxSurveyedHoles || count % extentSampling == 0) survey(written);
+    if (samples(count)) survey(written);
+  }
+  // Whether the `count`th hole is looked at.
+  static bool samples(std::uint64_t count) {
+    return count <= maxSurveyedHoles || count % extentSampling == 0;
   }
   // A slot: width, from x, y to x, y.
   void slot(const float* values) {
@@ -64,7 +68,14 @@ class HoleSurvey {
   double extent() const;
   // The hits at different places seen among the surveyed holes, counted up to 3.
   int places() const { return static_cast<int>(places_.size()); }
+  // The holes surveyed for overlaps (a hit of one tool at the place of another counted once),
+  // those of them that cut into another, and the first such.
+  std::uint32_t surveyed() const { return surveyed_; }
+  std::uint32_t overlapping() const { return overlapping_; }
   const std::optional<Overlap>& overlap() const { return overlap_; }
+  // Hits of one tool within bounds::sameHole of another: the same hole written twice.
+  std::uint32_t twice() const { return twice_; }
+  const std::optional<Overlap>& firstTwice() const { return firstTwice_; }
 
  private:
   void extend(float x, float y) {
@@ -74,34 +85,26 @@ class HoleSurvey {
     maxY_ = std::max(maxY_, y);
   }
   void survey(const float* written);
-  bool duplicate(const Spot& spot) const;
-  std::uint32_t runOf(const Spot& spot);
   void countPlace(const Spot& spot);
-  bool overlapsKept(const Spot& spot) const;
+  // Marks the kept holes the spot cuts into; false where it is one of them written twice.
+  bool compareKept(Spot& spot);
+  void compare(Spot& kept, Spot& spot, bool& twice);
   void keep(const Spot& spot);
 
   double millimetresPerUnit_ = 1.0;
   int tool_ = 0;
   double diameter_ = 0;  // millimetres
-  std::uint64_t selection_ = 0;
   float minX_ = std::numeric_limits<float>::infinity();
   float maxX_ = -std::numeric_limits<float>::infinity();
   float minY_ = std::numeric_limits<float>::infinity();
   float maxY_ = -std::numeric_limits<float>::infinity();
 
   std::uint32_t surveyed_ = 0;
+  std::uint32_t overlapping_ = 0;
+  std::uint32_t twice_ = 0;
   std::optional<Overlap> overlap_;
+  std::optional<Overlap> firstTwice_;
   std::vector<Spot> places_;  // the first different places, up to 3
-  // The last hole and the drilled slot it belongs to: a row of overlapping hits of one tool
-  // along one line, which are not overlaps of different holes.
-  std::optional<Spot> last_;
-  std::uint64_t lastSelection_ = 0;
-  struct Direction {
-    double x = 0;  // a unit vector
-    double y = 0;
-  };
-  std::optional<Direction> runDirection_;
-  std::uint32_t runs_ = 0;
   // Holes up to 2 mm in cells of 2 mm, found by an open-addressed table of the cells that is
   // never more than half full; larger holes in a short list of their own.
   std::uint32_t& cellHead(std::uint64_t key);

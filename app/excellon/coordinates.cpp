@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/excellon/checks.h"
+#include "app/excellon/statement.h"
 
 namespace app::excellon {
 
@@ -23,8 +24,9 @@ void CoordinateMachine::read(LineReader& lines, std::string_view first) {
     lineNumber_ = lines.number();
     pollInterruption();
     line(text, lines);
-    // The lines of most files are read where they stand, as long as they come.
-    while (!ended_ && plainHoleInPlace(lines)) {
+    // The lines of most files are read where they stand, as long as they come: runs of them
+    // laid out from their digits, single ones the float way.
+    while (!ended_ && (leanHoles(lines) != 0 || plainHoleInPlace(lines))) {
     }
     have = lines.next(text);
   }
@@ -62,27 +64,37 @@ void CoordinateMachine::finish() {
 
 void CoordinateMachine::line(std::string_view text, const LineReader& lines) {
   const std::string_view shown = trimmed(text);
-  if (lines.overlong()) return overlongLine(shown);
-  if (shown.empty()) return;
-  sawContent_ = true;
-  if (shown.front() == ';') return comment(shown.substr(1));
-  if (plainHole(shown)) return;
-  squeeze(shown, squeezed_);
-  // A comment may also stand behind the words of a line.
-  const std::string_view words = std::string_view(squeezed_).substr(0, squeezed_.find(';'));
-  if (words.empty()) return;
-  if (words == "M48") {
-    header_ = true;
-  } else if (words == "%" || words == "M95") {
-    header_ = false;
-  } else if (isUnitLine(words)) {
-    unitsStatement(words, shown);
-  } else if (words == "ICI" || words == "ICI,ON") {
-    incremental_ = true;
-  } else if (words == "ICI,OFF") {
-    incremental_ = false;
-  } else if (!isQuietStatement(words)) {
-    bodyLine(words, shown);
+  if (!shown.empty() && !lines.overlong() && plainHole(shown)) {
+    sawContent_ = true;
+    return;
+  }
+  const Statement statement = classify(text, lines.overlong(), squeezed_);
+  if (statement.kind != Statement::Kind::Blank) sawContent_ = true;
+  using Kind = Statement::Kind;
+  switch (statement.kind) {
+    case Kind::Overlong:
+      return overlongLine(shown);
+    case Kind::Comment:
+      return comment(statement.text, statement.format);
+    case Kind::HeaderOpen:
+      header_ = true;
+      return;
+    case Kind::HeaderClose:
+      header_ = false;
+      return;
+    case Kind::Units:
+      return unitsStatement(statement, shown);
+    case Kind::IncrementalOn:
+      incremental_ = true;
+      return;
+    case Kind::IncrementalOff:
+      incremental_ = false;
+      return;
+    case Kind::Body:
+      return bodyLine(statement.text, shown);
+    case Kind::Blank:
+    case Kind::Quiet:
+      return;
   }
 }
 
@@ -96,17 +108,16 @@ void CoordinateMachine::overlongLine(std::string_view shown) {
 
 // «;FILE_FORMAT=2:4», «;FORMAT={3:3/ absolute / metric / suppress trailing zeros}»,
 // «; Format  : 2.4 / Absolute / Inch / …» state the format; other comments say nothing.
-void CoordinateMachine::comment(std::string_view text) {
+void CoordinateMachine::comment(std::string_view text,
+                                const std::optional<ExcellonFormat>& format) {
   tools_.comment(text);
-  if (const std::optional<ExcellonFormat> format = formatComment(text)) stated(*format);
+  if (format) stated(*format);
 }
 
 // «INCH», «METRIC,LZ», «METRIC,TZ,000.000»: whatever the line states is taken.
-void CoordinateMachine::unitsStatement(std::string_view words, std::string_view shown) {
-  bool allKnown = true;
-  const ExcellonFormat format = unitLine(words, allKnown);
-  if (!allKnown) writer_.notUnderstood(shown);
-  stated(format);
+void CoordinateMachine::unitsStatement(const Statement& statement, std::string_view shown) {
+  if (!statement.allKnown) writer_.notUnderstood(shown);
+  stated(*statement.format);
 }
 
 // What the file states of its format counts from here on, part by part.
@@ -125,6 +136,7 @@ void CoordinateMachine::stated(const ExcellonFormat& format) {
     fileOrigins_.digits = origin;
   }
   settled_.reset();
+  numbersConfirmed_ = false;
 }
 
 // The X and Y words of the line of most files, «X012345Y023456» while drilling, from `p` on
@@ -139,7 +151,12 @@ bool CoordinateMachine::plainPoint(const char*& p, const char* end, Point& to) {
   while (p != end) {
     const int axis = *p == 'X' ? 0 : *p == 'Y' ? 1 : -1;
     if (axis < 0) break;
-    if (given[axis] || !scanCoordinate(++p, end, settled, values[axis])) return false;
+    Numeral numeral;
+    if (given[axis] || !scanNumeral(++p, end, numeral) ||
+        !coordinateOf(numeral, settled, values[axis])) {
+      return false;
+    }
+    numbers_.note(numeral);
     given[axis] = true;
   }
   if (!given[0] && !given[1]) return false;
@@ -179,6 +196,8 @@ std::size_t CoordinateMachine::quickPoint(const char* start, const char* end, Po
     const char* const ending = second + y.count;
     if (y.count == 0 || (*ending != '\r' && *ending != '\n')) return 0;
     const DigitScale& scale = *digitScale_;
+    numbers_.note(x.value, x.count, false);
+    numbers_.note(y.value, y.count, false);
     to = {scale(x), scale(y)};
     if (incremental_) {
       // Seven digits stay far within range; added up they may not.
@@ -305,7 +324,9 @@ std::optional<Point> CoordinateMachine::target(const Point& from, const PointWor
   Point to = from;
   const auto place = [&](std::string_view text, double& coordinate) {
     double value = 0;
-    if (!coordinateValue(text, settled, value)) return false;
+    Numeral numeral;
+    if (!numeralOf(text, numeral) || !coordinateOf(numeral, settled, value)) return false;
+    numbers_.note(numeral);
     coordinate = (incremental ? coordinate : 0) + value * factor;
     return std::abs(coordinate) <= maxMagnitude;
   };
@@ -490,9 +511,14 @@ void CoordinateMachine::start() {
   if (started_) return;
   started_ = true;
   grid_ = keptGrid_.value_or(format().units);
-  writer_.begin(format(), grid_);
+  writer_.begin(shownFormat(), grid_);
   said_ = origins();
   writer_.consoleLine(originsLine(said_));
+  if (evidence_.wholePlain) {
+    writer_.consoleLine("line " + std::to_string(evidence_.firstWholeLine) +
+                        ": numbers without a point read as whole " +
+                        (grid_ == Units::Inch ? "inches" : "millimetres"));
+  }
 }
 
 // Each part: from the option, else from the line of the file that states it, else from the
@@ -514,12 +540,23 @@ FormatOrigins CoordinateMachine::origins() const {
              decided.digits.has_value(), shown.digits)};
 }
 
+// The format the numbers are read with: where the file's coordinates carry points, one
+// without is whole units.
 const SettledFormat& CoordinateMachine::format() {
   if (!settled_) {
-    settled_ = settle(option_, file_, evidence_.format);
+    settled_ = shownFormat();
+    if (evidence_.wholePlain) {
+      settled_->zeros = Zeros::Trailing;
+      settled_->digits.decimal = 0;
+    }
     digitScale_.emplace(*settled_);
   }
   return *settled_;
+}
+
+// The format as the file, the option and the evidence give it, for the console.
+SettledFormat CoordinateMachine::shownFormat() {
+  return settle(option_, file_, evidence_.format);
 }
 
 double CoordinateMachine::unitFactor(Units from) const {

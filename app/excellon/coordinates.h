@@ -47,8 +47,18 @@ class CoordinateMachine {
   Units grid() const { return grid_; }
   // What the checks and the table of tools look at, once the file is read.
   ReadingSummary summary() {
-    return {writer_.counts(),     format(), said_, grid_, tools_, evidence_.shortestPlain,
-            evidence_.widestPlain};
+    shown_ = shownFormat();
+    const bool whole = evidence_.wholePlain;
+    return {writer_.counts(),
+            shown_,
+            said_,
+            grid_,
+            tools_,
+            whole ? 0 : numbers_.shortest(),
+            whole ? 0 : numbers_.widest(),
+            evidence_.fitting,
+            &evidence_,
+            &numbers_};
   }
   const Tools& tools() const { return tools_; }
   // What is done at the reading's end of a single file: the table of tools, the checks and the
@@ -61,8 +71,8 @@ class CoordinateMachine {
   bool lookAhead(LineReader& lines, std::string_view& first);
   void line(std::string_view text, const LineReader& lines);
   void overlongLine(std::string_view shown);
-  void comment(std::string_view text);
-  void unitsStatement(std::string_view squeezed, std::string_view shown);
+  void comment(std::string_view text, const std::optional<ExcellonFormat>& format);
+  void unitsStatement(const Statement& statement, std::string_view shown);
   void stated(const ExcellonFormat& format);
   void endOfFile();
   bool plainPoint(const char*& p, const char* end, Point& to);
@@ -76,6 +86,9 @@ class CoordinateMachine {
   }
   bool plainHole(std::string_view line);
   bool plainHoleInPlace(LineReader& lines);
+  // The lean decimal path (lean_holes.cpp).
+  bool leanDecimalLines();
+  std::size_t leanHoles(LineReader& lines);
   // Every so many lines, an interruption from outside ends the program.
   void pollInterruption() {
     if (lineNumber_ % interruptPollLines == 0 && keys_.interruptPending()) {
@@ -103,6 +116,7 @@ class CoordinateMachine {
   void start();
   FormatOrigins origins() const;
   const SettledFormat& format();
+  SettledFormat shownFormat();
   double unitFactor(Units from) const;
   void skipped(std::string_view shown) { writer_.skipped(lineNumber_, shown); }
 
@@ -136,6 +150,14 @@ class CoordinateMachine {
   bool toolLost_ = false;
   bool sawContent_ = false;
   std::string squeezed_;
+  // The numbers of every coordinate read, for what the look-ahead decided to be confirmed.
+  NumberTally numbers_;
+  // The lean path counts its numbers until they confirm the zero form read with, looking at
+  // that every so many lines; a change of the format starts the count again.
+  static constexpr std::uint32_t numbersLookEvery = 1024;
+  bool numbersConfirmed_ = false;
+  std::uint32_t numbersSince_ = 0;
+  SettledFormat shown_;  // the format as shown, for the summary
 };
 
 }  // namespace app::excellon

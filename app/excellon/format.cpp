@@ -54,6 +54,12 @@ SettledFormat settle(const ExcellonFormat& option, const ExcellonFormat& file,
   return settle(option, known);
 }
 
+std::string optionValue(const SettledFormat& format) {
+  return std::string(format.units == Units::Inch ? "INCH," : "METRIC,") +
+         (format.zeros == Zeros::Leading ? "LZ," : "TZ,") + std::to_string(format.digits.integer) +
+         "." + std::to_string(format.digits.decimal);
+}
+
 std::string formatLine(const SettledFormat& format) {
   std::string line = "EXCELLON ";
   line += format.units == Units::Inch ? "INCH " : "METRIC ";
@@ -75,8 +81,17 @@ std::optional<DigitCounts> parseDigitPattern(std::string_view pattern) {
   return DigitCounts{static_cast<int>(integer.size()), static_cast<int>(decimal.size())};
 }
 
-// «METRIC,LZ,0000.0000»: the units first, then the zero form and the digits, each optional but
-// in this order.
+// «2.4», the counts as the console's format line prints them: 1 to 9 digits on either side.
+std::optional<DigitCounts> parseDigitCounts(std::string_view counts) {
+  const auto count = [](char c) { return c >= '1' && c <= '9'; };
+  if (counts.size() != 3 || !count(counts[0]) || counts[1] != '.' || !count(counts[2])) {
+    return std::nullopt;
+  }
+  return DigitCounts{counts[0] - '0', counts[2] - '0'};
+}
+
+// «METRIC,LZ,0000.0000» or «METRIC,LZ,4.4»: the units first, then the zero form and the digits,
+// each optional but in this order.
 std::optional<ExcellonFormat> parseFormatOption(std::string_view value) {
   if (value == "AUTO") return ExcellonFormat{};
   const std::vector<std::string_view> parts = commaParts(value);
@@ -86,7 +101,9 @@ std::optional<ExcellonFormat> parseFormatOption(std::string_view value) {
   std::size_t next = 1;
   if (next < parts.size() && zerosWord(parts[next])) format.zeros = zerosWord(parts[next++]);
   if (next < parts.size()) {
-    format.digits = parseDigitPattern(parts[next++]);
+    format.digits = parseDigitPattern(parts[next]);
+    if (!format.digits) format.digits = parseDigitCounts(parts[next]);
+    ++next;
     if (!format.digits) return std::nullopt;
   }
   if (next != parts.size()) return std::nullopt;
@@ -135,6 +152,8 @@ std::string originText(const Origin& origin) {
       return "digits";
     case Origin::Kind::Geometry:
       return "geometry";
+    case Origin::Kind::Comment:
+      return "comment";
     case Origin::Kind::Default:
       break;
   }

@@ -47,13 +47,18 @@ SettledFormat settle(const ExcellonFormat& option, const ExcellonFormat& file,
 
 // «EXCELLON METRIC LZ 4.4 Format».
 std::string formatLine(const SettledFormat& format);
+// «METRIC,LZ,4.4»: the value of "F-" that reads so.
+std::string optionValue(const SettledFormat& format);
 
 // The value of "F-": «AUTO» names nothing; «INCH» or «METRIC», then optionally «,LZ» or «,TZ»,
-// then optionally a digit pattern such as «,00.0000». Anything else is absent.
+// then optionally a digit pattern such as «,00.0000» or its counts as the format line prints
+// them, «,2.4». Anything else is absent.
 std::optional<ExcellonFormat> parseFormatOption(std::string_view value);
 
 // A digit pattern «000.000» -> 3.3; absent when it is not zeros, one point, zeros.
 std::optional<DigitCounts> parseDigitPattern(std::string_view pattern);
+// Digit counts «3.3» -> 3.3: one digit 1 to 9 on each side of the point; absent otherwise.
+std::optional<DigitCounts> parseDigitCounts(std::string_view counts);
 
 // The position of the "F-" marker in the command tail, counted only at the start of a word (the
 // start of the tail or right after a blank), so that «REF-1.DRL» holds none; 0 when there is
@@ -80,7 +85,7 @@ bool isUnitLine(std::string_view words);
 
 // Where a part of the format in force came from.
 struct Origin {
-  enum class Kind : std::uint8_t { Default, Option, Line, Digits, Geometry };
+  enum class Kind : std::uint8_t { Default, Option, Line, Digits, Geometry, Comment };
   Kind kind = Kind::Default;
   std::uint64_t line = 0;  // the file's line that states or shows it
 };

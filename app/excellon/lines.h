@@ -43,7 +43,10 @@ class LineReader {
   std::uint64_t number() const { return number_; }
   bool overlong() const { return overlong_; }
 
+  // The file is not read again from its start: nothing else reads it, and a bare LF may come as
+  // it stands (this reader takes it as a line end).
   void stopRecording() {
+    source_.keepBareLineFeeds();
     recording_ = false;
     recorded_.clear();
     recorded_.shrink_to_fit();
@@ -65,6 +68,10 @@ class LineReader {
   void skipLine(std::size_t length) {
     source_.skipBuffered(length);
     ++number_;
+  }
+  void skipLines(std::size_t length, std::uint64_t count) {
+    source_.skipBuffered(length);
+    number_ += count;
   }
 
  private:

@@ -60,30 +60,55 @@ inline void scanDigits(const char*& p, const char* end, std::uint64_t& digits, i
   count += static_cast<int>(p - start);
 }
 
-// A coordinate in the file's unit, scanned from `p` up to the first character that cannot
-// continue it. With a point it is taken as written; without one, leading zeros kept means the
-// digits begin with the integer digits (2.4: «0125» -> 01.25), trailing zeros kept (or
-// neither) that the last digits are the decimals (2.4: «12500» -> 1.25). False when there is
-// no numeral at `p`.
-inline bool scanCoordinate(const char*& p, const char* end, const SettledFormat& format,
-                           double& value) {
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+// A numeral as written: its sign, its digits and their count, and how many of them stand
+// before a point (-1 without one).
+struct Numeral {
   std::uint64_t digits = 0;
   int count = 0;
-  scanDigits(p, end, digits, count);
-  int exponent =
-      format.zeros == Zeros::Leading ? format.digits.integer - count : -format.digits.decimal;
+  int integerDigits = -1;
+  bool negative = false;
+  bool point() const { return integerDigits >= 0; }
+};
+
+// The numeral from `p` on (sign, digits, point, digits), up to the first character that cannot
+// continue it; false where it has no digit or more than maxNumberDigits.
+inline bool scanNumeral(const char*& p, const char* end, Numeral& numeral) {
+  if (p != end && (*p == '+' || *p == '-')) numeral.negative = *p++ == '-';
+  scanDigits(p, end, numeral.digits, numeral.count);
   if (p != end && *p == '.') {
-    const int integerDigits = count;
-    scanDigits(++p, end, digits, count);
-    exponent = integerDigits - count;
+    numeral.integerDigits = numeral.count;
+    scanDigits(++p, end, numeral.digits, numeral.count);
   }
-  if (count == 0 || count > maxNumberDigits) return false;
-  const double magnitude = scaled(digits, exponent);
+  return numeral.count > 0 && numeral.count <= maxNumberDigits;
+}
+
+// A whole text as a numeral; false when it holds anything else.
+inline bool numeralOf(std::string_view text, Numeral& numeral) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  return scanNumeral(p, end, numeral) && p == end;
+}
+
+// A numeral as a coordinate in the file's unit. With a point it is taken as written; without
+// one, leading zeros kept means the digits begin with the integer digits (2.4: «0125» ->
+// 01.25), trailing zeros kept (or neither) that the last digits are the decimals (2.4: «12500»
+// -> 1.25).
+inline bool coordinateOf(const Numeral& numeral, const SettledFormat& format, double& value) {
+  const int exponent = numeral.point()                  ? numeral.integerDigits - numeral.count
+                       : format.zeros == Zeros::Leading ? format.digits.integer - numeral.count
+                                                        : -format.digits.decimal;
+  const double magnitude = scaled(numeral.digits, exponent);
   if (!(magnitude <= maxMagnitude)) return false;
-  value = negative ? -magnitude : magnitude;
+  value = numeral.negative ? -magnitude : magnitude;
   return true;
+}
+
+// A coordinate in the file's unit, scanned from `p` up to the first character that cannot
+// continue it; false when there is no numeral at `p`.
+inline bool scanCoordinate(const char*& p, const char* end, const SettledFormat& format,
+                           double& value) {
+  Numeral numeral;
+  return scanNumeral(p, end, numeral) && coordinateOf(numeral, format, value);
 }
 
 // How a run of 1 to 7 digits without sign or point is scaled in a format, by its count: the

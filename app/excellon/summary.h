@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/excellon/format.h"
 
@@ -16,12 +18,16 @@ struct ReadingCounts {
   std::uint64_t skippedLines = 0;
   // Checks of what was read that failed: the script needs a look.
   std::uint64_t checksFailed = 0;
+  // Their lines as the console shows them, for standard error once the program has ended.
+  std::vector<std::string> checkLines{};
   bool stationFormat = false;  // the file went to the station's translation; nothing counted
 };
 
 namespace excellon {
 
 class Tools;
+struct Decision;
+class NumberTally;
 
 // The reading at its end, before the count line: what the checks and the tool table look at.
 struct ReadingSummary {
@@ -34,6 +40,11 @@ struct ReadingSummary {
   // shortest and the widest; 0 when they all had a point.
   int shortestPlain = 0;
   int widestPlain = 0;
+  // The readings that fit the board where a part stays open (two or more), else empty.
+  std::vector<SettledFormat> fitting{};
+  // What the look-ahead decided and judged, and the numbers of the whole file as read.
+  const Decision* evidence = nullptr;
+  const NumberTally* numbers = nullptr;
 };
 
 }  // namespace excellon

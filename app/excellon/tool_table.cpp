@@ -113,6 +113,7 @@ std::optional<HolesizeNote> holesizeComment(std::string_view text) {
   const std::optional<double> size = valueAfterEquals(upper, equals);
   // Without a unit word the size is not taken: the file's unit need not be the writer's.
   if (size && *size > 0 && unit > 0) note.millimetres = *size * unit;
+  if (unit > 0) note.units = unit == 1 ? Units::Metric : Units::Inch;
   return note;
 }
 

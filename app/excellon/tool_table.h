@@ -37,6 +37,7 @@ struct ToolUse {
 struct HolesizeNote {
   int tool = 0;
   std::optional<double> millimetres;
+  std::optional<Units> units;  // of the writer's unit word
   std::optional<std::uint64_t> quantity;
   Plating plating = Plating::Unknown;
 };

@@ -65,16 +65,26 @@ class Writer {
   void lineTooLong();
   // «>line 17: G02X…<?»: a line with coordinates that is not converted, counted.
   void skipped(std::uint64_t lineNumber, std::string_view shown);
-  // A failed check of the reading: its line, and the script needs a look.
-  void needsLook(std::string_view line) {
+  // A failed check of the reading: its line, and the script needs a look. Standard error gets
+  // `fuller` where it is given (a line that need not keep within the console's width).
+  void needsLook(std::string_view line, std::string_view fuller = {}) {
     consoleLine(line);
     ++counts_.checksFailed;
+    counts_.checkLines.emplace_back(fuller.empty() ? line : fuller);
   }
   // «12 holes, 1 slot», and the lines skipped where there are any; «… in 2 files» for several.
   void countLine(std::size_t files = 1);
 
   const ReadingCounts& counts() const { return counts_; }
   const HoleSurvey& survey() const { return survey_; }
+
+  // Hole lines laid out in place by the reader, into the script's block from the hole line's
+  // layout; it surveys them and counts them here. Not in trace mode, which shows every hole.
+  bool holesInPlace() const { return !trace_ && script_.holeRuns(); }
+  const textio::MaskedLine& holeLine() const { return script_.holeLine(); }
+  textio::OutputSink& script() { return script_.sink(); }
+  HoleSurvey& holeSurvey() { return survey_; }
+  void holesPlaced(std::uint64_t holes) { counts_.holes += holes; }
 
  private:
   void traceHole(const float* written);

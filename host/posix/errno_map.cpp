@@ -6,40 +6,36 @@ namespace host {
 
 namespace {
 
-// Answers whose class depends on the step; FileError::None stands for "same as the step-free
-// table".
-FileError stepDependent(int error, HostStep step) {
-  const bool device = step == HostStep::DeviceTransfer;
+// The answers whose class depends on the step.
+bool stepAnswerOf(int error, StepAnswer& answer) {
   switch (error) {
     case ENOENT:
-      return step == HostStep::Open ? FileError::FileNotFound : FileError::PathNotFound;
+      answer = StepAnswer::Missing;
+      return true;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-      // A write that finds no room is a full disk, on a device too (/dev/full).
-      if (device) return FileError::DiskFull;
-      return step == HostStep::Create || step == HostStep::Open ? FileError::DirectoryFull
-                                                                : FileError::DiskFull;
-    case EFBIG:  // the file may not grow: as good as a full disk
-      return step == HostStep::Transfer ? FileError::DiskFull : FileError::Other;
+      answer = StepAnswer::NoRoom;
+      return true;
+    case EFBIG:
+      answer = StepAnswer::TooLarge;
+      return true;
     case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
     case EWOULDBLOCK:
 #endif
-      // On a file EAGAIN only comes from a lock or lease; a device is just not ready.
-      return device ? FileError::DeviceNotReady : FileError::SharingViolation;
+      answer = StepAnswer::Busy;
+      return true;
     default:
-      return FileError::None;
+      return false;
   }
 }
 
 }  // namespace
 
 FileError classifyErrno(int error, HostStep step) {
-  if (const FileError byStep = stepDependent(error, step); byStep != FileError::None) {
-    return byStep;
-  }
+  if (StepAnswer answer{}; stepAnswerOf(error, answer)) return classifyAtStep(answer, step);
   switch (error) {
     case ENOTDIR:
       return FileError::PathNotFound;

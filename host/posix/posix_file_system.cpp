@@ -249,8 +249,7 @@ FileError PosixFileSystem::resolve(std::string_view fullName, Resolution& resolu
   return FileError::None;
 }
 
-FileError PosixFileSystem::openExisting(std::string_view fullName, int flags, FileHandle& handle,
-                                        Opened* opened) {
+FileError PosixFileSystem::openExisting(std::string_view fullName, int flags, FileHandle& handle) {
   Resolution resolution;
   if (const FileError error = resolve(fullName, resolution); error != FileError::None) {
     return error;
@@ -258,33 +257,34 @@ FileError PosixFileSystem::openExisting(std::string_view fullName, int flags, Fi
   if (!resolution.exists) return FileError::FileNotFound;
   const int fd = retryOnEintr([&] { return calls_.openPath(resolution.path.c_str(), flags, 0); });
   if (fd < 0) return classifyErrno(errno, HostStep::Open);
-  if (opened != nullptr) opened->path = resolution.path;
-  return adopt(fd, handle, opened != nullptr ? &opened->status : nullptr);
-}
-
-FileError PosixFileSystem::openRead(std::string_view fullName, FileHandle& handle) {
-  dropCreated();
-  return openExisting(fullName, O_RDONLY | OpenFlags, handle);
-}
-
-// The file is opened as it is, so that it answers as before (a read-only file, a directory);
-// only then is its temporary made.
-FileError PosixFileSystem::openWrite(std::string_view fullName, FileHandle& handle) {
-  if (created_ && created_->fullName == fullName) return openCreated(handle);
-  dropCreated();
-  Opened opened;
-  if (const FileError error = openExisting(fullName, O_WRONLY | OpenFlags, handle, &opened);
-      error != FileError::None) {
-    return error;
-  }
-  if (S_ISREG(opened.status.st_mode) && opened.status.st_nlink == 1) writeAside(handle, opened);
+  if (const FileError error = adopt(fd, handle); error != FileError::None) return error;
+  open_[handle].path = resolution.path;
   return FileError::None;
 }
 
-// A missing file written whole is its temporary until the commit; a symbolic link that dangles
-// makes the file it names. Where no temporary can be made the file is made in place.
-FileError PosixFileSystem::create(std::string_view fullName) {
-  dropCreated();
+FileError PosixFileSystem::openFile(std::string_view fullName, bool forWriting,
+                                    FileHandle& handle) {
+  return openExisting(fullName, (forWriting ? O_WRONLY : O_RDONLY) | OpenFlags, handle);
+}
+
+// A regular file with one link, opened by its name: its symbolic links are followed to the
+// file replaced.
+bool PosixFileSystem::mayReplace(std::string_view, FileHandle handle, WholeTarget& target) {
+  const auto found = open_.find(handle);
+  if (found == open_.end() || !found->second.regular || found->second.path.empty()) return false;
+  const struct stat& status = found->second.status;
+  if (status.st_nlink != 1) return false;
+  std::string final;
+  if (followLinks(found->second.path, final) != FileError::None) return false;
+  if (!replaceable(final, status)) return false;
+  target = {final, static_cast<std::uint32_t>(status.st_mode & 07777),
+            static_cast<std::uint32_t>(status.st_uid), static_cast<std::uint32_t>(status.st_gid),
+            true};
+  return true;
+}
+
+// A symbolic link that dangles makes the file it names.
+FileError PosixFileSystem::newTarget(std::string_view fullName, WholeTarget& target, NewFile& how) {
   Resolution resolution;
   if (const FileError error = resolve(fullName, resolution); error != FileError::None) {
     return error;
@@ -292,51 +292,33 @@ FileError PosixFileSystem::create(std::string_view fullName) {
   std::string final = resolution.path;
   if (resolution.exists) {
     struct stat status {};
-    if (followLinks(resolution.path, final) != FileError::None || final == resolution.path ||
+    if (followLinks(resolution.path, final) != FileError::None) return FileError::Other;
+    if (final == resolution.path ||
         retryOnEintr([&] { return calls_.statPath(final.c_str(), status); }) == 0) {
-      return FileError::Other;
+      how = NewFile::There;
+      return FileError::None;
     }
   }
-  Aside aside;
-  if (const int fd = makeTemporary(final, 0666, aside); fd >= 0) {
-    created_ = Created{std::string(fullName), aside};
-    if (calls_.close(fd) < 0 && errno != EINTR) {
-      const FileError error = classifyErrno(errno, HostStep::Transfer);
-      dropCreated();
-      return error;
-    }
-    return FileError::None;
+  target = WholeTarget{};
+  target.path = final;
+  how = NewFile::Aside;
+  return FileError::None;
+}
+
+FileError PosixFileSystem::createFile(std::string_view fullName) {
+  WholeTarget target;
+  NewFile how = NewFile::InPlace;
+  if (const FileError error = newTarget(fullName, target, how); error != FileError::None) {
+    return error;
   }
-  // The temporary answers as the file would; only a name too long for it is no answer.
-  if (errno != ENAMETOOLONG) return classifyErrno(errno, HostStep::Create);
+  if (how == NewFile::There) return FileError::None;
   const int fd = retryOnEintr([&] {
-    return calls_.openPath(final.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, 0666);
+    return calls_.openPath(target.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, 0666);
   });
+  if (fd < 0 && errno == EEXIST) return FileError::None;  // made by another run meanwhile
   if (fd < 0) return classifyErrno(errno, HostStep::Create);
   if (calls_.close(fd) < 0 && errno != EINTR) return classifyErrno(errno, HostStep::Transfer);
   return FileError::None;
-}
-
-// The temporary is opened again as the file would be, so that it answers as the file would.
-FileError PosixFileSystem::openCreated(FileHandle& handle) {
-  const Aside aside = created_->aside;
-  created_.reset();
-  const int fd = retryOnEintr(
-      [&] { return calls_.openPath(aside.temporary.c_str(), O_WRONLY | OpenFlags, 0); });
-  FileError error = fd < 0 ? classifyErrno(errno, HostStep::Open) : FileError::None;
-  if (error == FileError::None) error = adopt(fd, handle);
-  if (error != FileError::None) {
-    removeTemporary(aside);
-    return error;
-  }
-  open_[handle].aside = aside;
-  return FileError::None;
-}
-
-void PosixFileSystem::dropCreated() {
-  if (!created_) return;
-  removeTemporary(created_->aside);
-  created_.reset();
 }
 
 // The file a path names once the symbolic links of its last component are followed; the path
@@ -354,41 +336,58 @@ FileError PosixFileSystem::followLinks(const std::string& path, std::string& fin
   return FileError::BadName;
 }
 
-// A new file beside `final`, hidden, under a name of this process alone; -1 (errno set) when
-// the directory takes none.
-int PosixFileSystem::makeTemporary(const std::string& final, mode_t mode, Aside& aside) {
-  const std::size_t slash = final.rfind('/');
-  const std::string directory = final.substr(0, slash + 1);
-  const std::string name = final.substr(slash + 1);
-  const std::string temporary = directory + "." + name + "." + std::to_string(::getpid()) + "." +
-                                std::to_string(++temporaries_) + ".tmp";
+// A new file beside the target, hidden; a replacement is made for its owner alone and then
+// given the old file's permissions and owner.
+WholeFileSystem::Try PosixFileSystem::makeTemporary(const WholeTarget& target, std::string_view tag,
+                                                    std::string& temporary, FileHandle& handle,
+                                                    FileError& error) {
+  const std::size_t slash = target.path.rfind('/');
+  temporary = target.path.substr(0, slash + 1) + "." + target.path.substr(slash + 1) + "." +
+              std::string(tag) + ".tmp";
   const int fd = retryOnEintr([&] {
-    return calls_.openPath(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, mode);
+    return calls_.openPath(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags,
+                           target.replaces ? 0600 : 0666);
   });
-  if (fd >= 0) aside = {temporary, final, temporaries::remember(temporary)};
-  return fd;
+  if (fd < 0) {
+    if (errno == EEXIST) return Try::NameTaken;
+    error = classifyErrno(errno, HostStep::Create);
+    return Try::Failed;
+  }
+  slots_[temporary] = temporaries::remember(temporary);
+  if (target.replaces) {
+    struct stat old {};
+    old.st_mode = static_cast<mode_t>(S_IFREG | target.mode);
+    old.st_uid = static_cast<uid_t>(target.owner);
+    old.st_gid = static_cast<gid_t>(target.group);
+    if (retryOnEintr([&] { return calls_.copyAttributes(fd, old); }) < 0) {
+      error = classifyErrno(errno, HostStep::Create);
+      closeQuietly(fd);
+      removeTemporary(temporary);
+      return Try::Failed;
+    }
+  }
+  OpenFile& file = open_[fd];
+  file.regular = true;
+  handle = fd;
+  return Try::Made;
 }
 
-// The handle of the opened file becomes that of its temporary, which keeps the file's identity
-// (the file in use is still the one it replaces). Where that fails the file is written in place.
-void PosixFileSystem::writeAside(FileHandle& handle, const Opened& opened) {
-  std::string final;
-  if (followLinks(opened.path, final) != FileError::None) return;
-  if (!replaceable(final, opened.status)) return;
-  Aside aside;
-  const int fd = makeTemporary(final, 0600, aside);
-  if (fd < 0) return;
-  if (retryOnEintr([&] { return calls_.copyAttributes(fd, opened.status); }) < 0) {
-    closeQuietly(fd);
-    removeTemporary(aside);
-    return;
+FileError PosixFileSystem::reopenTemporary(const std::string& temporary, FileHandle& handle) {
+  const int fd =
+      retryOnEintr([&] { return calls_.openPath(temporary.c_str(), O_WRONLY | OpenFlags, 0); });
+  if (fd < 0) return classifyErrno(errno, HostStep::Open);
+  return adopt(fd, handle);
+}
+
+FileError PosixFileSystem::replaceTarget(const std::string& temporary, const WholeTarget& target) {
+  if (retryOnEintr([&] { return calls_.renamePath(temporary.c_str(), target.path.c_str()); }) < 0) {
+    return classifyErrno(errno, HostStep::Transfer);
   }
-  OpenFile file = open_[handle];
-  file.aside = aside;
-  open_.erase(handle);
-  closeQuietly(handle);
-  open_[fd] = file;
-  handle = fd;
+  if (const auto found = slots_.find(temporary); found != slots_.end()) {
+    temporaries::forget(found->second);
+    slots_.erase(found);
+  }
+  return FileError::None;
 }
 
 // In a directory with the sticky bit (/tmp) only the owner of a file or of the directory may
@@ -402,11 +401,18 @@ bool PosixFileSystem::replaceable(const std::string& final, const struct stat& f
   return (directory.st_mode & S_ISVTX) == 0 || directory.st_uid == user;
 }
 
-void PosixFileSystem::removeTemporary(const Aside& aside) {
+void PosixFileSystem::removeTemporary(const std::string& temporary) {
   const int saved = errno;
-  retryOnEintr([&] { return calls_.unlinkPath(aside.temporary.c_str()); });
-  temporaries::forget(aside.slot);
+  retryOnEintr([&] { return calls_.unlinkPath(temporary.c_str()); });
+  if (const auto found = slots_.find(temporary); found != slots_.end()) {
+    temporaries::forget(found->second);
+    slots_.erase(found);
+  }
   errno = saved;
+}
+
+std::uint64_t PosixFileSystem::processId() {
+  return static_cast<std::uint64_t>(::getpid());
 }
 
 FileError PosixFileSystem::openDevice(DevicePort port, bool forWriting, FileHandle& handle) {
@@ -420,7 +426,7 @@ FileError PosixFileSystem::openDevice(DevicePort port, bool forWriting, FileHand
 // Takes an opened descriptor into the table: what it is. It was opened without waiting, so that
 // neither a FIFO nor a modem line can hang the open, and stays so: a transfer that would block
 // waits in waitUntilReady, where an interruption ends it.
-FileError PosixFileSystem::adopt(int fd, FileHandle& handle, struct stat* statusOut) {
+FileError PosixFileSystem::adopt(int fd, FileHandle& handle) {
   struct stat status {};
   if (retryOnEintr([&] { return calls_.statHandle(fd, status); }) < 0) {
     const FileError error = classifyErrno(errno, HostStep::Open);
@@ -438,8 +444,8 @@ FileError PosixFileSystem::adopt(int fd, FileHandle& handle, struct stat* status
   file.facts.characterDevice = S_ISCHR(status.st_mode);
   file.regular = regular;
   file.fifo = S_ISFIFO(status.st_mode);
+  file.status = status;
   handle = fd;
-  if (statusOut != nullptr) *statusOut = status;
   return FileError::None;
 }
 
@@ -449,7 +455,7 @@ void PosixFileSystem::closeQuietly(int fd) {
   errno = saved;
 }
 
-FileFacts PosixFileSystem::facts(FileHandle handle) {
+FileFacts PosixFileSystem::handleFacts(FileHandle handle) {
   const auto found = open_.find(handle);
   return found == open_.end() ? FileFacts{} : found->second.facts;
 }
@@ -546,43 +552,17 @@ FileError PosixFileSystem::truncate(FileHandle handle) {
 
 // The descriptor is gone afterwards whatever happens; an EINTR from close is no failure (the
 // descriptor is released all the same and must not be closed twice).
-FileError PosixFileSystem::close(FileHandle handle) {
+FileError PosixFileSystem::closeHandle(FileHandle handle) {
   const HostStep step = transferStep(handle);
   FileError error = FileError::None;
   const auto found = open_.find(handle);
-  std::optional<Aside> aside;
   if (found != open_.end() && found->second.savedTerminal &&
       retryOnEintr([&] { return calls_.setTerminal(handle, *found->second.savedTerminal); }) < 0) {
     error = classifyErrno(errno, step);
   }
-  if (found != open_.end()) {
-    aside = std::move(found->second.aside);
-    open_.erase(found);
-  }
+  if (found != open_.end()) open_.erase(found);
   if (calls_.close(handle) < 0 && errno != EINTR && error == FileError::None) {
     error = classifyErrno(errno, step);
-  }
-  if (aside) removeTemporary(*aside);
-  return error;
-}
-
-// The temporary takes the file's place only when every byte reached it.
-FileError PosixFileSystem::commit(FileHandle handle) {
-  const auto found = open_.find(handle);
-  if (found == open_.end() || !found->second.aside) return close(handle);
-  const Aside aside = *found->second.aside;
-  found->second.aside.reset();
-  FileError error = close(handle);
-  if (error == FileError::None && retryOnEintr([&] {
-                                    return calls_.renamePath(aside.temporary.c_str(),
-                                                             aside.target.c_str());
-                                  }) < 0) {
-    error = classifyErrno(errno, HostStep::Transfer);
-  }
-  if (error != FileError::None) {
-    removeTemporary(aside);
-  } else {
-    temporaries::forget(aside.slot);
   }
   return error;
 }

@@ -7,10 +7,12 @@
 // host: a component is encoded when it is looked up or created, directory entries are decoded
 // for the match.
 //
-// A regular file with one link is written whole: under a temporary name in its directory
-// (".BOARD.SCR.<pid>.<n>.tmp", created anew, with the old file's permissions), renamed over the
-// file on commit and removed on close. A symbolic link is followed to the file it names, which
-// is the one replaced (or made, when the link dangles).
+// A regular file with one link is written whole (host/whole_file.h): its temporary is made in
+// its directory with the old file's permissions (and owner, where root may give it), renamed
+// over the file on commit and removed on close; a crash signal removes it too (temporaries.h).
+// A symbolic link is followed to the file it names, which is the one replaced (or made, when
+// the link dangles). In a folder with the sticky bit only the owner of a file or of the folder
+// replaces it: anyone else who may write the file writes it in place.
 #pragma once
 
 #include <map>
@@ -22,10 +24,11 @@
 #include "host/locale_text.h"
 #include "host/posix/errno_map.h"
 #include "host/posix/syscalls.h"
+#include "host/whole_file.h"
 
 namespace host {
 
-class PosixFileSystem final : public FileSystem {
+class PosixFileSystem final : public WholeFileSystem {
  public:
   explicit PosixFileSystem(Syscalls& calls = realSyscalls());
   // Closes what is still open, giving terminals their modes back.
@@ -39,19 +42,13 @@ class PosixFileSystem final : public FileSystem {
 
   char currentDrive() override { return 'C'; }
   FileError currentDirectory(char drive, std::string& directory) override;
-  FileError openRead(std::string_view fullName, FileHandle& handle) override;
-  FileError openWrite(std::string_view fullName, FileHandle& handle) override;
-  FileError create(std::string_view fullName) override;
   FileError openDevice(DevicePort port, bool forWriting, FileHandle& handle) override;
-  FileFacts facts(FileHandle handle) override;
   FileError setRawTransfer(FileHandle handle) override;
   FileError read(FileHandle handle, std::uint8_t* buffer, std::size_t size,
                  std::size_t& count) override;
   FileError write(FileHandle handle, const std::uint8_t* buffer, std::size_t size,
                   std::size_t& written) override;
   FileError truncate(FileHandle handle) override;
-  FileError close(FileHandle handle) override;
-  FileError commit(FileHandle handle) override;
 
   // Where a name leads on the host: the path, and whether its last component exists (when it
   // does not, the path ends in the name a new file gets).
@@ -64,27 +61,27 @@ class PosixFileSystem final : public FileSystem {
   // The device node behind a device word.
   static const char* devicePath(DevicePort port);
 
+ protected:
+  FileError openFile(std::string_view fullName, bool forWriting, FileHandle& handle) override;
+  FileError createFile(std::string_view fullName) override;
+  FileFacts handleFacts(FileHandle handle) override;
+  FileError closeHandle(FileHandle handle) override;
+  bool mayReplace(std::string_view fullName, FileHandle handle, WholeTarget& target) override;
+  FileError newTarget(std::string_view fullName, WholeTarget& target, NewFile& how) override;
+  Try makeTemporary(const WholeTarget& target, std::string_view tag, std::string& temporary,
+                    FileHandle& handle, FileError& error) override;
+  FileError reopenTemporary(const std::string& temporary, FileHandle& handle) override;
+  FileError replaceTarget(const std::string& temporary, const WholeTarget& target) override;
+  void removeTemporary(const std::string& temporary) override;
+  std::uint64_t processId() override;
+
  private:
-  // Where a file written whole goes: its temporary, the path it replaces, and the slot that
-  // the crash paths know it by.
-  struct Aside {
-    std::string temporary;
-    std::string target;
-    int slot = -1;
-  };
   struct OpenFile {
     FileFacts facts;
     bool regular = false;
     bool fifo = false;
     std::optional<TerminalAttributes> savedTerminal;
-    std::optional<Aside> aside;
-  };
-  // The temporary that create() made for a name, waiting for its openWrite.
-  struct Created {
-    std::string fullName;
-    Aside aside;
-  };
-  struct Opened {
+    // A file opened by its name: the host path, and what it was when it was opened.
     std::string path;
     struct stat status {};
   };
@@ -92,16 +89,10 @@ class PosixFileSystem final : public FileSystem {
   FileError findEntry(const std::string& directory, const std::string& component,
                       const std::string* preferred, bool fromWorkingDirectory, std::string& entry,
                       bool& found);
-  FileError openExisting(std::string_view fullName, int flags, FileHandle& handle,
-                         Opened* opened = nullptr);
-  FileError adopt(int fd, FileHandle& handle, struct stat* status = nullptr);
+  FileError openExisting(std::string_view fullName, int flags, FileHandle& handle);
+  FileError adopt(int fd, FileHandle& handle);
   FileError followLinks(const std::string& path, std::string& final);
-  int makeTemporary(const std::string& final, mode_t mode, Aside& aside);
-  void writeAside(FileHandle& handle, const Opened& opened);
   bool replaceable(const std::string& final, const struct stat& file);
-  FileError openCreated(FileHandle& handle);
-  void dropCreated();
-  void removeTemporary(const Aside& aside);
   HostStep transferStep(FileHandle handle) const;
   std::string insideForm(std::string_view hostName) const;
   std::optional<std::string> hostForm(const std::string& component) const;
@@ -117,8 +108,8 @@ class PosixFileSystem final : public FileSystem {
   Codeset codeset_ = Codeset::Bytes;
   ArgumentSpellings spellings_;
   std::map<FileHandle, OpenFile> open_;
-  std::optional<Created> created_;
-  unsigned temporaries_ = 0;  // the <n> of the temporaries' names
+  // The temporaries being written, by their slots in the crash paths' table.
+  std::map<std::string, int> slots_;
   // The working directory as last reported, in its real spelling: the components of a name
   // that came from it are looked up in that spelling first.
   std::string workingDirectory_;

@@ -4,6 +4,7 @@
 //
 // The jobs of this folder, the only place beside main that calls POSIX:
 // - posix_host.h         the assembly below, and the modes decided at start-up;
+// - posix_program.h      it and the file system behind the interface every host implements;
 // - terminal.h           the session: saved modes, raw mode, the one restore, signal handlers;
 // - fd_wait.h            the one wait on descriptors (keyboard, wake-up pipe, resizes);
 // - eintr.h              the one retry of a call a signal interrupted;
@@ -11,11 +12,12 @@
 // - fd_stream.h          standard output as a buffered byte stream;
 // - locale_codeset.h     the locale's encoding (the conversion itself is host/locale_text.h);
 // - posix_clock.h        monotonic time; bell_speaker.h the terminal's bell for a tone;
-// - posix_file_system.h  drive-letter names on the host's directories, case-folding lookup;
+// - posix_file_system.h  drive-letter names on the host's directories, case-folding lookup,
+//                        the primitives beneath files written whole;
 // - syscalls.h           the raw calls beneath it, one virtual each, for tests to fail;
 // - errno_map.h          the host's error numbers sorted into the file system's failures;
 // - temporaries.h        the temporaries of scripts being written, for the crash paths;
-// - standard_streams.h   closed standard streams opened on /dev/null, a lost console said.
+// - standard_streams.h   closed standard streams opened on /dev/null, plain writes to them.
 //
 // Modes, decided once at start-up:
 // - standard output a terminal: screen mode, the console mirrored on it (display() is set);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 
 #include "host/posix/eintr.h"
 
@@ -31,16 +30,13 @@ void openMissingStandardStreams() {
   }
 }
 
-void reportLostConsole() {
-  constexpr std::string_view Line =
-      "traxomat: standard output took no more bytes; the console was not shown in full\n";
-  std::string_view rest = Line;
-  while (!rest.empty()) {
-    const ssize_t written =
-        retryOnEintr([&] { return ::write(STDERR_FILENO, rest.data(), rest.size()); });
-    if (written <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(written));
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = retryOnEintr([&] { return ::write(fd, text.data(), text.size()); });
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
 }
 
 }  // namespace host

@@ -1,6 +1,8 @@
-// Standard input, output and error as the program finds them at start-up, and what it says when
-// standard output did not take the console.
+// Standard input, output and error as the program finds them at start-up, and plain writes to
+// them outside the console.
 #pragma once
+
+#include <string_view>
 
 namespace host {
 
@@ -10,8 +12,7 @@ namespace host {
 // output into a closed stream goes nowhere.
 void openMissingStandardStreams();
 
-// One line on standard error: standard output failed, the console was not shown. Written
-// straight to the descriptor; nothing is reported when that fails too.
-void reportLostConsole();
+// Writes all of `text` straight to `fd`; false when the descriptor does not take it.
+bool writeAll(int fd, std::string_view text);
 
 }  // namespace host

@@ -9,32 +9,29 @@ namespace {
 // Not in every SDK's headers.
 constexpr std::uint32_t DiskQuotaExceeded = 1295;
 
-// Answers whose class depends on the step; FileError::None stands for "same as the step-free
-// table".
-FileError stepDependent(std::uint32_t error, Step step) {
-  const bool device = step == Step::DeviceTransfer;
+// The answers whose class depends on the step.
+bool stepAnswerOf(std::uint32_t error, StepAnswer& answer) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
-      return step == Step::Open ? FileError::FileNotFound : FileError::PathNotFound;
+      answer = StepAnswer::Missing;
+      return true;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
     case DiskQuotaExceeded:
-      return step == Step::Create || step == Step::Open ? FileError::DirectoryFull
-                                                        : FileError::DiskFull;
+      answer = StepAnswer::NoRoom;
+      return true;
     case ERROR_NOT_READY:
-      // A drive without its medium; a device that cannot take or give data now.
-      return device ? FileError::DeviceNotReady : FileError::DriveNotReady;
+      answer = StepAnswer::NotReady;
+      return true;
     default:
-      return FileError::None;
+      return false;
   }
 }
 
 }  // namespace
 
-FileError classifyError(std::uint32_t error, Step step) {
-  if (const FileError byStep = stepDependent(error, step); byStep != FileError::None) {
-    return byStep;
-  }
+FileError classifyError(std::uint32_t error, HostStep step) {
+  if (StepAnswer answer{}; stepAnswerOf(error, answer)) return classifyAtStep(answer, step);
   switch (error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_DIRECTORY:

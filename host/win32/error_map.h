@@ -1,16 +1,14 @@
-// The host's answers (GetLastError) sorted into the file system's failures.
+// The host's answers (GetLastError) sorted into the file system's failures; those whose class
+// depends on the step go through the one table of host/host_step.h.
 #pragma once
 
 #include <cstdint>
 
 #include "host/file_system.h"
+#include "host/host_step.h"
 
 namespace host::win32 {
 
-// What the program was doing when the host answered: the same answer means another failure
-// at another step (a full disk is a full directory when a file is created).
-enum class Step : std::uint8_t { Open, Create, Lookup, Transfer, DeviceTransfer };
-
-FileError classifyError(std::uint32_t error, Step step);
+FileError classifyError(std::uint32_t error, HostStep step);
 
 }  // namespace host::win32

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/cp437.h"
+#include "host/win32/control.h"
 
 namespace host::win32 {
 
@@ -28,6 +29,7 @@ std::wstring consoleText(std::string_view bytes) {
 HandleStream::HandleStream(void* handle) : handle_(handle) {
   DWORD mode = 0;
   console_ = GetConsoleMode(handle_, &mode) != FALSE;
+  waits_ = !console_ && GetFileType(handle_) != FILE_TYPE_DISK;
   buffer_.reserve(Capacity);
 }
 
@@ -61,15 +63,24 @@ void HandleStream::writeOut(std::string_view bytes) {
     DWORD written = 0;
     failed_ =
         !WriteConsoleW(handle_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    if (!failed_ && !bytes.empty()) lineStart_.store(bytes.back() == '\n');
     return;
   }
   while (!bytes.empty() && !failed_) {
     DWORD written = 0;
     const auto piece = static_cast<DWORD>(std::min(bytes.size(), PieceSize));
-    if (!WriteFile(handle_, bytes.data(), piece, &written, nullptr) || written == 0) {
+    bool stored = false;
+    if (waits_) {
+      const control::BlockingCall blocking;  // a pipe nobody reads
+      stored = WriteFile(handle_, bytes.data(), piece, &written, nullptr) && written != 0;
+    } else {
+      stored = WriteFile(handle_, bytes.data(), piece, &written, nullptr) && written != 0;
+    }
+    if (!stored) {
       failed_ = true;
       return;
     }
+    lineStart_.store(bytes[written - 1] == '\n');
     bytes.remove_prefix(written);
   }
 }

@@ -3,6 +3,7 @@
 // glyph, control bytes below 32 as themselves.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,13 +25,20 @@ class HandleStream final : public ByteStream {
   // After a failed write the stream drops what comes: the program's end is not held up by an
   // output nobody takes.
   void flush() override;
+  // A write failed: the stream took nothing since.
+  bool failed() const { return failed_; }
+  // Whether what reached the handle so far ends a line (or is nothing); any thread may ask.
+  bool atLineStart() const { return lineStart_.load(); }
+  void* handle() const { return handle_; }
 
  private:
   void writeOut(std::string_view bytes);
 
   void* handle_;
   bool console_ = false;
+  bool waits_ = false;  // a pipe or a device: a write may wait for its reader
   bool failed_ = false;
+  std::atomic<bool> lineStart_{true};
   std::string buffer_;
 };
 

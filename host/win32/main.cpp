@@ -7,20 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/on_host.h"
 #include "app/usage.h"
 #include "host/command_line.h"
-#include "host/locale_text.h"
-#include "host/win32/control.h"
 #include "host/win32/handle_stream.h"
-#include "host/win32/win32_file_system.h"
 #include "host/win32/win32_host.h"
-#include "textio/console.h"
-#include "textio/trap.h"
+#include "host/win32/win32_program.h"
 
 namespace {
-
-constexpr UINT InterruptedStatus = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
 // "--help" and "--version" on standard output, before anything touches the console.
 int printConventional(app::ConventionalFlag flag) {
@@ -29,27 +23,6 @@ int printConventional(app::ConventionalFlag flag) {
   out.write(text);
   out.flush();
   return 0;
-}
-
-// A line that the program leaves for after its end, in code page 437 as every stream of the
-// host; a standard error that does not take it changes nothing.
-void writeNotice(const std::string& notice) {
-  host::win32::HandleStream error(GetStdHandle(STD_ERROR_HANDLE));
-  error.write(host::shownText(notice + "\n", host::Codeset::Bytes));
-  error.flush();
-}
-
-textio::ConsoleSetup consoleOn(host::win32::Win32Host& winHost) {
-  textio::ConsoleSetup setup;
-  setup.columns = winHost.columns();
-  setup.rows = winHost.rows();
-  setup.outputStream = !winHost.screenMode();
-  setup.inputStream = !winHost.keyboardInput();
-  setup.display = winHost.display();
-  setup.output = &winHost.shownOutput();
-  setup.clock = &winHost.clock();
-  setup.speaker = &winHost.speaker();
-  return setup;
 }
 
 }  // namespace
@@ -63,23 +36,11 @@ int wmain(int argc, wchar_t** wideArguments) {
   if (const auto flag = app::conventionalFlagOf(static_cast<int>(argv.size()), argv.data())) {
     return printConventional(*flag);
   }
-  host::win32::Win32Host winHost;
+  host::win32::Win32Program program(
+      host::joinArguments(static_cast<int>(argv.size()), argv.data()));
 #ifdef TRAX_TEST_CRASH_HOOK
   // The test build only: with TRAX_TEST_CRASH set, an access violation at the first key.
-  winHost.crashAtFirstWait(std::getenv("TRAX_TEST_CRASH") != nullptr);
+  program.console().crashAtFirstWait(std::getenv("TRAX_TEST_CRASH") != nullptr);
 #endif
-  host::win32::Win32FileSystem files;
-  const app::ProgramEnd end =
-      app::runProgramToEnd(host::joinArguments(static_cast<int>(argv.size()), argv.data()),
-                           consoleOn(winHost), winHost.keys(), files, winHost.output());
-  const int status = end.exitStatus;
-  winHost.restore();
-  host::win32::control::programEnded();
-  if (!end.notice.empty()) writeNotice(end.notice);
-  // An interruption ends with the Windows status of a Ctrl+C; so does a control event that came
-  // while the program was ending.
-  if (status == textio::ExitInterrupted || host::win32::control::interruptRecorded()) {
-    ExitProcess(InterruptedStatus);
-  }
-  return status;
+  return app::runOnHost(program);
 }

@@ -3,10 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "host/ascii.h"
+#include "host/win32/control.h"
 #include "host/win32/names.h"
+#include "host/win32/temporaries.h"
 
 namespace host::win32 {
 
@@ -40,6 +44,30 @@ DWORD keptAttributes(DWORD attributes) {
   return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
+// A temporary may also be removed while it is open: the crash paths remove it from another
+// thread, or while the program is stuck in a write to it.
+constexpr DWORD TemporaryShareMode = FILE_SHARE_READ | FILE_SHARE_DELETE;
+
+// The host's paths of the files written whole as the shared part keeps them: UTF-8.
+std::string utf8Of(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                      nullptr, nullptr);
+  return text;
+}
+
+std::wstring wideOf(const std::string& text) {
+  if (text.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
 // The path of an existing file with its last component as the directory spells it, so that
 // the file put in its place keeps its name ("board.scr" stays lower case).
 std::wstring ownSpelling(const std::wstring& path) {
@@ -50,16 +78,79 @@ std::wstring ownSpelling(const std::wstring& path) {
   return path.substr(0, path.rfind(L'\\') + 1) + entry.cFileName;
 }
 
-void removeTemporary(const std::wstring& temporary) {
-  const DWORD saved = GetLastError();
-  DeleteFileW(temporary.c_str());
-  SetLastError(saved);
-}
-
 // The temporary's bytes take the file's place, with the file's attributes instead of its own.
 bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD attributes) {
   return SetFileAttributesW(temporary.c_str(), attributes) &&
          MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// A transfer on a pipe or a device may wait until someone else acts: an interruption from
+// outside may cut it short.
+template <typename Call>
+BOOL transfer(Call call, bool regular) {
+  if (regular) return call();
+  const control::BlockingCall blocking;
+  return call();
+}
+
+// A read of a pipe or a device, which waits until its writer acts, on a thread of its own: the
+// program waits for it or for an interruption, whichever comes first (a blocked read cannot be
+// cut short everywhere). A read left behind is cut short where the host can, so that closing
+// the file does not wait for it, and else finishes into a buffer of its own, which its thread
+// keeps. False on an interruption; else `done` and the host's answer as ReadFile gives them.
+struct AsideRead {
+  HANDLE handle = nullptr;
+  std::vector<std::uint8_t> bytes;
+  DWORD got = 0;
+  BOOL done = FALSE;
+  DWORD error = 0;
+  HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~AsideRead() {
+    if (finished != nullptr) CloseHandle(finished);
+  }
+};
+
+DWORD WINAPI readOnItsOwn(void* parameter) {
+  const std::unique_ptr<std::shared_ptr<AsideRead>> owned(
+      static_cast<std::shared_ptr<AsideRead>*>(parameter));
+  AsideRead& read = **owned;
+  read.done = ReadFile(read.handle, read.bytes.data(), static_cast<DWORD>(read.bytes.size()),
+                       &read.got, nullptr);
+  read.error = GetLastError();
+  SetEvent(read.finished);
+  return 0;
+}
+
+bool readAside(HANDLE handle, std::uint8_t* buffer, DWORD size, DWORD& got, BOOL& done) {
+  auto read = std::make_shared<AsideRead>();
+  read->handle = handle;
+  read->bytes.resize(size);
+  auto* shared = new std::shared_ptr<AsideRead>(read);
+  const HANDLE thread = read->finished == nullptr
+                            ? nullptr
+                            : CreateThread(nullptr, 0, readOnItsOwn, shared, 0, nullptr);
+  if (thread == nullptr) {
+    delete shared;
+    done = ReadFile(handle, buffer, size, &got, nullptr);
+    return true;
+  }
+  const HANDLE waits[] = {read->finished, static_cast<HANDLE>(control::interruptEvent())};
+  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    CancelSynchronousIo(thread);
+    CloseHandle(thread);
+    return false;
+  }
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  got = read->got;
+  done = read->done;
+  std::copy_n(read->bytes.begin(), got, buffer);
+  SetLastError(read->error);
+  return true;
+}
+
+bool cutShort(DWORD error) {
+  return error == ERROR_OPERATION_ABORTED && control::interruptRecorded();
 }
 
 }  // namespace
@@ -122,12 +213,13 @@ FileError Win32FileSystem::openExisting(std::string_view fullName, bool forWriti
     const DWORD error = GetLastError();
     if (forWriting && error == ERROR_SHARING_VIOLATION) return sameAsOneOfOurs(path, handle);
     // A directory opens only with backup semantics: a plain open of one is refused.
-    return classifyError(error, Step::Open);
+    return classifyError(error, HostStep::Open);
   }
   if (GetFileType(opened) == FILE_TYPE_DISK) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandle(opened, &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    const bool known = GetFileInformationByHandle(opened, &info) != FALSE;
+    const bool readOnly = forWriting && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (known && ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || readOnly)) {
       CloseHandle(opened);
       return FileError::AccessDenied;
     }
@@ -155,92 +247,108 @@ FileError Win32FileSystem::sameAsOneOfOurs(const std::wstring& path, FileHandle&
   return FileError::SharingViolation;
 }
 
-FileError Win32FileSystem::openRead(std::string_view fullName, FileHandle& handle) {
-  dropCreated();
-  return openExisting(fullName, false, handle);
+FileError Win32FileSystem::openFile(std::string_view fullName, bool forWriting,
+                                    FileHandle& handle) {
+  return openExisting(fullName, forWriting, handle);
 }
 
-// The file is opened as it is, so that it answers as before (a read-only file, a directory, a
-// file another program writes); only then is its temporary made.
-FileError Win32FileSystem::openWrite(std::string_view fullName, FileHandle& handle) {
-  if (created_ && created_->fullName == fullName) return openCreated(handle);
-  dropCreated();
-  if (const FileError error = openExisting(fullName, true, handle); error != FileError::None) {
-    return error;
-  }
-  writeAside(handle, wideName(fullName));
-  return FileError::None;
-}
-
-// A missing file written whole is its temporary until the commit. Where no temporary can be
-// made the file is made in place, and its answer is the answer.
-FileError Win32FileSystem::create(std::string_view fullName) {
-  dropCreated();
+FileError Win32FileSystem::createFile(std::string_view fullName) {
   if (const FileError error = checkName(fullName); error != FileError::None) return error;
   if (holdsReservedDeviceName(fullName)) return FileError::BadName;
-  const std::wstring path = wideName(fullName);
-  Aside aside;
-  if (const HANDLE temporary = makeTemporary(path, aside); temporary != INVALID_HANDLE_VALUE) {
-    CloseHandle(temporary);
-    aside.attributes = FILE_ATTRIBUTE_NORMAL;
-    created_ = Created{std::string(fullName), aside};
-    return FileError::None;
+  HANDLE created = openPath(wideName(fullName), GENERIC_WRITE, CREATE_NEW);
+  if (created == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS) return FileError::None;  // made by another run meanwhile
+    return classifyError(error, HostStep::Create);
   }
-  HANDLE created = openPath(path, GENERIC_WRITE, CREATE_NEW);
-  if (created == INVALID_HANDLE_VALUE) return classifyError(GetLastError(), Step::Create);
   CloseHandle(created);
   return FileError::None;
 }
 
-FileError Win32FileSystem::openCreated(FileHandle& handle) {
-  const Created created = *created_;
-  const Aside& aside = created.aside;
-  created_.reset();
-  const HANDLE opened = openPath(aside.temporary, GENERIC_WRITE, OPEN_EXISTING);
-  if (opened == INVALID_HANDLE_VALUE) {
-    const FileError error = classifyError(GetLastError(), Step::Open);
-    removeTemporary(aside.temporary);
-    return error;
-  }
-  handle = adopt(opened, created.fullName);
-  open_[handle].aside = aside;
+FileError Win32FileSystem::newTarget(std::string_view fullName, WholeTarget& target, NewFile& how) {
+  if (const FileError error = checkName(fullName); error != FileError::None) return error;
+  if (holdsReservedDeviceName(fullName)) return FileError::BadName;
+  target = WholeTarget{};
+  target.path = utf8Of(wideName(fullName));
+  target.mode = FILE_ATTRIBUTE_NORMAL;
+  how = NewFile::Aside;
   return FileError::None;
 }
 
-void Win32FileSystem::dropCreated() {
-  if (!created_) return;
-  removeTemporary(created_->aside.temporary);
-  created_.reset();
-}
-
-// A new hidden file beside `target`, under a name of this process alone; INVALID_HANDLE_VALUE
-// (the host's answer kept) when the directory takes none.
-void* Win32FileSystem::makeTemporary(const std::wstring& target, Aside& aside) {
-  const std::size_t slash = target.rfind(L'\\');
-  const std::wstring temporary = target.substr(0, slash + 1) + L"." + target.substr(slash + 1) +
-                                 L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
-                                 std::to_wstring(++temporaries_) + L".tmp";
-  const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, ShareMode, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) aside = {temporary, target, FILE_ATTRIBUTE_NORMAL};
-  return handle;
-}
-
-// The handle of an opened file with one name becomes that of its temporary; the identity stays
-// the file's (the file in use is still the one it replaces). Where that fails, and for a file
-// one of our handles holds (the channels refuse it), the file is written in place.
-void Win32FileSystem::writeAside(FileHandle handle, const std::wstring& path) {
-  OpenFile* file = find(handle);
-  if (file == nullptr || !file->regular || heldByAnother(handle)) return;
+// A file with one name that none of our other handles holds; its replacement keeps its
+// attributes and the spelling of its name.
+bool Win32FileSystem::mayReplace(std::string_view fullName, FileHandle handle,
+                                 WholeTarget& target) {
+  const OpenFile* file = find(handle);
+  if (file == nullptr || !file->regular || heldByAnother(handle)) return false;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file->handle, &info) || info.nNumberOfLinks != 1) return;
-  Aside aside;
-  const HANDLE temporary = makeTemporary(ownSpelling(path), aside);
-  if (temporary == INVALID_HANDLE_VALUE) return;
-  aside.attributes = keptAttributes(info.dwFileAttributes);
-  CloseHandle(file->handle);
-  file->handle = temporary;
-  file->aside = aside;
+  if (!GetFileInformationByHandle(file->handle, &info) || info.nNumberOfLinks != 1) return false;
+  target = WholeTarget{};
+  target.path = utf8Of(ownSpelling(wideName(fullName)));
+  target.mode = keptAttributes(info.dwFileAttributes);
+  target.replaces = true;
+  return true;
+}
+
+// A new hidden file beside the target.
+WholeFileSystem::Try Win32FileSystem::makeTemporary(const WholeTarget& target, std::string_view tag,
+                                                    std::string& temporary, FileHandle& handle,
+                                                    FileError& error) {
+  const std::wstring path = wideOf(target.path);
+  const std::size_t slash = path.rfind(L'\\');
+  const std::wstring wide = path.substr(0, slash + 1) + L"." + path.substr(slash + 1) + L"." +
+                            wideOf(std::string(tag)) + L".tmp";
+  // A name too long for the host (which answers "path not found" for it): no temporary.
+  if (wide.size() >= MAX_PATH) {
+    error = FileError::BadName;
+    return Try::Failed;
+  }
+  const HANDLE made = CreateFileW(wide.c_str(), GENERIC_WRITE, TemporaryShareMode, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (made == INVALID_HANDLE_VALUE) {
+    const DWORD answer = GetLastError();
+    if (answer == ERROR_FILE_EXISTS || answer == ERROR_ALREADY_EXISTS) return Try::NameTaken;
+    error = classifyError(answer, HostStep::Create);
+    return Try::Failed;
+  }
+  temporary = utf8Of(wide);
+  slots_[temporary] = temporaries::remember(wide);
+  handle = adopt(made, narrowName(wide));
+  return Try::Made;
+}
+
+FileError Win32FileSystem::reopenTemporary(const std::string& temporary, FileHandle& handle) {
+  const std::wstring wide = wideOf(temporary);
+  const HANDLE opened = CreateFileW(wide.c_str(), GENERIC_WRITE, TemporaryShareMode, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return classifyError(GetLastError(), HostStep::Open);
+  handle = adopt(opened, narrowName(wide));
+  return FileError::None;
+}
+
+FileError Win32FileSystem::replaceTarget(const std::string& temporary, const WholeTarget& target) {
+  if (!putInPlace(wideOf(temporary), wideOf(target.path), target.mode)) {
+    return classifyError(GetLastError(), HostStep::Transfer);
+  }
+  if (const auto found = slots_.find(temporary); found != slots_.end()) {
+    temporaries::forget(found->second);
+    slots_.erase(found);
+  }
+  return FileError::None;
+}
+
+void Win32FileSystem::removeTemporary(const std::string& temporary) {
+  const DWORD saved = GetLastError();
+  DeleteFileW(wideOf(temporary).c_str());
+  if (const auto found = slots_.find(temporary); found != slots_.end()) {
+    temporaries::forget(found->second);
+    slots_.erase(found);
+  }
+  SetLastError(saved);
+}
+
+std::uint64_t Win32FileSystem::processId() {
+  return GetCurrentProcessId();
 }
 
 bool Win32FileSystem::heldByAnother(FileHandle handle) const {
@@ -281,15 +389,15 @@ Win32FileSystem::OpenFile* Win32FileSystem::find(FileHandle handle) {
   return found == open_.end() ? nullptr : &found->second;
 }
 
-FileFacts Win32FileSystem::facts(FileHandle handle) {
+FileFacts Win32FileSystem::handleFacts(FileHandle handle) {
   const OpenFile* file = find(handle);
   return file == nullptr ? FileFacts{} : file->facts;
 }
 
-Step Win32FileSystem::transferStep(FileHandle handle) const {
+HostStep Win32FileSystem::transferStep(FileHandle handle) const {
   const auto found = open_.find(handle);
   const bool device = found != open_.end() && found->second.facts.characterDevice;
-  return device ? Step::DeviceTransfer : Step::Transfer;
+  return device ? HostStep::DeviceTransfer : HostStep::Transfer;
 }
 
 // The end of a pipe's writer is the end of the data, as a file's end is.
@@ -300,9 +408,16 @@ FileError Win32FileSystem::read(FileHandle handle, std::uint8_t* buffer, std::si
   if (file == nullptr) return FileError::Other;
   const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
   DWORD got = 0;
-  if (!ReadFile(file->handle, buffer, asked, &got, nullptr)) {
+  BOOL done = FALSE;
+  if (file->regular) {
+    done = ReadFile(file->handle, buffer, asked, &got, nullptr);
+  } else if (!readAside(file->handle, buffer, asked, got, done)) {
+    return FileError::Interrupted;
+  }
+  if (!done) {
     const DWORD error = GetLastError();
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return FileError::None;
+    if (cutShort(error)) return FileError::Interrupted;
     return classifyError(error, transferStep(handle));
   }
   count = got;
@@ -318,8 +433,12 @@ FileError Win32FileSystem::write(FileHandle handle, const std::uint8_t* buffer, 
   while (written < size) {
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - written, 1u << 30));
     DWORD stored = 0;
-    if (!WriteFile(file->handle, buffer + written, piece, &stored, nullptr)) {
-      return classifyError(GetLastError(), transferStep(handle));
+    if (!transfer(
+            [&] { return WriteFile(file->handle, buffer + written, piece, &stored, nullptr); },
+            file->regular)) {
+      const DWORD error = GetLastError();
+      if (cutShort(error)) return FileError::Interrupted;
+      return classifyError(error, transferStep(handle));
     }
     if (stored == 0) return FileError::DiskFull;
     written += stored;
@@ -332,37 +451,19 @@ FileError Win32FileSystem::truncate(FileHandle handle) {
   if (file == nullptr || !file->regular) return FileError::None;
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(file->handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(file->handle)) {
-    return classifyError(GetLastError(), Step::Transfer);
+    return classifyError(GetLastError(), HostStep::Transfer);
   }
   return FileError::None;
 }
 
-// A file written whole stays as it was: its temporary goes.
-FileError Win32FileSystem::close(FileHandle handle) {
+FileError Win32FileSystem::closeHandle(FileHandle handle) {
   const auto found = open_.find(handle);
   if (found == open_.end()) return FileError::None;
-  const Step step = transferStep(handle);
+  const HostStep step = transferStep(handle);
   HANDLE hostHandle = found->second.handle;
-  const std::optional<Aside> aside = std::move(found->second.aside);
   open_.erase(found);
-  FileError error = FileError::None;
-  if (!CloseHandle(hostHandle)) error = classifyError(GetLastError(), step);
-  if (aside) removeTemporary(aside->temporary);
-  return error;
-}
-
-// The temporary takes the file's place only when every byte reached it.
-FileError Win32FileSystem::commit(FileHandle handle) {
-  const auto found = open_.find(handle);
-  if (found == open_.end() || !found->second.aside) return close(handle);
-  const Aside aside = *found->second.aside;
-  found->second.aside.reset();
-  FileError error = close(handle);
-  if (error == FileError::None && !putInPlace(aside.temporary, aside.target, aside.attributes)) {
-    error = classifyError(GetLastError(), Step::Transfer);
-  }
-  if (error != FileError::None) removeTemporary(aside.temporary);
-  return error;
+  if (!CloseHandle(hostHandle)) return classifyError(GetLastError(), step);
+  return FileError::None;
 }
 
 }  // namespace host::win32

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "host/win32/bell_speaker.h"
 #include "host/win32/console_display.h"
@@ -67,6 +70,46 @@ struct SavedConsole {
 
 SavedConsole saved;
 
+// Where the program's output goes, for the forced end's "*Unterbrochen*".
+struct ForcedEndOutput {
+  std::atomic<HandleStream*> stream{nullptr};
+  char text[32] = {};
+  DWORD size = 0;
+};
+ForcedEndOutput forcedEnd;
+
+// How long the forced end waits for its line to be taken: an output nobody reads takes none.
+constexpr DWORD ShowGraceMs = 100;
+
+DWORD WINAPI writeInterruption(void*) {
+  const HandleStream* stream = forcedEnd.stream.load();
+  const HANDLE handle = stream->handle();
+  DWORD written = 0;
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::wstring text = consoleText(std::string_view(forcedEnd.text, forcedEnd.size));
+    WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  } else {
+    WriteFile(handle, forcedEnd.text, forcedEnd.size, &written, nullptr);
+  }
+  return 0;
+}
+
+// "*Unterbrochen*" on a line of its own, written on a thread of its own so that an output
+// nobody reads cannot hold the end up.
+void showInterruption() {
+  const HandleStream* stream = forcedEnd.stream.load();
+  if (stream == nullptr) return;
+  const std::string_view text =
+      stream->atLineStart() ? "*Unterbrochen*\r\n" : "\r\n*Unterbrochen*\r\n";
+  std::memcpy(forcedEnd.text, text.data(), text.size());
+  forcedEnd.size = static_cast<DWORD>(text.size());
+  const HANDLE thread = CreateThread(nullptr, 0, writeInterruption, nullptr, 0, nullptr);
+  if (thread == nullptr) return;
+  WaitForSingleObject(thread, ShowGraceMs);
+  CloseHandle(thread);
+}
+
 // Idempotent, and safe from the crash filter and the control handler's thread.
 void giveConsoleBack() {
   if (saved.inputSaved) SetConsoleMode(saved.input, saved.inputMode);
@@ -98,6 +141,8 @@ Win32Host::Win32Host() {
   control::install();
   control::setRestore(giveConsoleBack);
   output_ = std::make_unique<HandleStream>(output);
+  forcedEnd.stream.store(output_.get());
+  control::setShowInterruption(showInterruption);
   // Code page 437 bytes as they are, as the Windows streams carry them (Bytes).
   shown_ = std::make_unique<LocaleStream>(*output_, Codeset::Bytes);
   clock_ = std::make_unique<Win32Clock>();
@@ -125,6 +170,8 @@ Win32Host::Win32Host() {
 
 Win32Host::~Win32Host() {
   restore();
+  control::setShowInterruption(nullptr);
+  forcedEnd.stream.store(nullptr);
 }
 
 // Before a wait for a key the screen and the output are written out, and every pulse
@@ -158,6 +205,10 @@ Clock& Win32Host::clock() {
 }
 Speaker& Win32Host::speaker() {
   return *speaker_;
+}
+
+bool Win32Host::outputFailed() const {
+  return output_->failed();
 }
 
 void Win32Host::restore() {

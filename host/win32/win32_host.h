@@ -4,11 +4,14 @@
 //
 // The jobs of this folder, the only place beside main that calls Win32:
 // - win32_host.h         the assembly below, and the modes decided at start-up;
+// - win32_program.h      it and the file system behind the interface every host implements;
 // - console_display.h    the console window as a mirror of the console model;
 // - key_records.h        the console's key records as keys (pure); win32_keys.h the readers;
-// - control.h            the control events, the crash filter, the one give-back;
+// - control.h            the control events, the crash filter, the forced end, the give-back;
+// - temporaries.h        the temporaries of scripts being written, for the crash paths;
 // - handle_stream.h      standard output as a buffered byte stream;
-// - win32_file_system.h  drive letters, devices, identity; names.h the names on the host;
+// - win32_file_system.h  drive letters, devices, identity, the primitives beneath files
+//                        written whole; names.h the names on the host;
 // - error_map.h          the host's error numbers sorted into the file system's failures;
 // - win32_clock.h        monotonic time; bell_speaker.h the console's bell for a tone.
 //
@@ -65,6 +68,8 @@ class Win32Host {
   // Flushes the screen and the output, then gives the console back: the input mode and the
   // cursor as they were. Idempotent.
   void restore();
+  // Standard output refused bytes: the console was not shown in full.
+  bool outputFailed() const;
 
  private:
   void wireKeys();

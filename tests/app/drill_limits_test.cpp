@@ -122,14 +122,29 @@ TEST(DrillLimits, TheScriptStaysAsItWas) {
                 "Hole (   0.0015    0.0020);\r\n;\r\nSET UNDO_LOG ON;\r\nWINDOW FIT;\r\n");
 }
 
-// A failure after the translation ends the program with its own status and no hint.
-TEST(DrillLimits, NoHintWithoutAFinish) {
-  ProgramHarness h;
-  h.writeFile("RACK.DRL", fx::Rack);
-  h.writeFile("BOARD.DRL", "M48\r\nMETRIC\r\n%\r\nX1000\r\n");  // an X line without Y: 5
-  const support::ProgramRun run = h.run({.commandLine = "r-rack.drl d-board.drl"});
-  EXPECT_EQ(run.exitStatus, 1) << run.output;
-  EXPECT_EQ(run.notice, "");
+// A marked file that fails the translation keeps its failure (its number, exit status 1), and
+// the same hint follows it; a failure before any marker, or of a station file, has none.
+TEST(DrillLimits, TheHintFollowsAFailure) {
+  struct Row {
+    const char* drill;
+    const char* notice;
+  };
+  const Row rows[] = {
+      {"M48\r\nMETRIC\r\n%\r\nX1000\r\n",  // an X line without Y: 5
+       "traxomat: BOARD.DRL line 2 \"METRIC\" is not read as meant without F-; the script may "
+       "be wrong: convert with F-AUTO"},
+      {"M48\r\n%\r\nX1000\r\nMETRIC\r\n", ""},
+      {"%%3000\r\nT01\r\nX1.5Y2.5\r\nX1.5\r\n", ""},
+  };
+  for (const Row& row : rows) {
+    ProgramHarness h;
+    h.writeFile("RACK.DRL", fx::Rack);
+    h.writeFile("BOARD.DRL", row.drill);
+    const support::ProgramRun run = h.run({.commandLine = "r-rack.drl d-board.drl"});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find(" 5 Illegal function call"), std::string::npos) << run.output;
+    EXPECT_EQ(run.notice, row.notice) << row.drill;
+  }
 }
 
 }  // namespace

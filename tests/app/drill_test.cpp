@@ -131,6 +131,21 @@ TEST(TranslateDrill, HeaderKindsAndTheirFactors) {
        crlfLines({"Text 'SM1000 format", "", "Grid mm;"}) + excellonHeader +
            crlfLines({"Change Dril  0.0315;", "Hole (  12.3450   67.8900);"}),
        crlfLines({"SM1000 Format", "EXCELLON Format"})},
+      // A byte order mark before the first line is passed over before the header test; only
+      // at the very start, and only a whole one.
+      {"%%1000 behind a byte order mark", "\xEF\xBB\xBF%%1000\r\n" + toolAndHole,
+       crlfLines({"Text 'SM1000 format", "", "Grid mm;", "Change Dril  0.8000;",
+                  "Hole ( 123.4500  678.9000);"}),
+       crlfLines({"SM1000 Format"})},
+      {"%%3000 behind a byte order mark", "\xEF\xBB\xBF%%3000\r\nT01\r\nX12.5Y34\r\n",
+       crlfLines({"Text 'SM3000 format", "", "Grid mm;", "Change Dril  0.8000;",
+                  "Hole (  12.5000   34.0000);"}),
+       crlfLines({"SM3000 Format"})},
+      {"a mark on a later line is the line's", "%%1000\r\n\xEF\xBB\xBF%\r\n",
+       crlfLines({"Text 'SM1000 format", "", "Grid mm;"}),
+       crlfLines({"SM1000 Format", ">\xBB\xBF%<?"})},
+      {"a mark's first bytes alone are the line's", "\xEF\xBB%%1000\r\n", "",
+       crlfLines({">\xBB%%1000<?"})},
   });
 }
 

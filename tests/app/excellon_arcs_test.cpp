@@ -314,6 +314,7 @@ TEST(ModernReadingArcs, ModesOffsetsAndIncrementalEnds) {
        "Layer 46;\nSET WIRE_BEND 2;\n"
        "Wire  0.8000 (   2.0000    2.0000) (   3.0000    2.0000);\n",
        "T01         0.8000  rack                     3       1\n"
+       "1 hit is the same hole written twice, the first T01 at 10.0000 10.0000\n"
        "3 holes, 1 slot\n"},
   });
 }

@@ -3,6 +3,7 @@
 // exit status 2; odd boards that are honest stay at 0 without a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -57,7 +58,9 @@ std::vector<std::string> checkLines(const std::string& console) {
     const std::size_t end = console.find('\n', start);
     const std::string line = console.substr(start, end - start);
     if (line.starts_with("Check:") ||
-        line.find("hits in the file's comment") != std::string::npos) {
+        line.find("hits in the file's comment") != std::string::npos ||
+        line.find(" overlap another") != std::string::npos ||
+        line.find(" written twice") != std::string::npos) {
       found.push_back(line);
     }
     if (end == std::string::npos) break;
@@ -67,6 +70,19 @@ std::vector<std::string> checkLines(const std::string& console) {
 }
 
 constexpr std::string_view Metric = "M48\nMETRIC\n%\n";
+
+// The rest of a board: two rows of fifteen pins at 2.54 mm, with T01.
+std::string pinRows() {
+  std::string rows = "T01\n";
+  for (int r = 0; r < 2; ++r) {
+    for (int i = 0; i < 15; ++i) {
+      char line[40];
+      std::snprintf(line, sizeof line, "X%.2fY%.2f\n", 50.0 + 2.54 * i, 50.0 + 7.62 * r);
+      rows += line;
+    }
+  }
+  return rows;
+}
 
 struct CheckCase {
   const char* board;
@@ -78,7 +94,10 @@ struct CheckCase {
 void expectChecks(const CheckCase& c) {
   const Reading reading = readDrill(c.drill, "board.drl", c.option);
   EXPECT_EQ(checkLines(reading.console), c.lines) << c.board << "\n" << reading.console;
-  EXPECT_EQ(reading.exitStatus, c.lines.empty() ? 0 : 2) << c.board << "\n" << reading.console;
+  const bool looked = std::any_of(c.lines.begin(), c.lines.end(), [](const std::string& line) {
+    return line.starts_with("Check:") || line.find("hits in the file's") != std::string::npos;
+  });
+  EXPECT_EQ(reading.exitStatus, looked ? 2 : 0) << c.board << "\n" << reading.console;
   for (const std::string& line : checkLines(reading.console)) {
     EXPECT_LE(line.size(), 80u) << line;
   }
@@ -94,7 +113,7 @@ TEST(ReadingChecks, BoardsThatNeedALook) {
        m + "T01\nX10.0Y10.0\nX10.254Y10.0\nX10.508Y10.0\nX10.508Y10.254\nX10.254Y10.254\nX10.0Y10."
            "254\n"
            "T02\nX40.0Y30.0\nM30\n",
-       {"Check: holes overlap (T01 at 10.5080 10.2540) - is the scale right?"}},
+       {"Check: holes overlap (T01 at 10.2540 10.0000) - is the scale right?"}},
       {"holes of two tools that cut into each other",
        m + "T01\nX10.0Y10.0\nX30.0Y10.0\nT02\nX10.6Y10.0\nM30\n",
        {"Check: holes overlap (T02 at 10.6000 10.0000) - is the scale right?"}},
@@ -128,11 +147,11 @@ TEST(ReadingChecks, BoardsThatNeedALook) {
       {"the station's own board read with four decimals of an inch: at a tenth of its size",
        "%\nT01\nX012345Y023456\nX012445Y023456\nX012545Y023456\nX012345Y023556\nT02\n"
        "X001000Y002000\nM30\n",
-       {"Check: holes overlap (T01 at 1.2345 2.3556) - is the scale right?"},
+       {"Check: holes overlap (T01 at 1.2445 2.3456) - is the scale right?"},
        "f-inch,tz,00.0000"},
       {"a wrong scale fails more than one check",
        m + "T01\nX1.0Y1.0\nX1.254Y1.0\nX1.254Y1.254\nM30\n",
-       {"Check: holes overlap (T01 at 1.2540 1.2540) - is the scale right?",
+       {"Check: holes overlap (T01 at 1.2540 1.0000) - is the scale right?",
         "Check: board only 0.25 mm across - is the scale right?"}},
   };
   for (const CheckCase& c : cases) expectChecks(c);
@@ -141,14 +160,16 @@ TEST(ReadingChecks, BoardsThatNeedALook) {
 TEST(ReadingChecks, OddButHonestBoardsStayAtZero) {
   const std::string m(Metric);
   const CheckCase cases[] = {
-      {"a drilled slot: a row of overlapping hits of one tool at a small step",
-       m + "T02\nX10.0Y10.0\nX10.1Y10.0\nX10.2Y10.0\nX10.3Y10.0\nX10.4Y10.0\nX10.5Y10.0\nT01\nX30."
-           "0Y20.0\nM30\n",
-       {}},
-      {"a drilled slot on a slant, and one going back the other way",
-       m + "T01\nX10.0Y10.0\nX10.2Y10.2\nX10.4Y10.4\nX10.6Y10.6\nX20.0Y20.0\nX19.8Y20.0\nX19.6Y20."
-           "0\nM30\n",
-       {}},
+      {"a slot nibbled from hits of one tool at a small step, beside a connector",
+       m + "T02\nX10.0Y10.0\nX10.1Y10.0\nX10.2Y10.0\nX10.3Y10.0\nX10.4Y10.0\nX10.5Y10.0\n" +
+           pinRows() + "M30\n",
+       {"6 of 36 holes overlap another, the first T02 at 10.1000 10.0000"}},
+      {"nibbled slots on a slant and going back the other way, beside a connector",
+       m +
+           "T01\nX10.0Y10.0\nX10.2Y10.2\nX10.4Y10.4\nX10.6Y10.6\nX20.0Y20.0\nX19.8Y20.0\nX19.6Y20."
+           "0\n" +
+           pinRows() + "M30\n",
+       {"7 of 37 holes overlap another, the first T01 at 10.2000 10.2000"}},
       {"a single hole", m + "T01\nX10.0Y10.0\nM30\n", {}},
       {"two holes of a connector 2.54 mm apart", m + "T02\nX10.0Y10.0\nX12.54Y10.0\nM30\n", {}},
       {"three pins at 1.27 mm",
@@ -156,7 +177,7 @@ TEST(ReadingChecks, OddButHonestBoardsStayAtZero) {
        {}},
       {"the same hole drilled twice, and a larger drill on the same centre",
        m + "T01\nX10.0Y10.0\nX10.0Y10.0\nX20.0Y10.0\nX10.0Y10.0\nT02\nX20.0Y10.0\nM30\n",
-       {}},
+       {"2 hits are the same hole written twice, the first T01 at 10.0000 10.0000"}},
       {"a panel of four boards, 300 mm across",
        m + "T01\nX10.0Y10.0\nX12.54Y10.0\nX110.0Y10.0\nX112.54Y10.0\nX10.0Y310.0\nX12.54Y310."
            "0\nX110.0Y310.0\n"
@@ -186,12 +207,13 @@ const std::string ToolHead = "Tool   diameter mm  from   file's own    holes   s
 
 TEST(ToolTable, DiametersSourcesAndPlatingComments) {
   const Reading reading = readDrill(
-      "M48\nMETRIC\n;TYPE=PLATED\nT1C0.3\nT2C1.0\n;TYPE=NON_PLATED\nT3C3.2\n%\nT1\nX10.0Y10.0\nT2\n"
+      "M48\nMETRIC\n;TYPE=PLATED\nT1C0.75\nT2C1.0\n;TYPE=NON_PLATED\nT3C3.2\n%\nT1\nX10.0Y10."
+      "0\nT2\n"
       "X20.0Y10.0\nX20.0Y15.0G85X25.0Y15.0\nT3\nX0.0Y0.0\nX50.0Y0.0\nM30\n");
   EXPECT_EQ(reading.exitStatus, 0);
   EXPECT_EQ(toolLines(reading.console),
             ToolHead +
-                "T01         0.8000  rack       0.3000        1       0  plated\n"
+                "T01         0.8000  rack       0.7500        1       0  plated\n"
                 "T02         1.0000  rack                     1       1  plated\n"
                 "T03         3.2000  file                     2       0  "
                 "non-plated\n"
@@ -234,6 +256,7 @@ TEST(ToolTable, WritersCommentsAndTheirQuantities) {
                 "T03         1.2000  file                     2       0  "
                 "non-plated\n"
                 "T01: 12 hits in the file's comment, 3 read\n"
+                "Check: T01 rack 0.8 mm, file 0.2032 mm - is the rack meant for this board?\n"
                 "5 holes, 0 slots\n");
   EXPECT_NE(reading.script.find("Change Dril  0.0472;"), std::string::npos) << reading.script;
 }

@@ -30,7 +30,16 @@ TEST(FormatOptionValue, ParseTable) {
       {"INCH,", std::nullopt},
       {"INCH,LZ,TZ", std::nullopt},
       {"INCH,00.0000,LZ", std::nullopt},  // the order is units, zeros, digits
-      {"INCH,2.4", std::nullopt},         // a digit pattern is written in zeros
+      // The counts as the format line prints them, besides the pattern.
+      {"INCH,2.4", ExcellonFormat{Units::Inch, {}, DigitCounts{2, 4}}},
+      {"METRIC,TZ,3.3", ExcellonFormat{Units::Metric, Zeros::Trailing, DigitCounts{3, 3}}},
+      {"INCH,LZ,2.5", ExcellonFormat{Units::Inch, Zeros::Leading, DigitCounts{2, 5}}},
+      {"INCH,2:4", std::nullopt},
+      {"INCH,0.4", std::nullopt},
+      {"INCH,2.0", std::nullopt},
+      {"INCH,24", std::nullopt},
+      {"INCH,12.4", std::nullopt},
+      {"INCH,2.4,LZ", std::nullopt},
       {"INCH,.0000", std::nullopt},
       {"INCH,00.", std::nullopt},
       {"INCH,0000000000.0", std::nullopt},  // at most 9 digits on a side

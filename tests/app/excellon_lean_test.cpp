@@ -1,6 +1,7 @@
-// The hole lines the modern reading takes where they stand, a word at a time, against the same
-// lines taken the general way: a comment behind each coordinate line keeps it off the lean
-// paths, and the script must be the same byte for byte.
+// The hole lines the modern reading takes where they stand, in runs laid out from their digits
+// or one at a time from their binary32 numbers, against the same lines taken the general way: a
+// comment behind each coordinate line keeps it off the lean paths, and the script must be the
+// same byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,18 +23,39 @@ struct Reading {
   app::ReadingCounts counts;
 };
 
-Reading read(const std::string& drill, const char* option) {
+// `lineRoom`: the room the script offers for lines laid out in place, 0 for none; `runs`:
+// whether runs of hole lines are laid out from their digits.
+Reading read(const std::string& drill, const char* option, std::size_t lineRoom = 4096,
+             bool runs = true) {
   support::QuietConsole quiet({.inputStream = true});
   support::SameKey keys;
   app::RunState runState;
   runState.excellonFormat = app::parseFormatOption(option);
+  EXPECT_TRUE(runState.excellonFormat.has_value()) << option;
   const app::ToolTable tools{};
   textio::MemorySource source(drill);
   textio::InputSource input(source);
-  support::MemorySink script;
-  const app::ReadingCounts counts =
-      support::readDrillFile(input, script, quiet.console, quiet.printer, keys, runState, tools);
+  support::MemorySink script(lineRoom);
+  const app::ReadingCounts counts = support::readDrillFile(
+      input, script, quiet.console, quiet.printer, keys, runState, tools, runs);
   return {script.bytes(), counts};
+}
+
+// The same lines with a comment behind each coordinate line: the general way reads them all.
+std::string offTheLeanPaths(const std::string& drill) {
+  std::string general;
+  std::size_t at = 0;
+  while (at < drill.size()) {
+    std::size_t end = drill.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = drill.size();
+    general.append(drill, at, end - at);
+    if (end > at && (drill[at] == 'X' || drill[at] == 'Y')) general += " ;";
+    std::size_t next = end;
+    if (next < drill.size()) next += drill.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+    general.append(drill, end, next - end);
+    at = next;
+  }
+  return general;
 }
 
 // A number of 1 to 9 (or `maxDigits`) digits, with leading zeros now and then, sometimes signed.
@@ -157,3 +179,156 @@ TEST(ModernReadingLean, AnInterruptionEndsALongRunOfPlainLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The three ways on one file: runs laid out from the digits (in a roomy block and in a small
+// one that fills every few lines), single lines from binary32 numbers, and the general way.
+void expectOneScript(const std::string& drill, const char* option, const std::string& what) {
+  const Reading reference = read(offTheLeanPaths(drill), option);
+  const Reading runs = read(drill, option);
+  const Reading smallBlock = read(drill, option, 61);
+  const Reading single = read(drill, option, 4096, false);
+  EXPECT_EQ(runs.script, reference.script) << what;
+  EXPECT_EQ(smallBlock.script, reference.script) << what << " (a small block)";
+  EXPECT_EQ(single.script, reference.script) << what << " (line by line)";
+  EXPECT_EQ(runs.counts.holes, reference.counts.holes) << what;
+  EXPECT_EQ(runs.counts.skippedLines, reference.counts.skippedLines) << what;
+}
+
+}  // namespace
+
+// Numbers at the edges of the field from the digits: four decimals and five, trailing zeros
+// beyond four, 1023.9999 and 1024, negative zero, the limits of the field with and without a
+// sign, leading zeros, a point without digits on one side, and values a binary32 rounds across
+// a digit of the fourth place; each as X and as Y, with the other axis kept and given.
+TEST(ModernReadingLean, NumbersAtTheEdgesGiveWhatTheGeneralWayGives) {
+  const char* const numbers[] = {
+      "0",
+      "0.0",
+      "-0.00",
+      "-0",
+      "+0.5",
+      "0.0001",
+      "-0.0001",
+      "0.00005",
+      "-0.00005",
+      "0.00015",
+      "0.12345",
+      "1.23450",
+      "1.2345000",
+      "12.3456789",
+      "5.",
+      ".5",
+      "-.5",
+      "-5.",
+      "0000.5",
+      "00012.25",
+      "-012.5",
+      "1023.9999",
+      "-1023.9999",
+      "1024",
+      "1024.0",
+      "1023.99995",
+      "1000.00005",
+      "999.99995",
+      "9999.9999",
+      "-999.9999",
+      "-999.99995",
+      "-1000.0",
+      "-1000",
+      "8191.9995",
+      "8.00005",
+      "3.14159",
+      "2.5",
+      "0.00049",
+      "123.4",
+      "7",
+      "12345",
+      "-12345",
+      "000",
+      "123456789",
+      "1.",
+      "-0.",
+      "+.0001",
+      "1023.",
+      "1023.00001",
+      // A binary32 shows these with another fourth decimal: beyond the field from the digits.
+      "1024.0003",
+      "2000.0003",
+      "-567.5",
+      "5000.0001",
+      "9000.0001",
+      "-100.0003",
+  };
+  const char* const formats[][2] = {
+      {"METRIC,TZ", "AUTO"},
+      {"INCH,TZ", "INCH,TZ,00.0000"},
+      {"METRIC,LZ", "METRIC,LZ,000.000"},
+      {"INCH,TZ", "INCH,TZ,000.00000"},  // whole numbers of five decimals: never from the digits
+  };
+  for (const auto& format : formats) {
+    std::string drill = "M48\r\n";
+    drill += format[0];
+    drill += "\r\nT1C0.8\r\n%\r\nT1\r\n";
+    // The first lines of a file are read the general way where the option leaves its format to
+    // the evidence: room for them in front.
+    for (int i = 0; i < 2000; ++i) drill += "X1.5Y2.5\r\n";
+    for (const char* a : numbers) {
+      drill += "X1.5Y2.5\r\n";
+      drill += std::string("X") + a + "\r\n";
+      drill += std::string("Y") + a + "\r\n";
+      drill += std::string("X") + a + "Y" + a + "\r\n";
+      drill += std::string("Y") + a + "X3.25\r\n";
+      drill += std::string("X-7.5Y") + a + "\r\n";
+      drill += "Y4\r\n";
+    }
+    drill += "M30\r\n";
+    expectOneScript(drill, format[1], std::string(format[0]) + " " + format[1]);
+  }
+}
+
+// Generated files of decimal coordinates: one to five integer digits, zero to six decimals,
+// signs now and then, modal lines, a tool change or a comment among them, all three line ends;
+// long enough for several blocks of the source.
+TEST(ModernReadingLean, GeneratedDecimalFilesGiveWhatTheGeneralWayGives) {
+  std::mt19937_64 random(27);
+  const auto decimal = [&random] {
+    std::string text;
+    if (random() % 6 == 0) text += random() % 2 == 0 ? "-" : "+";
+    const int integers = static_cast<int>(random() % 5);
+    const int decimals = static_cast<int>(random() % 7);
+    for (int i = 0; i < integers; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+    if (decimals > 0 || integers == 0 || random() % 4 == 0) text.push_back('.');
+    for (int i = 0; i < decimals; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+    if (integers == 0 && decimals == 0) text.push_back('0');
+    return text;
+  };
+  const char* const lineEnds[] = {"\r\n", "\n", "\r"};
+  for (const char* option : {"AUTO", "METRIC,TZ", "INCH,LZ,00.0000"}) {
+    for (const char* lineEnd : lineEnds) {
+      std::string drill = std::string("M48") + lineEnd + "METRIC,TZ" + lineEnd + "T1C0.8" +
+                          lineEnd + "T2C1.0" + lineEnd + "%" + lineEnd + "T1" + lineEnd;
+      for (int i = 0; i < 30000; ++i) {
+        const int kind = static_cast<int>(random() % 16);
+        if (kind == 0) {
+          drill += random() % 2 == 0 ? "T2" : "T1";
+        } else if (kind == 1) {
+          drill += ";a comment";
+        } else if (kind < 4) {
+          drill.push_back(kind == 2 ? 'X' : 'Y');
+          drill += decimal();
+        } else {
+          drill.push_back('X');
+          drill += decimal();
+          drill.push_back('Y');
+          drill += decimal();
+        }
+        drill += lineEnd;
+      }
+      drill += "M30";
+      drill += lineEnd;
+      expectOneScript(drill, option, option);
+    }
+  }
+}

@@ -176,10 +176,10 @@ TEST(ModernReading, HeaderForms) {
            "T01         0.8000  rack                     1       0\n1 hole, 0 "
            "slots\n"},
       {"a byte order mark before M48", "f-auto",
-       "\xEF\xBB\xBFM48\nMETRIC,TZ\nT1C0.5\n%\nT1\nX1000Y1000\n",
+       "\xEF\xBB\xBFM48\nMETRIC,TZ\nT1C0.75\n%\nT1\nX1000Y1000\n",
        metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T01         0.8000  rack       0.5000        1       0\n1 hole, 0 "
+           "T01         0.8000  rack       0.7500        1       0\n1 hole, 0 "
            "slots\n"},
       {"lines ended by CR alone", "f-auto", "M48\rMETRIC,TZ\r%\rT01\rX1000Y1000\rM30\r",
        metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
@@ -259,7 +259,7 @@ TEST(ModernReading, CoordinatesAndTools) {
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
            "T01         0.8000  rack                     4       0\nCheck: digits not in the file "
            "nor clear from the board - use F-\nCheck: holes overlap (T01 at "
-           "1.5000 0.7500) - is the scale right?\nCheck: board only 1.50 mm across - is the scale "
+           "1.5000 1.0000) - is the scale right?\nCheck: board only 1.50 mm across - is the scale "
            "right?\n4 holes, 0 "
            "slots\n",
        2},
@@ -299,10 +299,10 @@ TEST(ModernReading, CoordinatesAndTools) {
            "F-\n2 holes, 0 slots\n",
        2},
       {"the rack's diameter wins over the file's", "f-auto",
-       "M48\nMETRIC,TZ\nT1C0.3\n%\nT1\nX1000Y1000\nM30\n",
+       "M48\nMETRIC,TZ\nT1C0.75\n%\nT1\nX1000Y1000\nM30\n",
        metric("Change Dril  0.8000;\nHole (   1.0000    1.0000);\n"),
        "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n" + ToolHead +
-           "T01         0.8000  rack       0.3000        1       0\n1 hole, 0 "
+           "T01         0.8000  rack       0.7500        1       0\n1 hole, 0 "
            "slots\n"},
       {"a tool neither the rack nor the file knows", "f-auto",
        head + "T5\nX1000Y1000\nT5\nX2000Y2000\nM30\n",
@@ -384,14 +384,15 @@ TEST(ModernReading, EdgesOfValuesToolsAndTheFile) {
            "T01         0.8000  rack                     1       0\n"
            "1 hole, 0 slots, 1 line skipped\n",
        2},
-      {"a repeat that would leave the field drills none of its holes", "f-auto",
+      // With the digits named: read at 3.4 the repeat's hits would be a board of a metre.
+      {"a repeat that would leave the field drills none of its holes", "f-metric,tz,000.000",
        head + "T01\nX9990000Y0\nR3X5000\nX1000Y1000\nM30\n",
        metric("Change Dril  0.8000;\nHole (9990.0000    0.0000);\nHole (   1.0000    1.0000);\n"),
-       "EXCELLON METRIC TZ 3.3 Format\nunits: line 2, zeros: line 2, digits: default\n>line 6: "
+       "EXCELLON METRIC TZ 3.3 Format\nunits: F-, zeros: F-, digits: F-\n>line 6: "
        "R3X5000<?\n" +
            ToolHead +
            "T01         0.8000  rack                     2       0\n"
-           "Check: digits not in the file nor clear from the board - use F-\nCheck: board 9989 mm "
+           "Check: board 9989 mm "
            "across - is the scale right?\n2 holes, 0 slots, 1 line skipped\n",
        2},
       {"a slot beyond the field", "f-auto", head + "T02\nX1000Y1000G85X99999999Y1000\nM30\n",

@@ -1,5 +1,6 @@
 #include "tests/app/field_drills.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,8 +101,99 @@ Board single(Random& random) {
 Board slot(Random& random) {
   Board board{{0.8, 1.0}, {}};
   const double x = onGrid(random.between(10, 30));
-  row(board, 1, x, 10, 8, Pin, 0);
-  row(board, 2, x, 20, 31, 0.1, 0);  // a 1 mm tool stepped 0.1 mm: a 4 mm slot
+  row(board, 1, x, 10, 20, Pin, 0);
+  row(board, 2, x, 20, 5, 0.5, 0);  // a 1 mm tool stepped 0.5 mm: a 3 mm slot
+  return board;
+}
+
+// Switches 19.05 mm apart (a 4 mm centre hole, two 1.5 mm pins), a diode beside each, a
+// controller's two rows of pins; a few switches have an alternative position 1.5 mm over,
+// whose holes cut into the first ones.
+Board keyboard(Random& random) {
+  Board board{{4.0, 1.5, 0.8}, {}};
+  const int columns = 10 + random.below(5);
+  const int rows = 4;
+  std::vector<std::pair<double, double>> centres;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      centres.emplace_back(onGrid(12 + 19.05 * c), onGrid(12 + 19.05 * r));
+    }
+  }
+  const int alternatives = 3 + random.below(4);
+  for (int i = 0; i < alternatives; ++i) {
+    const auto [x, y] = centres[static_cast<std::size_t>(i * 5 + 2)];
+    centres.emplace_back(x + 1.5, y);
+  }
+  for (const auto& [x, y] : centres) board.hits.push_back({1, x, y});
+  for (const auto& [x, y] : centres) {
+    board.hits.push_back({2, x - 3.81, y + 2.54});
+    board.hits.push_back({2, x + 2.54, y + 5.08});
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(rows * columns); ++i) {
+    row(board, 3, centres[i].first + 8.89, centres[i].second - 3.81, 2, 0, 7.62);
+  }
+  row(board, 3, 12, 12 + 19.05 * rows, 12, Pin, 0);
+  row(board, 3, 12, 12 + 19.05 * rows + 15.24, 12, Pin, 0);
+  return board;
+}
+
+Board doubled(Random& random) {
+  Board board = throughHole(random);
+  for (int i = 0; i < 3; ++i) {  // a via written again 0.01 mm over
+    const Hit hit = board.hits[static_cast<std::size_t>(2 + 5 * i)];
+    board.hits.insert(board.hits.begin() + 3 + 6 * i, {hit.tool, hit.x + 0.01, hit.y});
+  }
+  return board;
+}
+
+Board bigHole(Random& random) {
+  Board board = throughHole(random);
+  board.diameters.push_back(16.0);
+  double maxX = 0;
+  for (const Hit& hit : board.hits) maxX = std::max(maxX, hit.x);
+  board.hits.push_back({4, maxX + 15, 20});
+  return board;
+}
+
+Board microvias(Random& random) {
+  Board board{{0.1, 0.8}, {}};
+  const double x = onGrid(random.between(5, 20));
+  for (int r = 0; r < 5; ++r) row(board, 1, x, x + 0.4 * r, 5, 0.4, 0);
+  row(board, 2, x, x + 10, 8, Pin, 0);
+  return board;
+}
+
+Board metrePanel(Random& random) {
+  Board board{{0.8, 1.0, 3.2, 3.0}, {}};
+  for (int j = 0; j < 6; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      const double x = 20 + 160.0 * j;
+      const double y = 20 + 160.0 * i;
+      row(board, 1, x, y, 10, Pin, 0);
+      row(board, 1, x, y + 7.62, 10, Pin, 0);
+      row(board, 2, x + 40, y, 4, 0, 5.08);
+    }
+  }
+  corners(board, 3, 990, 520, 5.0);
+  (void)random;
+  return board;
+}
+
+Board onePerTool(Random& random) {
+  Board board{{0.6, 0.8, 1.0, 1.3, 2.0, 3.2}, {}};
+  const double y = onGrid(random.between(5, 40));
+  for (int tool = 1; tool <= 6; ++tool) {
+    board.hits.push_back({tool, onGrid(8.0 * tool + random.between(0, 3)), y + 5.08 * (tool % 2)});
+  }
+  return board;
+}
+
+Board nibbled(Random& random) {
+  Board board = throughHole(random);
+  board.diameters.push_back(1.0);
+  double maxY = 0;
+  for (const Hit& hit : board.hits) maxY = std::max(maxY, hit.y);
+  row(board, 4, 10, maxY + 8, 8, 0.3, 0);  // a 3.1 mm slot nibbled from 1 mm hits
   return board;
 }
 
@@ -187,6 +279,20 @@ const char* kindName(BoardKind kind) {
       return "terminals";
     case BoardKind::Bga:
       return "bga";
+    case BoardKind::Keyboard:
+      return "keyboard";
+    case BoardKind::Doubled:
+      return "doubled";
+    case BoardKind::BigHole:
+      return "big-hole";
+    case BoardKind::Microvias:
+      return "microvias";
+    case BoardKind::MetrePanel:
+      return "metre-panel";
+    case BoardKind::OnePerTool:
+      return "one-per-tool";
+    case BoardKind::Nibbled:
+      return "nibbled";
   }
   return "?";
 }
@@ -215,6 +321,20 @@ Board makeBoard(BoardKind kind, Random& random) {
       return terminals(random);
     case BoardKind::Bga:
       return bga(random);
+    case BoardKind::Keyboard:
+      return keyboard(random);
+    case BoardKind::Doubled:
+      return doubled(random);
+    case BoardKind::BigHole:
+      return bigHole(random);
+    case BoardKind::Microvias:
+      return microvias(random);
+    case BoardKind::MetrePanel:
+      return metrePanel(random);
+    case BoardKind::OnePerTool:
+      return onePerTool(random);
+    case BoardKind::Nibbled:
+      return nibbled(random);
   }
   return {};
 }
@@ -232,11 +352,15 @@ std::string fixed(double value, int decimals) {
 }
 
 // A coordinate in the form, and the value it stands for (in the file's unit).
-std::string coordinate(double millimetres, const Form& form, bool trimPoints, double& written) {
+std::string coordinate(double millimetres, const Form& form, const Habit& habit, double& written) {
+  const bool trimPoints = habit.trimPoints;
   const double value = inUnit(millimetres, form);
   const long long steps = std::llround(value * std::pow(10, form.decimal));
   written = static_cast<double>(steps) / std::pow(10, form.decimal);
   const std::string sign = steps < 0 ? "-" : "";
+  if (form.points && habit.wholeNumbers && written == std::round(written)) {
+    return std::to_string(std::llround(written));  // «X10», as %g writes it
+  }
   if (form.points) {
     std::string text = fixed(std::abs(written), form.decimal);
     if (trimPoints) {
@@ -284,6 +408,15 @@ std::string replaced(std::string text, std::string_view key, const std::string& 
   return text;
 }
 
+// The header's form, as a lie makes it.
+Form told(const Form& form, Lie lie) {
+  Form header = form;
+  if (lie == Lie::Zeros) header.kept = form.kept == Kept::Leading ? Kept::Trailing : Kept::Leading;
+  if (lie == Lie::Units) header.inch = !form.inch;
+  if (lie == Lie::Digits) header.decimal = form.decimal - 1;
+  return header;
+}
+
 std::string filled(const char* line, const Form& form) {
   const std::string pattern = std::string(static_cast<std::size_t>(form.integer), '0') + "." +
                               std::string(static_cast<std::size_t>(form.decimal), '0');
@@ -311,10 +444,11 @@ std::string namedFormat(const Form& form) {
 
 class Writer {
  public:
-  Writer(const Form& form, const Habit& habit) : form_(form), habit_(habit) {}
+  Writer(const Form& form, const Habit& habit, Lie lie)
+      : form_(form), header_(told(form, lie)), habit_(habit) {}
   void line(const std::string& text) { text_ += text + (habit_.crlf ? "\r\n" : "\n"); }
   void lines(const std::vector<const char*>& templates) {
-    for (const char* text : templates) line(filled(text, form_));
+    for (const char* text : templates) line(filled(text, header_));
   }
   void toolDefinitions(const Board& board);
   void body(const Board& board, std::vector<Hit>& truth);
@@ -322,7 +456,11 @@ class Writer {
   double unit() const { return form_.inch ? 25.4 : 1.0; }
 
  private:
+  void hit(const Hit& hit, std::vector<Hit>& truth);
+  std::size_t run(const Board& board, std::size_t from) const;
+
   const Form& form_;
+  const Form header_;
   const Habit& habit_;
   std::string text_;
 };
@@ -343,6 +481,14 @@ void Writer::toolDefinitions(const Board& board) {
         line(";Holesize " + std::to_string(tool) + " = " + fixed(board.diameters[i], 5) +
              " METRIC");
         break;
+      case Tools::Mils: {
+        const auto hits = std::count_if(board.hits.begin(), board.hits.end(),
+                                        [&](const Hit& hit) { return hit.tool == tool; });
+        line(std::string(";") + toolName(tool, habit_.tools) + " Holesize " + std::to_string(tool) +
+             ". = " + fixed(board.diameters[i] / 0.0254, 6) +
+             " Tolerance = +0.000000/-0.000000 PLATED MILS Quantity = " + std::to_string(hits));
+        break;
+      }
       case Tools::InBody:
       case Tools::None:
         break;
@@ -350,11 +496,33 @@ void Writer::toolDefinitions(const Board& board) {
   }
 }
 
+// The hits from `from` on of one tool at one step, where the habit writes repeats: at least
+// four, each a written step from the one before.
+std::size_t Writer::run(const Board& board, std::size_t from) const {
+  if (!habit_.repeats || form_.points) return 1;
+  const auto stepOf = [&](std::size_t i) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    coordinate(board.hits[i].x, form_, habit_, x0);
+    coordinate(board.hits[i].y, form_, habit_, y0);
+    coordinate(board.hits[i + 1].x, form_, habit_, x1);
+    coordinate(board.hits[i + 1].y, form_, habit_, y1);
+    return std::make_pair(std::llround((x1 - x0) * std::pow(10, form_.decimal)),
+                          std::llround((y1 - y0) * std::pow(10, form_.decimal)));
+  };
+  std::size_t end = from + 1;
+  while (end < board.hits.size() && board.hits[end].tool == board.hits[from].tool &&
+         stepOf(end - 1) == stepOf(from)) {
+    ++end;
+  }
+  return end - from >= 4 ? end - from : 1;
+}
+
 void Writer::body(const Board& board, std::vector<Hit>& truth) {
   int tool = 0;
-  for (const Hit& hit : board.hits) {
-    if (hit.tool != tool) {
-      tool = hit.tool;
+  for (std::size_t i = 0; i < board.hits.size();) {
+    const Hit& first = board.hits[i];
+    if (first.tool != tool) {
+      tool = first.tool;
       std::string select = toolName(tool, habit_.tools);
       if (habit_.tools == Tools::InBody) {
         select += 'C';
@@ -363,23 +531,53 @@ void Writer::body(const Board& board, std::vector<Hit>& truth) {
       }
       line(select);
     }
-    double x = 0, y = 0;
-    const std::string xs = coordinate(hit.x, form_, habit_.trimPoints, x);
-    const std::string ys = coordinate(hit.y, form_, habit_.trimPoints, y);
-    const bool newX = !habit_.modal || truth.empty() || x * unit() != truth.back().x;
-    const bool newY = !habit_.modal || truth.empty() || y * unit() != truth.back().y;
-    std::string hitLine;
-    if (newX || !newY) hitLine.append("X").append(xs);
-    if (newY) hitLine.append("Y").append(ys);
-    line(hitLine);
-    truth.push_back({tool, x * unit(), y * unit()});
+    const std::size_t hits = run(board, i);
+    hit(first, truth);
+    if (hits > 1) {
+      // «R7X2540»: the step in the coordinate form, the hits at the written steps.
+      const Hit& second = board.hits[i + 1];
+      const long long scale = std::llround(std::pow(10, form_.decimal));
+      const double x0 = truth.back().x / unit(), y0 = truth.back().y / unit();
+      double x1 = 0, y1 = 0;
+      coordinate(second.x, form_, habit_, x1);
+      coordinate(second.y, form_, habit_, y1);
+      const double dx = static_cast<double>(std::llround((x1 - x0) * scale)) / scale;
+      const double dy = static_cast<double>(std::llround((y1 - y0) * scale)) / scale;
+      double ignored = 0;
+      std::string repeat = std::string("R") + std::to_string(hits - 1);
+      if (dx != 0) repeat += std::string("X") + coordinate(dx * unit(), form_, habit_, ignored);
+      if (dy != 0) repeat += std::string("Y") + coordinate(dy * unit(), form_, habit_, ignored);
+      line(repeat);
+      for (std::size_t k = 1; k < hits; ++k) {
+        truth.push_back({tool, (x0 + dx * static_cast<double>(k)) * unit(),
+                         (y0 + dy * static_cast<double>(k)) * unit()});
+      }
+    }
+    i += hits;
   }
+}
+
+void Writer::hit(const Hit& hit, std::vector<Hit>& truth) {
+  double x = 0, y = 0;
+  const std::string xs = coordinate(hit.x, form_, habit_, x);
+  const std::string ys = coordinate(hit.y, form_, habit_, y);
+  const bool full = !habit_.modal || truth.empty();
+  const bool newX = full || x * unit() != truth.back().x;
+  const bool newY = full || y * unit() != truth.back().y;
+  std::string hitLine;
+  if (newX || !newY) hitLine.append("X").append(xs);
+  if (newY) hitLine.append("Y").append(ys);
+  line(hitLine);
+  truth.push_back({hit.tool, x * unit(), y * unit()});
 }
 
 }  // namespace
 
-DrillFile writeDrill(const Board& board, const Form& form, const Habit& habit) {
-  Writer writer(form, habit);
+DrillFile writeDrill(const Board& board, const Form& form, const Habit& habit, Lie lie) {
+  Writer writer(form, habit, lie);
+  for (int i = 0; i < habit.prelude; ++i) {
+    writer.line(std::string(";") + std::to_string(i + 1) + " of the writer's notes on this board");
+  }
   for (std::string_view rest = habit.opening; !rest.empty();) {
     const std::size_t end = rest.find('\n');
     writer.line(std::string(rest.substr(0, end)));

@@ -45,6 +45,13 @@ enum class BoardKind {
   Offset,       // the board far from the origin, where the page of the layout put it
   Terminals,    // terminal blocks at 5.08 and 3.81 mm, 1.3 mm holes
   Bga,          // 0.2 mm vias under a 0.5 mm ball grid, a few test points
+  Keyboard,     // switches at 19.05 mm with alternative positions: pairs of holes that overlap
+  Doubled,      // a through-hole board with a few hits of one tool written twice 0.01 mm apart
+  BigHole,      // one 16 mm hole among 0.8 mm drills
+  Microvias,    // 0.1 mm laser vias at 0.4 mm beside a header
+  MetrePanel,   // a panel of a metre with small boards and tooling holes
+  OnePerTool,   // a single hole for each of six tools
+  Nibbled,      // a slot nibbled from hits beside the parts of a board
 };
 const char* kindName(BoardKind kind);
 Board makeBoard(BoardKind kind, Random& random);
@@ -67,8 +74,13 @@ enum class Tools {
   Padded,    // T01C000.80000: the diameter in the coordinate format
   InBody,    // T1C0.8 where the tool is first selected
   Comments,  // ;Holesize 1 = 0.80000 METRIC, the header only selects
+  Mils,      // ;T01 Holesize 1. = 31.496063 PLATED MILS Quantity = 12, the header only selects
   None,      // tools selected, no diameter anywhere
 };
+
+// What a header may say wrongly: the zero form swapped, the other unit word, the decimals of
+// its digit counts one fewer. The numbers stay as the form writes them.
+enum class Lie { None, Zeros, Units, Digits };
 
 // A writer's habits: the lines around the tools of its header, with the placeholders {UNIT}
 // (INCH / METRIC), {MUNIT} (M72 / M71), {ZEROS} (LZ / TZ), {PATTERN} (00.0000), {COUNTS}
@@ -85,6 +97,9 @@ struct Habit {
   bool trimPoints;                       // «X12.7» rather than «X12.700»
   bool modal = false;                    // a value that did not change is left out
   std::vector<const char*> bodyStart{};  // after the header, before the first tool
+  bool repeats = false;       // a run of hits at one step written as the first and «R4X…»
+  bool wholeNumbers = false;  // with points, a whole value written without one («X10», %g)
+  int prelude = 0;            // comment lines before everything else
 };
 
 struct DrillFile {
@@ -93,7 +108,7 @@ struct DrillFile {
   std::string option;      // the "F-" value that names the form
 };
 
-DrillFile writeDrill(const Board& board, const Form& form, const Habit& habit);
+DrillFile writeDrill(const Board& board, const Form& form, const Habit& habit, Lie lie = Lie::None);
 
 // The rack a user keeps for the board: every tool's diameter in millimetres.
 std::string rackFor(const Board& board);

@@ -4,6 +4,7 @@
 // of the source's buffer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tests/support/readings.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
+#include "textio/number_mask.h"
 
 namespace {
 
@@ -220,3 +222,29 @@ TEST(LeanPaths, PlainLineEdgesGiveTheBytesOfTheGeneralPath) {
 }
 
 }  // namespace
+
+// The station's hole field from the digits of a coordinate: for every whole number below the
+// limit of each factor, the binary32 product rounded to four places is the number of
+// ten-thousandths the digits give (the field formatFourPlaces lays out from the product).
+TEST(LeanPaths, StationFieldsFromDigitsAreThoseOfTheProducts) {
+  const textio::MaskField field{0, 9, 9, 4, true, 4};
+  const struct {
+    float factor;
+    double unit;
+    std::uint32_t atLeast;
+  } factors[] = {{0.001f, 0.001, 400'000}, {0.01f, 0.01, 30'000}, {1.0f, 1.0, 300}};
+  for (const auto& f : factors) {
+    const app::DigitLimit limit = app::digitLimitOf(f.factor, f.unit);
+    EXPECT_GE(limit.limit, f.atLeast) << f.unit;
+    std::uint32_t differing = 0;
+    for (std::uint32_t n = 0; n < limit.limit; ++n) {
+      char byProduct[textio::MaxFieldText];
+      char byDigits[9];
+      const volatile float factor = f.factor;  // worked out at run time, as the translation does
+      ASSERT_EQ(textio::formatFourPlaces(field, static_cast<float>(n) * factor, byProduct), 9u);
+      textio::detail::nineBytes(n * limit.scale, false).store(byDigits);
+      differing += std::memcmp(byProduct, byDigits, 9) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << f.unit;
+  }
+}

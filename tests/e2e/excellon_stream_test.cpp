@@ -58,7 +58,7 @@ TEST(ModernReadingProcess, ExitStatusTwoWhenACheckFailed) {
             "M48\nMETRIC\n%\nT1\nX1.0Y1.0\nX1.254Y1.0\nX1.254Y1.254\nX30.0Y20.0\nM30\n");
   const RunResult run = runTraxomat(dir.path(), {"f-auto", "r-rack.drl", "d-board.drl"});
   EXPECT_EQ(run.describe(), "exit 2") << run.out;
-  EXPECT_NE(run.out.find("Check: holes overlap (T01 at 1.2540 1.2540) - is the scale right?\r\n"
+  EXPECT_NE(run.out.find("Check: holes overlap (T01 at 1.2540 1.0000) - is the scale right?\r\n"
                          "4 holes, 0 slots"),
             std::string::npos)
       << run.out;

@@ -422,7 +422,6 @@ TEST_F(HostFiles, EachHostAnswerWhileOpeningGivesItsNumber) {
       {Write, "new.scr", {SyscallKind::Open, 1, EDQUOT, 67}},
       {Write, "new.scr", {SyscallKind::Open, 1, EACCES, 75}},
       {Write, "new.scr", {SyscallKind::Open, 1, EROFS, 70}},
-      {Write, "new.scr", {SyscallKind::Open, 1, EEXIST, 67}},
       {Write, "new.scr", {SyscallKind::Open, 2, ENOENT, 53}},  // gone again after creating
       // Finding the directories of the name and the current directory.
       {Read, "board.drl", {SyscallKind::StatPath, 1, EACCES, 75}},
@@ -504,6 +503,72 @@ TEST_F(HostFiles, AFailedCloseFreesTheChannel) {
     }
     fs::remove("LINK.SCR");
   }
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+      << "a temporary was left";
+}
+
+// A temporary that a killed run left, or another run's with the same process id, is passed over
+// and left alone: with every name of the first tries taken the script is still written whole.
+TEST_F(HostFiles, TemporariesLeftByAKilledRunNeverStopAScript) {
+  const std::string pid = std::to_string(::getpid());
+  for (const bool existed : {true, false}) {
+    std::vector<std::string> left;
+    for (int n = 1; n <= host::WholeFileSystem::CountedTries + 4; ++n) {
+      left.push_back(".BOARD.SCR." + pid + "." + std::to_string(n) + ".tmp");
+      writeFile(left.back(), "left");
+    }
+    if (existed) writeFile("BOARD.SCR", "old");
+    support::ChannelRig<host::PosixFileSystem> fresh({}, calls);  // its names start at the first
+    ASSERT_EQ(fresh.open("board.scr", 2, Write), 0) << existed;
+    writeAll(fresh.table.selectOutputChannel(2), pattern(Block + 5));
+    EXPECT_EQ(fs::exists("BOARD.SCR"), existed);
+    if (existed) {
+      EXPECT_EQ(readFile("BOARD.SCR"), "old") << "written in place";
+    }
+    EXPECT_EQ(errorOf([&] { fresh.table.closeChannels({2}); }), 0);
+    EXPECT_EQ(readFile("BOARD.SCR"), pattern(Block + 5));
+    for (const std::string& name : left) EXPECT_EQ(readFile(name), "left") << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()),
+              static_cast<long>(left.size()) + 1)
+        << "a temporary was left";
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+  }
+}
+
+// Two runs with one process id (here two file systems in one process; two programs that are
+// each the first process of a container alike) write one script: each writes it whole, the
+// last to finish wins, and neither leaves a temporary.
+TEST_F(HostFiles, TwoRunsWithOneProcessIdEachWriteTheScriptWhole) {
+  for (const bool existed : {true, false}) {
+    if (existed) writeFile("BOARD.SCR", "old");
+    support::ChannelRig<host::PosixFileSystem> second({}, calls);
+    ASSERT_EQ(open("board.scr", 2, Write), 0) << existed;
+    ASSERT_EQ(second.open("board.scr", 2, Write), 0) << existed;
+    writeAll(table.selectOutputChannel(2), pattern(Block + 1));
+    writeAll(second.table.selectOutputChannel(2), pattern(Block + 2));
+    EXPECT_EQ(fs::exists("BOARD.SCR"), existed);
+    EXPECT_EQ(errorOf([&] { second.table.closeChannels({2}); }), 0);
+    EXPECT_EQ(readFile("BOARD.SCR"), pattern(Block + 2));
+    EXPECT_EQ(errorOf([&] { table.closeChannels({2}); }), 0);
+    EXPECT_EQ(readFile("BOARD.SCR"), pattern(Block + 1));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+        << "a temporary was left";
+    fs::remove("BOARD.SCR");
+  }
+}
+
+// Another run may make the script between the lookup that found none and the create: the
+// create takes the file that is there, which the next open writes whole.
+TEST_F(HostFiles, AScriptMadeByAnotherRunMeanwhileIsTakenNotRefused) {
+  std::string directory;
+  ASSERT_EQ(files.currentDirectory('C', directory), host::FileError::None);
+  const std::string name = "C:\\" + directory + "\\BOARD.SCR";
+  writeFile("BOARD.SCR", "the other run's");
+  EXPECT_EQ(files.create(name), host::FileError::None);
+  host::FileHandle handle = -1;
+  ASSERT_EQ(files.openWrite(name, handle), host::FileError::None);
+  EXPECT_EQ(files.commit(handle), host::FileError::None);
+  EXPECT_EQ(readFile("BOARD.SCR"), "");
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
       << "a temporary was left";
 }

@@ -34,6 +34,7 @@
 #include "tests/support/temp_dir.h"
 #include "textio/channels.h"
 #include "textio/error.h"
+#include "textio/input_source.h"
 
 namespace {
 
@@ -164,12 +165,13 @@ TEST(RealConditions, AFullTmpfsGives61AndKeepsWhatWasWritten) {
       Channels channels;
       report.checked(channels.open("script.scr", 2, ChannelMode::Write) == 0,
                      "a script opens on a 64 KiB tmpfs" + how);
-      const std::string bytes = pattern(256 * 1024);
+      // Two blocks: the first is written out when the second begins.
+      const std::string bytes = pattern(2 * textio::FileBlockSize);
       const int failure = errorOf([&] {
         textio::OutputSink& sink = channels.table.selectOutputChannel(2);
         for (char c : bytes) sink.writeChar(static_cast<std::uint8_t>(c));
       });
-      report.checked(failure == 61, "writing 256 KiB into it gives 61 (got " +
+      report.checked(failure == 61, "writing two blocks into it gives 61 (got " +
                                         std::to_string(failure) + ")" + how);
       report.checked(!channels.table.isOpen(2), "after 61 the channel is not open" + how);
       const std::string kept = readFile("SCRIPT.SCR");

@@ -56,11 +56,10 @@ std::string MemoryFileSystem::deviceOutput(host::DevicePort port) const {
   return found == devices_.end() ? std::string() : found->second->bytes;
 }
 
-int MemoryFileSystem::temporaries() const {
-  const auto aside = std::count_if(handles_.begin(), handles_.end(), [](const auto& entry) {
-    return !entry.second.replaces.empty();
-  });
-  return static_cast<int>(aside + static_cast<std::ptrdiff_t>(created_.size()));
+std::vector<std::string> MemoryFileSystem::names() const {
+  std::vector<std::string> found;
+  for (const auto& [name, file] : files_) found.push_back(name);
+  return found;
 }
 
 int MemoryFileSystem::namesOf(const std::shared_ptr<File>& file) const {
@@ -98,7 +97,7 @@ FileError MemoryFileSystem::parentMissing(std::string_view fullName) const {
 
 host::FileHandle MemoryFileSystem::adopt(std::shared_ptr<File> file) {
   const host::FileHandle handle = nextHandle_++;
-  handles_[handle] = Handle{std::move(file), 0, false, {}};
+  handles_[handle] = Handle{std::move(file), 0, false};
   return handle;
 }
 
@@ -113,34 +112,53 @@ FileError MemoryFileSystem::currentDirectory(char drive, std::string& directory)
   return FileError::None;
 }
 
-FileError MemoryFileSystem::openRead(std::string_view fullName, host::FileHandle& handle) {
-  return openExisting("openRead", FsCall::OpenRead, fullName, handle);
+FileError MemoryFileSystem::openFile(std::string_view fullName, bool forWriting,
+                                     host::FileHandle& handle) {
+  return forWriting ? openExisting("openWrite", FsCall::OpenWrite, fullName, handle)
+                    : openExisting("openRead", FsCall::OpenRead, fullName, handle);
 }
 
-FileError MemoryFileSystem::openWrite(std::string_view fullName, host::FileHandle& handle) {
-  const std::string name(fullName);
-  if (created_.erase(name) != 0) {
-    note("openWrite " + name);
-    if (const FileError error = injected(FsCall::OpenWrite); error != FileError::None) {
-      return error;
-    }
-    auto file = std::make_shared<File>();
-    file->inode = nextInode_++;
-    handle = adopt(file);
-    handles_.at(handle).replaces = name;
-    return FileError::None;
-  }
-  const FileError error = openExisting("openWrite", FsCall::OpenWrite, fullName, handle);
-  const auto found = files_.find(name);
-  if (error != FileError::None || !whole_ || found->second->characterDevice ||
-      namesOf(found->second) > 1) {
-    return error;
-  }
-  // The file's own identity, a file of its own.
-  auto file = std::make_shared<File>(*found->second);
-  file->bytes.clear();
-  handles_.at(handle) = Handle{file, 0, false, name};
+bool MemoryFileSystem::mayReplace(std::string_view fullName, host::FileHandle handle,
+                                  host::WholeTarget& target) {
+  const std::shared_ptr<File>& file = handles_.at(handle).file;
+  if (!whole_ || file->characterDevice || namesOf(file) != 1) return false;
+  target = host::WholeTarget{};
+  target.path = std::string(fullName);
+  target.replaces = true;
+  return true;
+}
+
+MemoryFileSystem::Try MemoryFileSystem::makeTemporary(const host::WholeTarget& target,
+                                                      std::string_view tag, std::string& temporary,
+                                                      host::FileHandle& handle, host::FileError&) {
+  const std::size_t separator = target.path.rfind('\\');
+  temporary = target.path.substr(0, separator + 1) + "." + target.path.substr(separator + 1) + "." +
+              std::string(tag) + ".tmp";
+  if (files_.count(temporary) != 0) return Try::NameTaken;
+  addFile(temporary, "");
+  temporaries_.insert(temporary);
+  handle = adopt(files_.at(temporary));
+  return Try::Made;
+}
+
+FileError MemoryFileSystem::reopenTemporary(const std::string& temporary,
+                                            host::FileHandle& handle) {
+  return openExisting("openWrite", FsCall::OpenWrite, temporary, handle);
+}
+
+FileError MemoryFileSystem::replaceTarget(const std::string& temporary,
+                                          const host::WholeTarget& target) {
+  note("commit " + temporary);
+  if (const FileError error = injected(FsCall::Commit); error != FileError::None) return error;
+  files_[target.path] = files_.at(temporary);
+  files_.erase(temporary);
+  temporaries_.erase(temporary);
   return FileError::None;
+}
+
+void MemoryFileSystem::removeTemporary(const std::string& temporary) {
+  files_.erase(temporary);
+  temporaries_.erase(temporary);
 }
 
 FileError MemoryFileSystem::openExisting(std::string_view name, FsCall call,
@@ -155,15 +173,24 @@ FileError MemoryFileSystem::openExisting(std::string_view name, FsCall call,
   return FileError::None;
 }
 
-FileError MemoryFileSystem::create(std::string_view fullName) {
+// Written whole, a new file is its temporary until the commit.
+FileError MemoryFileSystem::newTarget(std::string_view fullName, host::WholeTarget& target,
+                                      NewFile& how) {
+  how = whole_ ? NewFile::Aside : NewFile::InPlace;
+  if (!whole_) return FileError::None;
   note("create " + std::string(fullName));
   if (const FileError error = injected(FsCall::Create); error != FileError::None) return error;
   if (const FileError error = parentMissing(fullName); error != FileError::None) return error;
-  if (whole_) {
-    created_.insert(std::string(fullName));
-  } else {
-    addFile(std::string(fullName), "");
-  }
+  target = host::WholeTarget{};
+  target.path = std::string(fullName);
+  return FileError::None;
+}
+
+FileError MemoryFileSystem::createFile(std::string_view fullName) {
+  note("create " + std::string(fullName));
+  if (const FileError error = injected(FsCall::Create); error != FileError::None) return error;
+  if (const FileError error = parentMissing(fullName); error != FileError::None) return error;
+  addFile(std::string(fullName), "");
   return FileError::None;
 }
 
@@ -180,7 +207,7 @@ FileError MemoryFileSystem::openDevice(host::DevicePort port, bool forWriting,
   return FileError::None;
 }
 
-host::FileFacts MemoryFileSystem::facts(host::FileHandle handle) {
+host::FileFacts MemoryFileSystem::handleFacts(host::FileHandle handle) {
   const auto found = handles_.find(handle);
   if (found == handles_.end()) return {};
   return {{1, found->second.file->inode}, found->second.file->characterDevice};
@@ -236,22 +263,10 @@ FileError MemoryFileSystem::truncate(host::FileHandle handle) {
   return FileError::None;
 }
 
-FileError MemoryFileSystem::close(host::FileHandle handle) {
+FileError MemoryFileSystem::closeHandle(host::FileHandle handle) {
   note("close " + std::to_string(handle));
   handles_.erase(handle);
   return injected(FsCall::Close);
-}
-
-// A handle written in place is closed as by close().
-FileError MemoryFileSystem::commit(host::FileHandle handle) {
-  const auto found = handles_.find(handle);
-  if (found == handles_.end() || found->second.replaces.empty()) return close(handle);
-  note("commit " + std::to_string(handle));
-  const Handle open = found->second;
-  handles_.erase(found);
-  if (const FileError error = injected(FsCall::Commit); error != FileError::None) return error;
-  files_[open.replaces] = open.file;
-  return FileError::None;
 }
 
 }  // namespace support

@@ -6,9 +6,12 @@
 //   files.fail(support::FsCall::Write, host::FileError::DiskFull);   // the next write
 //   files.log();   // "openRead C:\PCB\RACK.DRL -> 3", "read 3 32768 -> 10", ...
 //
-// Files are written in place, as a host does where no temporary can be made; writeWhole()
-// makes it write a file with one name whole, as the POSIX host does: the handle writes a file
-// of its own, which commit puts in the name's place and close drops.
+// It gives the primitives beneath the rule of files written whole (host/whole_file.h), as a
+// host does. By default no file may be replaced and no new file goes aside: files are written
+// in place, as a host does where no temporary can be made. writeWhole() lets a file with one
+// name be replaced, as the hosts do: its temporary is a file of the fake beside it
+// ("C:\PCB\.BOARD.SCR.1.1.tmp", the process id 1 unless setProcessId() says otherwise), which
+// commit puts in the name's place and close removes.
 #pragma once
 
 #include <map>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "host/whole_file.h"
 
 namespace support {
 
@@ -36,7 +40,7 @@ enum class FsCall {
   Commit,
 };
 
-class MemoryFileSystem : public host::FileSystem {
+class MemoryFileSystem : public host::WholeFileSystem {
  public:
   // Drive C: with the directories C:\ and C:\PCB, current directory \PCB.
   MemoryFileSystem();
@@ -55,6 +59,8 @@ class MemoryFileSystem : public host::FileSystem {
   // Each write stores at most `bytes` bytes and then reports a full disk (a short write).
   void limitWrites(std::size_t bytes) { writeLimit_ = bytes; }
   void writeWhole() { whole_ = true; }
+  // The process id in the temporaries' names.
+  void setProcessId(std::uint64_t id) { processId_ = id; }
 
   bool exists(const std::string& fullName) const { return files_.count(fullName) != 0; }
   std::string contents(const std::string& fullName) const;
@@ -63,26 +69,41 @@ class MemoryFileSystem : public host::FileSystem {
   const std::vector<std::string>& log() const { return log_; }
   void clearLog() { log_.clear(); }
   int openHandles() const { return static_cast<int>(handles_.size()); }
-  // The files being written whole (open handles and created names not yet opened).
-  int temporaries() const;
+  // The temporaries made and not yet removed or put in place (open handles and created names
+  // not yet opened).
+  int temporaries() const { return static_cast<int>(temporaries_.size()); }
+  // The names of the files there, sorted.
+  std::vector<std::string> names() const;
   int rawHandles() const;
 
   char currentDrive() override { return 'C'; }
   host::FileError currentDirectory(char drive, std::string& directory) override;
-  host::FileError openRead(std::string_view fullName, host::FileHandle& handle) override;
-  host::FileError openWrite(std::string_view fullName, host::FileHandle& handle) override;
-  host::FileError create(std::string_view fullName) override;
   host::FileError openDevice(host::DevicePort port, bool forWriting,
                              host::FileHandle& handle) override;
-  host::FileFacts facts(host::FileHandle handle) override;
   host::FileError setRawTransfer(host::FileHandle handle) override;
   host::FileError read(host::FileHandle handle, std::uint8_t* buffer, std::size_t size,
                        std::size_t& count) override;
   host::FileError write(host::FileHandle handle, const std::uint8_t* buffer, std::size_t size,
                         std::size_t& written) override;
   host::FileError truncate(host::FileHandle handle) override;
-  host::FileError close(host::FileHandle handle) override;
-  host::FileError commit(host::FileHandle handle) override;
+
+ protected:
+  host::FileError openFile(std::string_view fullName, bool forWriting,
+                           host::FileHandle& handle) override;
+  host::FileError createFile(std::string_view fullName) override;
+  host::FileFacts handleFacts(host::FileHandle handle) override;
+  host::FileError closeHandle(host::FileHandle handle) override;
+  bool mayReplace(std::string_view fullName, host::FileHandle handle,
+                  host::WholeTarget& target) override;
+  host::FileError newTarget(std::string_view fullName, host::WholeTarget& target,
+                            NewFile& how) override;
+  Try makeTemporary(const host::WholeTarget& target, std::string_view tag, std::string& temporary,
+                    host::FileHandle& handle, host::FileError& error) override;
+  host::FileError reopenTemporary(const std::string& temporary, host::FileHandle& handle) override;
+  host::FileError replaceTarget(const std::string& temporary,
+                                const host::WholeTarget& target) override;
+  void removeTemporary(const std::string& temporary) override;
+  std::uint64_t processId() override { return processId_; }
 
  private:
   struct File {
@@ -94,7 +115,6 @@ class MemoryFileSystem : public host::FileSystem {
     std::shared_ptr<File> file;
     std::size_t position = 0;
     bool raw = false;
-    std::string replaces;  // written whole: the name it takes on commit
   };
   struct Failure {
     FsCall call;
@@ -121,7 +141,8 @@ class MemoryFileSystem : public host::FileSystem {
   std::vector<std::string> log_;
   std::size_t writeLimit_ = 0;
   bool whole_ = false;
-  std::set<std::string> created_;  // written whole: created, not there before the commit
+  std::uint64_t processId_ = 1;
+  std::set<std::string> temporaries_;
   std::uint64_t nextInode_ = 1;
   host::FileHandle nextHandle_ = 3;
 };

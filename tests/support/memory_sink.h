@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,18 @@ namespace support {
 // since the last byte 13, modulo 256, as a channel's does.
 class MemorySink : public textio::OutputSink {
  public:
+  // `lineRoom` bytes of room for lines laid out in place, as a channel's block offers them; none
+  // by default.
+  explicit MemorySink(std::size_t lineRoom = 0) : room_(lineRoom, '\0') {}
   void writeChar(std::uint8_t byte) override;
   int column() const override { return column_; }
   int width() const override { return 0; }
   void lineEnd() override;
+  std::span<char> lineRoom() override { return room_; }
+  void placed(std::size_t bytes) override {
+    bytes_.append(room_, 0, bytes);
+    if (bytes > 0) column_ = 0;
+  }
 
   const std::string& bytes() const { return bytes_; }
   void clear() {
@@ -32,6 +41,7 @@ class MemorySink : public textio::OutputSink {
  private:
   std::string bytes_;
   int column_ = 0;
+  std::string room_;
 };
 
 // Records every byte written; flush() is counted.

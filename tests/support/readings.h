@@ -23,11 +23,14 @@ inline app::ReadingContext contextOf(textio::Console& console, textio::Printer& 
   return {console, printer, keys, runState.traceMode != 0};
 }
 
+// `holeRuns` false: no run of hole lines laid out from their digits, every plain hole line read
+// on its own and written from its binary32 numbers (the way the runs must match).
 inline app::ReadingCounts readDrillFile(textio::InputSource& drill, textio::OutputSink& sink,
                                         textio::Console& console, textio::Printer& printer,
                                         host::KeySource& keys, const app::RunState& runState,
-                                        const app::ToolTable& rack) {
+                                        const app::ToolTable& rack, bool holeRuns = true) {
   app::ScriptWriter script(sink, printer);
+  if (!holeRuns) script.withoutHoleRuns();
   return app::readDrill(drill, script, contextOf(console, printer, keys, runState),
                         runState.excellonFormat, runState.drillName.bytes(), rack)
       .counts;

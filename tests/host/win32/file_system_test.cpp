@@ -284,5 +284,48 @@ TEST_F(Win32FileSystemTest, AFileWithTwoNamesIsWrittenInPlace) {
   EXPECT_EQ(readFile(name("BOARD.SCR")), "new");
 }
 
+// A file with the read-only attribute is one its user may not write: refused as on POSIX, and
+// kept as it was, attribute and all.
+TEST_F(Win32FileSystemTest, AReadOnlyFileIsRefusedAndKept) {
+  writeFile("BOARD.SCR", "old");
+  const std::wstring path = folder_ + L"\\BOARD.SCR";
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  FileHandle handle = -1;
+  EXPECT_EQ(files().openWrite(name("BOARD.SCR"), handle), FileError::AccessDenied);
+  EXPECT_TRUE(files().openNames().empty());
+  EXPECT_EQ(readFile(name("BOARD.SCR")), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"BOARD.SCR"});
+  EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A temporary that a killed run left is passed over and left alone: with every name of the
+// first tries taken the file is still written whole. Two file systems in one process are two
+// runs with one process id: each writes whole, the last to finish wins.
+TEST_F(Win32FileSystemTest, TemporariesNeverBlock) {
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  std::vector<std::string> left;
+  for (int n = 1; n <= WholeFileSystem::CountedTries; ++n) {
+    left.push_back(".BOARD.SCR." + pid + "." + std::to_string(n) + ".tmp");
+    writeFile(left.back().c_str(), "left");
+  }
+  writeFile("BOARD.SCR", "old");
+  files_ = std::make_unique<Win32FileSystem>();  // its names start at the first
+  const FileHandle first = openToWrite("BOARD.SCR", "first");
+  Win32FileSystem second;
+  FileHandle other = -1;
+  ASSERT_EQ(second.openWrite(name("BOARD.SCR"), other), FileError::None);
+  std::size_t written = 0;
+  ASSERT_EQ(second.write(other, reinterpret_cast<const std::uint8_t*>("second"), 6, written),
+            FileError::None);
+  EXPECT_EQ(readFile(name("BOARD.SCR")), "old");
+  EXPECT_EQ(second.commit(other), FileError::None);
+  EXPECT_EQ(readFile(name("BOARD.SCR")), "second");
+  EXPECT_EQ(files().commit(first), FileError::None);
+  EXPECT_EQ(readFile(name("BOARD.SCR")), "first");
+  for (const std::string& leftover : left) EXPECT_EQ(readFile(name(leftover.c_str())), "left");
+  EXPECT_EQ(entries().size(), left.size() + 1) << "a temporary was left";
+}
+
 }  // namespace
 }  // namespace host::win32

@@ -1,0 +1,55 @@
+// The field of four decimals laid out from the digits a number was read with, without a
+// binary32: where that gives exactly the bytes of the binary32 the number is stored as.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "textio/decimal.h"
+#include "textio/number_mask.h"
+
+namespace textio {
+
+// A number of at most four decimals below this magnitude shows with the digits it was read with.
+inline constexpr std::uint32_t DigitFieldLimit = 1024;
+
+// The field of a number v of at most four decimals read as its digits: `scaled` = |v| * 10^4, a
+// whole number, and its sign. Writes what formatFourPlaces gives for the binary32 nearest v (or
+// for that of the nearest binary64 of v) and returns the field's width; writes nothing and
+// returns 0 where |v| is 1024 or more or v does not fit the field, and for a field other than
+// one of four decimals.
+//
+// Why the digits are the bytes: below 1024 the binary32 numbers lie 2^-14 apart at most, so the
+// binary32 f of v is within 2^-15 of it, and within 2^-15 + 2^-43 where it is rounded from the
+// nearest binary64. The field rounds f * 10^4 to a whole number, and f * 10^4 lies within
+// 10^4 * (2^-15 + 2^-43) < 0.306 of the whole number v * 10^4: it rounds to it, ties never
+// arise. The sign: f is negative exactly where v is below zero (|v| is 10^-4 at least then,
+// far above 2^-15); a v of zero, "-0.00" as well, is a zero of either sign, shown without one.
+inline std::size_t fieldFromDigits(const MaskField& field, bool negative, std::uint32_t scaled,
+                                   char* out) {
+  if (scaled >= DigitFieldLimit * 10000u || !field.point || field.decimals != 4) return 0;
+  negative = negative && scaled != 0;
+  // The sign takes one of the integer positions; at most four integer digits are laid out.
+  const int room = field.integerPositions - (negative ? 1 : 0);
+  if (scaled >= PowersOfTen[(room < 4 ? room : 4) + 4]) return 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (field.integerPositions == 4) {
+      detail::layoutNineBytes(scaled, negative, out);
+      return 9;
+    }
+  }
+  return detail::layoutFourPlaces(field, scaled, negative, out);
+}
+
+// The same for a field of four integer positions and four decimals, as its bytes but the
+// point (a little-endian host): false where fieldFromDigits writes nothing.
+inline bool nineBytesFromDigits(bool negative, std::uint32_t scaled, detail::NineBytes& bytes) {
+  if (scaled >= DigitFieldLimit * 10000u) return false;
+  negative = negative && scaled != 0;
+  if (negative && scaled >= 10000000u) return false;  // "-1000.0000" needs five positions
+  bytes = detail::nineBytes(scaled, negative);
+  return true;
+}
+
+}  // namespace textio
