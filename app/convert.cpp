@@ -1,9 +1,13 @@
 #include "app/convert.h"
 
 #include "app/drill.h"
+#include "app/excellon/capture.h"
 #include "app/excellon/reading.h"
+#include "app/excellon/script_observer.h"
+#include "app/picture.h"
 #include "app/rack.h"
 #include "app/station_hint.h"
+#include "app/summary_json.h"
 #include "textio/error.h"
 #include "textio/line_editor.h"
 
@@ -85,6 +89,24 @@ std::int16_t nameStart(const Text& name) {
   return s;
 }
 
+// What a conversion with "F-" keeps beyond its script, where the placement words, "P-" or "J-"
+// ask for it: the reading keeps the board in `capture`, the script's lines pass `observer` on
+// their way (which sees those of a station-form file).
+struct Extras {
+  explicit Extras(textio::OutputSink& script) : observer(script, capture) {}
+  excellon::Capture capture;
+  excellon::ScriptObserver observer;
+  ReadingCounts counts;
+  Text pictureName;  // empty where not asked for
+  Text summaryName;
+};
+
+// The sink of the script: through the observer where the extras are kept.
+textio::OutputSink& scriptSink(Session& session, Extras* extras) {
+  if (extras != nullptr) return extras->observer;
+  return session.channels.selectOutputChannel(ScriptChannel);
+}
+
 ReadingContext readingContext(Session& session) {
   return {session.console, session.printer, session.keys, session.runState.traceMode != 0};
 }
@@ -128,49 +150,68 @@ std::int16_t drillChannel(std::size_t index) {
   return index == 0 ? ReadChannel : static_cast<std::int16_t>(ScriptChannel + index);
 }
 
-// The script's closing lines, once the body is written.
-void closeScript(Session& session, ScriptWriter& script) {
+void writeExtras(Session& session, const Extras& extras, int status);
+
+// The script's closing lines, once the body is written. The picture and the summary are written
+// while the script is still open, so that neither can take its place by any spelling of its
+// name, and put in place only once the script is.
+void closeScript(Session& session, ScriptWriter& script, const Extras* extras, int status) {
   session.printer.endStatement();
   textio::checkInterruption(session.console, session.keys);
   script.closingLines();
+  if (extras != nullptr) writeExtras(session, *extras, status);
   session.channels.closeChannels({ScriptChannel});
+  session.channels.closeChannels({PictureChannel, SummaryChannel});
+}
+
+// A station-form file left where the placement would move it makes the script need a look.
+int withExtras(int status, const Extras* extras) {
+  return extras != nullptr && extras->capture.unplaced ? textio::ExitNeedsLook : status;
 }
 
 // Header, body and trailer of the script; the script channel is closed at the end. Returns the
 // exit status of a finish.
-int writeScript(Session& session) {
+int writeScript(Session& session, Extras* extras) {
   RunState& state = session.runState;
-  ScriptWriter script(session.channels.selectOutputChannel(ScriptChannel), session.printer);
+  ScriptWriter script(scriptSink(session, extras), session.printer);
   script.firstLine(state.banner);
   script.fromLine(state.drillName);
-  const DrillReading reading = readDrill(
-      session.channels.selectInputChannel(ReadChannel), script, readingContext(session),
-      state.excellonFormat, state.drillName.bytes(), session.toolTable, &state.failureNotice);
+  const DrillReading reading =
+      readDrill(session.channels.selectInputChannel(ReadChannel), script, readingContext(session),
+                state.excellonFormat, state.drillName.bytes(), session.toolTable,
+                &state.failureNotice, extras != nullptr ? &extras->capture : nullptr);
   if (state.excellonFormat) state.endNotice = readingNotice(state.drillName, reading.counts);
-  const int status = state.excellonFormat ? reading.status : stationStatus(state, reading);
-  closeScript(session, script);
+  if (extras != nullptr) extras->counts = reading.counts;
+  const int status =
+      withExtras(state.excellonFormat ? reading.status : stationStatus(state, reading), extras);
+  closeScript(session, script, extras, status);
   return status;
 }
 
 // Several drill files into one script, each in turn with its name on the console, then one
 // table of tools, the checks over all of them and one count line.
-int writeBoardScript(Session& session, const std::vector<Text>& drillNames) {
+int writeBoardScript(Session& session, const std::vector<Text>& drillNames, Extras* extras) {
   RunState& state = session.runState;
-  ScriptWriter script(session.channels.selectOutputChannel(ScriptChannel), session.printer);
+  ScriptWriter script(scriptSink(session, extras), session.printer);
   const ReadingContext context = readingContext(session);
   script.firstLine(state.banner);
   ModernReading modern(script, context, session.toolTable, *state.excellonFormat);
+  if (extras != nullptr) modern.keep(extras->capture);
   for (std::size_t i = 0; i < drillNames.size(); ++i) {
     printLine(session, textio::concat("Drill file ", drillNames[i]));
-    script.fromLine(drillNames[i]);
+    // O-ZERO holds the lines of the body; a later file's first line takes its place among them.
+    modern.fromLine(drillNames[i]);
     readDrillInto(session.channels.selectInputChannel(drillChannel(i)), script, context,
                   drillNames[i].bytes(), session.toolTable, modern);
   }
   const ReadingCounts counts = modern.finish();
   // The checks look at the whole board: its lines are said after the first drill file's name.
   state.endNotice = readingNotice(drillNames.front(), counts);
-  closeScript(session, script);
-  return needsLook(counts) ? textio::ExitNeedsLook : textio::ExitFinished;
+  if (extras != nullptr) extras->counts = counts;
+  const int status =
+      withExtras(needsLook(counts) ? textio::ExitNeedsLook : textio::ExitFinished, extras);
+  closeScript(session, script, extras, status);
+  return status;
 }
 
 // The drill files of the conversion: with "F-" every "D-" word's, else (and after a name was
@@ -212,6 +253,98 @@ Text scriptNameFor(const RunState& state) {
                               : deriveScriptName(state.drillName);
 }
 
+// The picture's or the summary's name: the one given (with `extension` where it has none),
+// else the script's base name with `extension`.
+Text extraName(const Text& scriptName, const Text& given, std::string_view extension) {
+  if (given.empty()) {
+    const std::string_view script = scriptName.bytes();
+    const std::string_view own = script.substr(static_cast<std::size_t>(nameStart(scriptName)));
+    const std::size_t dot = own.rfind('.');
+    const std::size_t end =
+        dot == std::string_view::npos ? script.size() : script.size() - (own.size() - dot);
+    return textio::concat(Text(script.substr(0, end)), Text(extension));
+  }
+  const std::string_view own = given.bytes().substr(static_cast<std::size_t>(nameStart(given)));
+  return own.find('.') == std::string_view::npos ? textio::concat(given, Text(extension)) : given;
+}
+
+bool sameName(const Text& a, const Text& b) {
+  const std::string_view x = a.bytes();
+  const std::string_view y = b.bytes();
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (textio::upperAscii(x[i]) != textio::upperAscii(y[i])) return false;
+  }
+  return true;
+}
+
+// The picture's and the summary's names (empty where not asked for). One that names the
+// script, a drill file, the rack or the other is refused as a file already open, before
+// anything is written: none of them may replace another.
+void nameExtras(RunState& state, const std::vector<Text>& drillNames, Text& picture,
+                Text& summary) {
+  if (state.pictureName) picture = extraName(state.scriptName, *state.pictureName, ".SVG");
+  if (state.summaryName) summary = extraName(state.scriptName, *state.summaryName, ".JSON");
+  for (const Text* name : {&picture, &summary}) {
+    if (name->empty()) continue;
+    const Text& other = name == &picture ? summary : picture;
+    bool taken = sameName(*name, state.scriptName) || sameName(*name, state.rackName) ||
+                 sameName(*name, other);
+    for (const Text& drill : drillNames) taken = taken || sameName(*name, drill);
+    if (taken) {
+      state.currentFile = *name;
+      textio::raiseError(textio::errors::FileAlreadyOpen);
+    }
+  }
+}
+
+summary::Summary summaryOf(const RunState& state, const Extras& extras, int status) {
+  const excellon::Capture& capture = extras.capture;
+  summary::Summary s;
+  s.files = capture.files;
+  s.tools = capture.tools;
+  s.holes = extras.counts.holes + capture.stationHoles;
+  s.slots = extras.counts.slots;
+  s.arcs = extras.counts.arcs;
+  s.skippedLines = extras.counts.skippedLines;
+  s.extent = board::bounds(capture.model);
+  s.placement = capture.placement;
+  const double millimetres = capture.grid == Units::Inch ? excellon::MillimetresPerInch : 1.0;
+  s.shift = {capture.shift.x * millimetres, capture.shift.y * millimetres};
+  s.grid = !capture.grid ? "" : *capture.grid == Units::Inch ? "inch" : "mm";
+  s.checks = extras.counts.checkLines;
+  s.script = std::string(state.scriptName.bytes());
+  s.status = status;
+  return s;
+}
+
+// The picture and the summary, each written whole beside the script (closed by closeScript).
+void writeExtras(Session& session, const Extras& extras, int status) {
+  RunState& state = session.runState;
+  if (!extras.pictureName.empty()) {
+    state.currentFile = extras.pictureName;
+    session.channels.openChannel(extras.pictureName, PictureChannel, ChannelMode::Write);
+    picture::writePicture(extras.capture.model,
+                          session.channels.selectOutputChannel(PictureChannel));
+  }
+  if (!extras.summaryName.empty()) {
+    state.currentFile = extras.summaryName;
+    const std::string json = summary::summaryJson(summaryOf(state, extras, status));
+    session.channels.openChannel(extras.summaryName, SummaryChannel, ChannelMode::Write);
+    session.channels.selectOutputChannel(SummaryChannel).writeBytes(json);
+  }
+}
+
+// One console line naming each file written beside the script.
+void sayExtras(Session& session, const Extras& extras) {
+  if (!extras.pictureName.empty()) {
+    printLine(session, textio::concat("Picture: ", extras.pictureName));
+  }
+  if (!extras.summaryName.empty()) {
+    printLine(session, textio::concat("Summary: ", extras.summaryName));
+  }
+}
+
 void showScriptName(Session& session) {
   printLine(session, "");
   printLine(session, "Starten Sie EAGLE und laden das Script / start EAGLE and load script :");
@@ -245,12 +378,13 @@ Text deriveLongScriptName(const Text& drillName) {
 DrillReading readDrill(textio::InputSource& drill, ScriptWriter& script,
                        const ReadingContext& context, const std::optional<ExcellonFormat>& format,
                        std::string_view drillName, const ToolTable& rack,
-                       std::string* failureNotice) {
+                       std::string* failureNotice, excellon::Capture* capture) {
   if (!format) {
     return translateStationDrill(drill, script, context, drillName, rack, failureNotice);
   }
   DrillReading reading;
   ModernReading modern(script, context, rack, *format);
+  if (capture != nullptr) modern.keep(*capture);
   if (readDrillInto(drill, script, context, drillName, rack, modern)) {
     reading.counts.stationFormat = true;
     return reading;
@@ -269,8 +403,20 @@ bool readDrillInto(textio::InputSource& drill, ScriptWriter& script, const Readi
     // byte order mark), with byte 26 as it sees it; they convert as without the option.
     excellon::ReplaySource replay(lines.recorded(), drill);
     textio::InputSource again(replay, textio::FileBlockSize, lines.sourceEndsAtByte26());
+    // The placement words are not applied to the station's formats, which convert as without
+    // the option: said, and the script needs a look. The picture and the summary see what its
+    // translation writes.
+    modern.stationFile(drillName);
+    excellon::Capture* const capture = modern.capture();
+    if (capture != nullptr) capture->stationLines = true;
     translateDrill(again, script, context, rack);
-    modern.stationFile();
+    if (capture != nullptr) {
+      capture->stationLines = false;
+      if (capture->placement.moves()) {
+        context.consoleLine("Placement: not applied to a station's file - its script as read");
+        capture->unplaced = true;
+      }
+    }
     return true;
   }
   modern.read(lines, opening, drillName);
@@ -285,14 +431,30 @@ int askNamesAndConvert(Session& session) {
   if (state.drillName.empty()) askDrillName(session);
   const std::vector<Text> drillNames = drillFiles(state);
   state.scriptName = scriptNameFor(state);
+  const bool wanted =
+      state.excellonFormat && (state.placement.any() || state.pictureName || state.summaryName);
+  Text pictureName;
+  Text summaryName;
+  if (wanted) nameExtras(state, drillNames, pictureName, summaryName);
 
   openDrillFiles(session, drillNames);
   state.currentFile = state.scriptName;
   session.channels.openChannel(state.scriptName, ScriptChannel, ChannelMode::Write);
-  const int status =
-      drillNames.size() == 1 ? writeScript(session) : writeBoardScript(session, drillNames);
+  // Without the placement words, "P-" and "J-" the reading keeps nothing beyond its script.
+  std::optional<Extras> extras;
+  if (wanted) {
+    extras.emplace(session.channels.selectOutputChannel(ScriptChannel));
+    extras->capture.placement = state.placement;
+    extras->capture.keepHits = state.pictureName || state.summaryName;
+    extras->pictureName = pictureName;
+    extras->summaryName = summaryName;
+  }
+  Extras* const kept = extras ? &*extras : nullptr;
+  const int status = drillNames.size() == 1 ? writeScript(session, kept)
+                                            : writeBoardScript(session, drillNames, kept);
 
   showScriptName(session);
+  if (extras) sayExtras(session, *extras);
   for (std::size_t i = 1; i < drillNames.size(); ++i) {
     session.channels.closeChannels({drillChannel(i)});
   }

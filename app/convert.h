@@ -37,10 +37,12 @@ struct DrillReading {
 // reading, unless the file opens with a station header («%%1000», «%%3000»), which the station's
 // translation reads from its first byte on, as without the option. Where the station's
 // translation fails, `failureNotice` (when given) receives the hint that follows the failure.
+// With `capture` the modern reading applies the placement it holds and keeps there what the
+// picture and the summary need.
 DrillReading readDrill(textio::InputSource& drill, ScriptWriter& script,
                        const ReadingContext& context, const std::optional<ExcellonFormat>& format,
                        std::string_view drillName, const ToolTable& rack,
-                       std::string* failureNotice = nullptr);
+                       std::string* failureNotice = nullptr, excellon::Capture* capture = nullptr);
 
 // One of several drill files read with "F-" into one script: a station file by the station's
 // translation (then true), any other by `modern`, whose finish comes after the last file.

@@ -9,6 +9,7 @@
 
 #include "app/digit_words.h"
 #include "app/rack.h"
+#include "textio/digit_field.h"
 #include "textio/error.h"
 #include "textio/field_views.h"
 #include "textio/fields.h"
@@ -50,6 +51,8 @@ struct PlainCoordinates {
   float y;
   bool unsignedDigits = false;
   std::uint32_t digits[2] = {0, 0};
+  std::uint64_t characters[2] = {0, 0};  // the digits as read, the first in the lowest byte
+  int counts[2] = {0, 0};
 };
 
 // 1 to 9 digits at `p`, one at a time (near the end of the buffer, or eight digits and more).
@@ -96,7 +99,12 @@ std::size_t readUnsignedCoordinates(const char* start, const char* end, PlainCoo
     const char* const second = start + x.count + 1;
     const DigitWord y = leadingDigitsOfWord(second);
     if (y.count == 0 || second[y.count] != '\r' || second[y.count + 1] != '\n') return 0;
-    numbers = {static_cast<float>(x.value), static_cast<float>(y.value), true, {x.value, y.value}};
+    std::uint64_t xCharacters;
+    std::uint64_t yCharacters;
+    std::memcpy(&xCharacters, start, sizeof xCharacters);
+    std::memcpy(&yCharacters, second, sizeof yCharacters);
+    numbers = {static_cast<float>(x.value), static_cast<float>(y.value), true,
+               {x.value, y.value},          {xCharacters, yCharacters},  {x.count, y.count}};
     return static_cast<std::size_t>(second + y.count + 2 - start);
   }
   return 0;
@@ -274,9 +282,15 @@ bool DrillTranslator::leanCoordinateLine() {
   if (plain.unsignedDigits && plain.digits[0] < digitLimit_.limit &&
       plain.digits[1] < digitLimit_.limit) {
     const float scaled[] = {plain.x * coordinateFactor_, plain.y * coordinateFactor_};
-    const std::uint32_t digits[] = {plain.digits[0] * digitLimit_.scale,
-                                    plain.digits[1] * digitLimit_.scale};
-    script_.holeOfDigits(scaled, digits);
+    textio::detail::NineBytes fields[2];
+    for (int axis = 0; axis < 2; ++axis) {
+      // Thousandths of an inch from their characters; other units from the digits' value.
+      fields[axis] =
+          digitLimit_.scale == 10
+              ? textio::nineBytesOfThousandths(plain.characters[axis], plain.counts[axis])
+              : textio::detail::nineBytes(plain.digits[axis] * digitLimit_.scale, false);
+    }
+    script_.holeOfFields(scaled, fields);
   } else {
     holeLine(plain.x, plain.y);
   }

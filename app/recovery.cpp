@@ -110,7 +110,8 @@ void handleFailure(Session& session) {
   if (group != FailureGroup::Other) askAgain(session);
   printLine(session, "Progamm End");
   // The script of a conversion that failed keeps the old file.
-  session.channels.closeChannels({ReadChannel, ScriptChannel}, textio::Closing::Abandon);
+  session.channels.closeChannels({ReadChannel, ScriptChannel, PictureChannel, SummaryChannel},
+                                 textio::Closing::Abandon);
   session.trap.endProgram();
 }
 

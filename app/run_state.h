@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/excellon/format.h"
+#include "app/placement.h"
 #include "app/tail_words.h"
 #include "textio/text.h"
 
@@ -30,6 +31,11 @@ struct RunState {
   TailWords tailWords;
   std::vector<textio::Text> drillNames;
   textio::Text scriptOption;
+  // With "F-": the placement words, and the names asked for by "P-" (the picture) and "J-" (the
+  // summary), each empty for the script's base name with .SVG or .JSON.
+  placement::Placement placement;
+  std::optional<textio::Text> pictureName;
+  std::optional<textio::Text> summaryName;
   // One line in code page 437 for standard error once the program has ended: the hint of a
   // finished translation whose drill file asks for more than it honours. Empty for none.
   std::string endNotice;

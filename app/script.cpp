@@ -30,6 +30,10 @@ void ScriptWriter::fromLine(const Text& drillName) {
 
 void ScriptWriter::formatLines(const Text& formatName, const Text& gridLine, bool always) {
   line(textio::concat(textio::concat("Text '", formatName), " format"));
+  if (!note_.empty()) {
+    line(textio::concat("Text '", note_));
+    note_ = Text();
+  }
   line(Text());
   if (!always && gridLine == gridLine_) return;
   line(gridLine);

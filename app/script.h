@@ -60,6 +60,8 @@ class ScriptWriter {
   // of several, converted into the grid already set, writes none).
   void formatLines(const textio::Text& formatName, const textio::Text& gridLine,
                    bool always = true);
+  // One more «Text '…» line, written once right after the next format line.
+  void noteAfterFormat(const textio::Text& text) { note_ = text; }
   // «Change Dril  0.0315;»; in trace mode «Drill T 1= 0.0315» on the console first.
   void toolChange(std::int16_t n, float diameter, bool trace);
   // The station's tool change on a coordinate line: «CHANGE DRIL    0.0315;»; in trace mode
@@ -80,13 +82,13 @@ class ScriptWriter {
       holeByMask(written);
     }
   }
-  // The same hole, its numbers also known as their ten-thousandths (not below zero, each the
-  // whole number its binary32 rounds to there): laid out from them where it can.
-  void holeOfDigits(const float* written, const std::uint32_t* scaled) {
+  // The same hole with its fields laid out already (each what its binary32 shows): placed from
+  // them where it can.
+  void holeOfFields(const float* written, const textio::detail::NineBytes* fields) {
     if (leanHoles_) {
       const std::span<char> room = sink_.lineRoom();
       if (room.size() >= textio::MaskedLine::PlaceRoom) {
-        if (const std::size_t length = holeLine_.placeDigits(room.data(), scaled); length != 0) {
+        if (const std::size_t length = holeLine_.placeFields(room.data(), fields); length != 0) {
           sink_.placed(length);
           return;
         }
@@ -128,6 +130,7 @@ class ScriptWriter {
   textio::Printer& printer_;
   bool layerWritten_ = false;
   textio::Text gridLine_;  // the last grid line written
+  textio::Text note_;      // the line after the next format line; empty for none
 
   // The masks of the script's numbers, defined once.
   const textio::Text toolChangeMask_{"Change Dril ##.####;"};

@@ -42,6 +42,10 @@ struct Session {
 // is written on the other.
 inline constexpr std::int16_t ReadChannel = 1;
 inline constexpr std::int16_t ScriptChannel = 2;
+// With "P-" and "J-": the picture and the summary, written once the script is, on channels far
+// from those of the drill files (the later ones of several follow the script's).
+inline constexpr std::int16_t PictureChannel = 254;
+inline constexpr std::int16_t SummaryChannel = 255;
 
 // One console line: the text and its line end.
 inline void printLine(Session& session, const textio::Text& text) {

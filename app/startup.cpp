@@ -69,6 +69,22 @@ std::int16_t findOption(const Text& tail, std::string_view marker) {
   return textio::search(1, tail, Text(marker));
 }
 
+// The placement words and "P-" (the picture) and "J-" (the summary): a bad value, a shift
+// without its unit or a second mirror on one axis raises 5, as a bad option value does.
+void takePlacementWords(RunState& state, const TailWords& words) {
+  for (const TailWord& word : words.words) {
+    if (word.marker == "P-") state.pictureName = word.value;
+    if (word.marker == "J-") state.summaryName = word.value;
+    if (word.marker != "M-" && word.marker != "A-" && word.marker != "O-" && word.marker != "U-") {
+      continue;
+    }
+    const std::string whole = std::string(word.marker) + std::string(word.value.bytes());
+    if (placement::takeWord(whole, state.placement) != placement::Word::Taken) {
+      textio::raiseError(textio::errors::IllegalFunctionCall);
+    }
+  }
+}
+
 // With "F-" every word of the tail is an option: a word that is none, or a second of a word that
 // may stand once, raises 5 before anything is read. An "R-" word with nothing after it means no
 // rack file; every "D-" word is a drill file.
@@ -85,6 +101,7 @@ void takeTailWords(Session& session, const Text& tail) {
   if (!state.drillNames.empty()) state.drillName = state.drillNames.front();
   const TailWord* script = words->first("S-");
   state.scriptOption = script != nullptr ? script->value : Text();
+  takePlacementWords(state, *words);
 }
 
 }  // namespace
@@ -113,6 +130,9 @@ int runFromBanner(Session& session) {
   }
 
   state.optionPhase = 1;
+  state.placement = {};
+  state.pictureName.reset();
+  state.summaryName.reset();
   if (findFormatOption(tail) != 0) {
     takeTailWords(session, tail);
   } else {

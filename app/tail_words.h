@@ -33,12 +33,12 @@ inline constexpr TailMarker tailMarkers[] = {
     {"T-#", false, false, true},  // trace mode
     {"F-", false, true, true},    // the modern reading and its format
     {"S-", false, true, true},    // the script's name
-    {"M-", true, true, false},    // placement: mirror
-    {"A-", false, true, false},   // placement: turn
-    {"O-", false, true, false},   // placement: shift
-    {"U-", false, true, false},   // the script's grid unit
-    {"P-", false, false, false},  // a picture (its name optional)
-    {"J-", false, false, false},  // a summary (its name optional)
+    {"M-", true, true, true},     // placement: mirror
+    {"A-", false, true, true},    // placement: turn
+    {"O-", false, true, true},    // placement: shift
+    {"U-", false, true, true},    // the script's grid unit
+    {"P-", false, false, true},   // a picture (its name optional)
+    {"J-", false, false, true},   // a summary (its name optional)
 };
 
 struct TailWords {

@@ -4,6 +4,8 @@
 #   - the station's form (thousandths of an inch): an awk one-liner (mawk when it is installed,
 #     else the system awk; the script says which) and bench/plain_converter, a plain C++
 #     converter built on std::getline and snprintf;
+#   - the station's form also against bench/station_converter, a minimal converter of that form
+#     in the manner of modern_converter, whose script must be the same byte for byte;
 #   - today's form, read with F-AUTO (a metric decimal file, «X12.35Y6.78», «X…» alone on every
 #     seventh line, eight tools): bench/modern_converter, a minimal converter of that form that
 #     reads and writes in 256 KiB blocks and lays the fields out from the digits; both scripts
@@ -17,7 +19,8 @@
 # one-liner for a million holes (for 100,000 the start-up weighs more; that ratio is shown only),
 # faster than the plain converter, and a peak memory under 4 MB that is the same for both sizes;
 # for today's form the modern reading within 1.1x of modern_converter for a million holes, and
-# its peak memory the same for both sizes.
+# its peak memory the same for both sizes; and both readings within 1.1x of their minimal
+# converters in one paired run of a million holes each (the four programs in every round).
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -29,7 +32,8 @@ rounds=${2:-5}
 traxomat=$build/traxomat
 plain=$build/bench/plain_converter
 modern=$build/bench/modern_converter
-for program in "$traxomat" "$plain" "$modern"; do
+station=$build/bench/station_converter
+for program in "$traxomat" "$plain" "$modern" "$station"; do
   if [ ! -x "$program" ]; then
     echo "$0: $program is missing; build it first (ninja -C $1)" >&2
     exit 2
@@ -58,10 +62,11 @@ printf 'T01 0.30\r\nT02 0.35\r\nT03 0.40\r\nT04 0.45\r\nT05 0.50\r\nT06 0.55\r\n
   >MRACK.DRL
 
 # A metric decimal file of $1 holes: rows of 1,000 holes 0.9 mm apart, «X…» alone on every
-# seventh line (the row's Y kept), eight tools in turn, each defined in the header.
+# seventh line (the row's Y kept), eight tools in turn, each defined in the header; the
+# units line states the zero form and the digits, so that no check fails.
 generate_modern() {
   "$awk_program" -v holes="$1" 'BEGIN {
-    printf "M48\r\nMETRIC,TZ\r\n"
+    printf "M48\r\nMETRIC,TZ,000.000\r\n"
     for (t = 1; t <= 8; t++) printf "T%02dC%.2f\r\n", t, 0.25 + 0.05 * t
     printf "%%\r\n"
     per = int((holes + 7) / 8)
@@ -120,6 +125,7 @@ run_awk() {
 run_plain() { measure "$1" "$plain" RACK.DRL "$2" "$3.PLN"; }
 run_modern_traxomat() { measure "$1" "$traxomat" f-auto r-mrack.drl "d-$2"; }
 run_modern() { measure "$1" "$modern" MRACK.DRL "$2" "$3.MIN"; }
+run_station() { measure "$1" "$station" RACK.DRL "$2" "$3.STN"; }
 
 # The median of column $1 of the result lines.
 median() {
@@ -224,6 +230,37 @@ same=$("$awk_program" -v a="${modern_peak[100000]}" -v b="${modern_peak[1000000]
 echo "goal (today's form): ${modern_status}peak memory $same for both sizes" \
   "(medians ${modern_peak[100000]} KB and ${modern_peak[1000000]} KB)"
 
+# Both readings and their minimal converters, a million holes each, the four programs in every
+# round: the station's translation against station_converter, the modern reading against
+# modern_converter.
+rm -f "$work"/*.times
+for ((round = 0; round < rounds; round++)); do
+  if ((round % 2 == 0)); then
+    run_traxomat trax.times H1000K.DRL
+    run_station station.times H1000K.DRL H1000K
+    run_modern_traxomat modern_trax.times M1000K.DRL
+    run_modern minimal.times M1000K.DRL M1000K
+  else
+    run_modern minimal.times M1000K.DRL M1000K
+    run_modern_traxomat modern_trax.times M1000K.DRL
+    run_station station.times H1000K.DRL H1000K
+    run_traxomat trax.times H1000K.DRL
+  fi
+done
+if ! cmp -s H1000DRL.SCR H1000K.STN; then
+  echo "error: the scripts H1000DRL.SCR and H1000K.STN differ" >&2
+  exit 1
+fi
+t_trax=$(median 1 <trax.times); t_station=$(median 1 <station.times)
+t_modern=$(median 1 <modern_trax.times); t_min=$(median 1 <minimal.times)
+echo
+echo "paired, a million holes each ($rounds rounds, medians):"
+"$awk_program" -v a="$t_trax" -v b="$t_station" -v c="$t_modern" -v d="$t_min" 'BEGIN {
+  printf "  station form: traxomat %.4f s, station_converter %.4f s: %.2fx (%s)\n", a, b, a / b,
+    (a / b <= 1.1 ? "within 1.1x" : "NOT within 1.1x")
+  printf "  today'"'"'s form: traxomat %.4f s, modern_converter %.4f s: %.2fx (%s)\n", c, d, c / d,
+    (c / d <= 1.1 ? "within 1.1x" : "NOT within 1.1x") }'
+
 # Instructions, which the load of a shared machine does not move: 200,000 holes of each form.
 if command -v valgrind >/dev/null 2>&1; then
   generate 200000 H200K.DRL
@@ -233,12 +270,12 @@ if command -v valgrind >/dev/null 2>&1; then
       "$awk_program" '/refs:/ { gsub(",", "", $NF); print $NF }'
   }
   i_station=$(instructions "$traxomat" r-rack.drl d-H200K.DRL)
-  i_plain=$(instructions "$plain" RACK.DRL H200K.DRL H200K.PLN)
+  i_plain=$(instructions "$station" RACK.DRL H200K.DRL H200K.STN)
   i_modern=$(instructions "$traxomat" f-auto r-mrack.drl d-M200K.DRL)
   i_minimal=$(instructions "$modern" MRACK.DRL M200K.DRL M200K.MIN)
   echo
   echo "instructions for 200,000 holes (callgrind):"
   "$awk_program" -v s="$i_station" -v p="$i_plain" -v m="$i_modern" -v n="$i_minimal" 'BEGIN {
-    printf "  station form: traxomat %.1f M, plain_converter %.1f M (%.2fx)\n", s / 1e6, p / 1e6, s / p
+    printf "  station form: traxomat %.1f M, station_converter %.1f M (%.2fx)\n", s / 1e6, p / 1e6, s / p
     printf "  today'"'"'s form: traxomat %.1f M, modern_converter %.1f M (%.2fx)\n", m / 1e6, n / 1e6, m / n }'
 fi

@@ -43,7 +43,7 @@ std::string excellonFile(std::int64_t holes) {
 // Today's commonest form: a metric decimal file, rows of 1,000 holes 0.9 mm apart, «X…» alone on
 // every seventh line, eight tools in turn (as bench/compare.sh writes it).
 std::string decimalFile(std::int64_t holes) {
-  std::string file = "M48\r\nMETRIC,TZ\r\n";
+  std::string file = "M48\r\nMETRIC,TZ,000.000\r\n";
   char line[40];
   for (int tool = 1; tool <= 8; ++tool) {
     std::snprintf(line, sizeof line, "T%02dC%.2f\r\n", tool, 0.25 + 0.05 * tool);

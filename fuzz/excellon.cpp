@@ -1,25 +1,33 @@
 // Reads a rack and then a drill file with the modern Excellon reading, both taken from one
 // input: the first byte holds the options (bit 0: trace mode; bits 1 to 3: the format named
-// with "F-"; bit 4: several drill files), the rest is the rack up to the first byte 0, then the
-// drill file, or with bit 4 up to four drill files parted by byte 0, read into one script as
-// the program reads several "D-" files. A RuntimeError is a fine outcome; anything else
-// escaping, a crash, a script line of a kind the reading never writes, a curved wire turning
-// more than half a circle, or counts that differ from the lines written is a fault. A single
+// with "F-"; bit 4: several drill files; bits 5 to 7: the placement words M-X, A-90 and O-ZERO,
+// with the picture and the summary then written too), the rest is the rack up to the first
+// byte 0, then the drill file, or with bit 4 up to four drill files parted by byte 0, read into
+// one script as the program reads several "D-" files. A RuntimeError is a fine outcome;
+// anything else escaping, a crash, a script line of a kind the reading never writes, a curved
+// wire turning more than half a circle, counts that differ from the lines written, or a
+// summary that is no JSON is a fault. A single
 // drill file is read twice more into a script that offers room for lines in place, with runs of
 // hole lines laid out from their digits and line by line from binary32 numbers: the two
 // scripts, counts and failures must be the same.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/convert.h"
+#include "app/excellon/capture.h"
 #include "app/excellon/format.h"
 #include "app/excellon/reading.h"
+#include "app/picture.h"
 #include "app/rack.h"
 #include "app/run_state.h"
+#include "app/summary_json.h"
 #include "fuzz/rack_and_drill.h"
 #include "tests/support/quiet_console.h"
 #include "tests/support/readings.h"
@@ -62,7 +70,7 @@ class CheckingSink : public textio::OutputSink {
  private:
   void check(std::string_view line) {
     if (line == "Text 'SM1000 format" || line == "Text 'SM3000 format") return;
-    if (line.starts_with("Text 'from ")) return;
+    if (line.starts_with("Text 'from ") || line.starts_with("Text 'Placement: ")) return;
     if (line == "Layer 46;") {
       if (layer_) std::abort();  // written once, before the first wire
       layer_ = true;
@@ -178,14 +186,15 @@ std::vector<std::string_view> drillFiles(std::string_view drill, std::size_t mos
 // station's translation, whose hits the reading does not count.
 bool readBoard(std::string_view drill, CheckingSink& sink, support::QuietConsole& quiet,
                host::KeySource& keys, const app::RunState& runState, const app::ToolTable& tools,
-               app::ReadingCounts& counts) {
+               app::ReadingCounts& counts, app::excellon::Capture* capture) {
   app::ScriptWriter script(sink, quiet.printer);
   const app::ReadingContext context =
       support::contextOf(quiet.console, quiet.printer, keys, runState);
   app::ModernReading modern(script, context, tools, *runState.excellonFormat);
+  if (capture != nullptr) modern.keep(*capture);
   bool counted = true;
   for (std::string_view bytes : drillFiles(drill, 4)) {
-    script.fromLine(textio::Text("BOARD-PTH.DRL"));
+    modern.fromLine(textio::Text("BOARD-PTH.DRL"));
     textio::MemorySource file(bytes);
     textio::InputSource source(file);
     if (app::readDrillInto(source, script, context, "BOARD-PTH.DRL", tools, modern)) {
@@ -194,6 +203,30 @@ bool readBoard(std::string_view drill, CheckingSink& sink, support::QuietConsole
   }
   counts = modern.finish();
   return counted;
+}
+
+class CountingSink : public textio::OutputSink {
+ public:
+  void writeChar(std::uint8_t) override { ++bytes; }
+  void writeBytes(std::string_view text) override { bytes += text.size(); }
+  int column() const override { return 0; }
+  int width() const override { return 0; }
+  void lineEnd() override { bytes += 2; }
+  std::uint64_t bytes = 0;
+};
+
+// Whatever was read, the picture goes out and the summary is JSON.
+void writeExtras(const app::excellon::Capture& capture, const app::ReadingCounts& counts) {
+  CountingSink picture;
+  app::picture::writePicture(capture.model, picture);
+  app::summary::Summary s;
+  s.files = capture.files;
+  s.tools = capture.tools;
+  s.holes = counts.holes;
+  s.extent = app::board::bounds(capture.model);
+  s.placement = capture.placement;
+  s.checks = counts.checkLines;
+  if (!nlohmann::json::accept(app::summary::summaryJson(s))) std::abort();
 }
 
 // The holes as counted and written; an arc is one slot of one or two wires.
@@ -217,18 +250,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runState.excellonFormat = app::parseFormatOption(formats[(input.options >> 1) & 7]);
   if (!runState.excellonFormat) std::abort();
   app::ToolTable tools{};
+  std::optional<app::excellon::Capture> capture;
+  if (input.options & 0xE0) {
+    capture.emplace();
+    capture->keepHits = true;
+    capture->placement.mirrorX = (input.options & 32) != 0;
+    capture->placement.turn = (input.options & 64) ? 90 : 0;
+    capture->placement.zero = (input.options & 128) != 0;
+  }
+  app::excellon::Capture* const kept = capture ? &*capture : nullptr;
   try {
     textio::MemorySource rackFile(input.rack);
     textio::InputSource rack(rackFile);
     app::readRack(rack, quiet.printer, runState, tools);
     if (input.options & 16) {
       app::ReadingCounts counts;
-      const bool counted = readBoard(input.drill, script, quiet, keys, runState, tools, counts);
+      const bool counted =
+          readBoard(input.drill, script, quiet, keys, runState, tools, counts, kept);
       if (counted && !countsMatch(counts, script)) std::abort();
+      if (kept != nullptr) writeExtras(*kept, counts);
       return 0;
     }
     textio::MemorySource drillFile(input.drill);
     textio::InputSource drill(drillFile);
+    if (kept != nullptr) {
+      // Placed, pictured and summarized: the script's lines and counts as ever.
+      app::ScriptWriter writer(script, quiet.printer);
+      const app::ReadingCounts counts =
+          app::readDrill(drill, writer,
+                         support::contextOf(quiet.console, quiet.printer, keys, runState),
+                         runState.excellonFormat, "BOARD.DRL", tools, nullptr, kept)
+              .counts;
+      if (!counts.stationFormat && !countsMatch(counts, script)) std::abort();
+      writeExtras(*kept, counts);
+      return 0;
+    }
     const app::ReadingCounts counts =
         support::readDrillFile(drill, script, quiet.console, quiet.printer, keys, runState, tools);
     if (!counts.stationFormat && !countsMatch(counts, script)) {

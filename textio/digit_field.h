@@ -52,4 +52,24 @@ inline bool nineBytesFromDigits(bool negative, std::uint32_t scaled, detail::Nin
   return true;
 }
 
+// The field of four integer positions and four decimals of a whole number of thousandths given
+// as its 1 to 7 digit characters, the first in the lowest byte of `digits` (a little-endian
+// host): "0012345" -> "  12.3450", the bytes layoutNineBytes gives for ten times the number.
+// Leading zeros become blanks, all but the one in front of the point.
+inline detail::NineBytes nineBytesOfThousandths(std::uint64_t digits, int count) {
+  const int pad = 7 - count;
+  const std::uint64_t zeros = 0x0030303030303030u >> (8 * count);  // the `pad` bytes in front
+  const std::uint64_t padded = (digits << (8 * pad)) | zeros;
+  auto integers = static_cast<std::uint32_t>(padded);
+  const std::uint32_t values = (integers ^ 0x30303030u) | 0x01000000u;
+  const int blanks = std::countr_zero(values) / 8;
+  if (blanks > 0) {
+    const std::uint32_t front = 0xFFFFFFFFu >> (32 - 8 * blanks);  // the first `blanks` bytes
+    integers = (integers & ~front) | (0x20202020u & front);
+  }
+  const auto fraction =
+      static_cast<std::uint32_t>((padded >> 32) & 0x00FFFFFFu) | (std::uint32_t{'0'} << 24);
+  return {integers, fraction};
+}
+
 }  // namespace textio

@@ -232,16 +232,13 @@ std::size_t MaskedLine::place(char* out, const float* values) const {
   return layoutLength_ + 2;
 }
 
-std::size_t MaskedLine::placeDigits(char* out, const std::uint32_t* scaled) const {
-  if constexpr (std::endian::native != std::endian::little) return 0;
+std::size_t MaskedLine::placeFields(char* out, const detail::NineBytes* fields) const {
   if (layoutLength_ == 0 || layoutLength_ + 2 > LayoutRoom) return 0;
   for (int index = 0; index < fields_; ++index) {
-    if (fieldOf_[index].integerPositions != 4 || scaled[index] >= 100000000u) return 0;
+    if (fieldOf_[index].integerPositions != 4) return 0;
   }
   std::memcpy(out, layout_, LayoutRoom);
-  for (int index = 0; index < fields_; ++index) {
-    detail::nineBytes(scaled[index], false).store(out + fieldAt_[index]);
-  }
+  for (int index = 0; index < fields_; ++index) fields[index].store(out + fieldAt_[index]);
   out[layoutLength_] = '\r';
   out[layoutLength_ + 1] = '\n';
   return layoutLength_ + 2;

@@ -79,10 +79,9 @@ class MaskedLine {
   // fixed layout and every number fits its field: the bytes write() sends. Returns their count,
   // 0 where write() must serve.
   std::size_t place(char* out, const float* values) const;
-  // The same for numbers not below zero known as their ten-thousandths (`scaled`), where every
-  // field has four integer positions and four decimals and each number fits (below 10^8): the
-  // bytes write() sends for the binary32 numbers that round to them. 0 where write() must serve.
-  std::size_t placeDigits(char* out, const std::uint32_t* scaled) const;
+  // The same from the fields laid out already, where every field has four integer positions and
+  // four decimals: their bytes but the point. 0 where write() must serve.
+  std::size_t placeFields(char* out, const detail::NineBytes* fields) const;
   static constexpr std::size_t PlaceRoom = 64;
   std::size_t fieldOffset(int index) const { return fieldAt_[index]; }
 

@@ -53,13 +53,68 @@ bool CoordinateMachine::lookAhead(LineReader& lines, std::string_view& first) {
 void CoordinateMachine::endOfFile() {
   if (!started_ && sawContent_) start();
   tools_.close(writer_.counts());
+  if (capture_ != nullptr) keepFile();
 }
 
 void CoordinateMachine::finish() {
   const ReadingSummary summary = this->summary();
+  // O-ZERO: the lines held go out shifted, and the placement is said, before the table.
+  if (capture_ != nullptr) writer_.release();
   showToolTable(summary, writer_);
   checkReading(summary, writer_);
+  if (capture_ != nullptr) writer_.afterChecks();
   writer_.countLine();
+}
+
+// The file's format, its parts' origins and its tools, for the summary.
+void CoordinateMachine::keepFile() {
+  if (capture_->files.empty()) return;
+  summary::File& file = capture_->files.back();
+  const std::size_t index = capture_->files.size() - 1;
+  if (!capture_->grid && started_) capture_->grid = grid_;
+  if (!started_) return;
+  const SettledFormat& f = format();
+  const auto from = [](const Origin& o) -> std::string {
+    switch (o.kind) {
+      case Origin::Kind::Option:
+        return "option";
+      case Origin::Kind::Line:
+        return "line " + std::to_string(o.line);
+      case Origin::Kind::Digits:
+        return "digits";
+      case Origin::Kind::Geometry:
+        return "geometry";
+      case Origin::Kind::Comment:
+        return "comment";
+      case Origin::Kind::Default:
+        break;
+    }
+    return "default";
+  };
+  file.format = formatLine(f);
+  file.units = summary::Setting{f.units == Units::Inch ? "inch" : "metric", from(said_.units)};
+  file.zeros = summary::Setting{f.zeros == Zeros::Leading ? "LZ" : "TZ", from(said_.zeros)};
+  file.digits =
+      summary::Setting{std::to_string(f.digits.integer) + "." + std::to_string(f.digits.decimal),
+                       from(said_.digits)};
+  for (const auto& [n, use] : tools_.used()) {
+    summary::Tool t;
+    t.file = index;
+    t.number = n;
+    t.diameter = tools_.diameter(n);
+    const DiameterSource source = tools_.source(n);
+    t.source = source == DiameterSource::Rack   ? "rack"
+               : source == DiameterSource::File ? "file"
+                                                : "none";
+    t.fileDiameter = tools_.fileDiameter(n);
+    t.holes = use.holes;
+    t.slots = use.slots;
+    const Plating plating = tools_.plating(n);
+    t.plating = plating == Plating::Plated      ? "plated"
+                : plating == Plating::NonPlated ? "non-plated"
+                                                : "unknown";
+    capture_->tools.push_back(t);
+  }
 }
 
 void CoordinateMachine::line(std::string_view text, const LineReader& lines) {
@@ -250,7 +305,11 @@ bool CoordinateMachine::plainHoleInPlace(LineReader& lines) {
   lineNumber_ = lines.number();
   pollInterruption();
   position_ = to;
-  writer_.hole(written);
+  if (holding_) [[unlikely]] {
+    hole(to);
+  } else {
+    writer_.hole(written);
+  }
   return true;
 }
 
@@ -413,31 +472,79 @@ void CoordinateMachine::selectTool(int n, std::string_view shown) {
 }
 
 void CoordinateMachine::hole(const Point& at) {
+  if (holding_) [[unlikely]] {
+    return holdHole(at);
+  }
   float written[2];
   holeNumbers(at, written);
   writer_.hole(written);
 }
 
-// The numbers of the hole line of a point: with the offset, in binary32.
+void CoordinateMachine::holdHole(const Point& at) {
+  const Point p = placed(at);
+  writer_.hold(p.x, p.y);
+}
+
+// A point with the offset and, where the words ask for it, mirrored, turned and shifted (with
+// O-ZERO not yet shifted: the writer holds it until the board's lowest point is known).
+Point CoordinateMachine::placed(const Point& at) const {
+  const Point p{at.x + offset_.x, at.y + offset_.y};
+  if (!placed_) return p;
+  const placement::Point q =
+      holding_ ? transform_->orient({p.x, p.y}) : transform_->apply({p.x, p.y});
+  return {q.x, q.y};
+}
+
+// The numbers of the hole line of a point: with the offset and the placement, in binary32.
 void CoordinateMachine::holeNumbers(const Point& at, float* written) const {
+  if (placed_) [[unlikely]] {
+    return placedNumbers(at, written);
+  }
   written[0] = static_cast<float>(at.x + offset_.x);
   written[1] = static_cast<float>(at.y + offset_.y);
 }
 
-// Whether the hole line of a point shows both its numbers.
+void CoordinateMachine::placedNumbers(const Point& at, float* written) const {
+  const Point p = placed(at);
+  written[0] = static_cast<float>(p.x);
+  written[1] = static_cast<float>(p.y);
+}
+
+// Whether the hole line of a point shows both its numbers. Points held for O-ZERO are judged
+// once shifted.
 bool CoordinateMachine::fits(const Point& at) const {
+  if (placed_) [[unlikely]] {
+    return placedFits(at);
+  }
   float written[2];
   holeNumbers(at, written);
   return fitsCoordinateField(written[0]) && fitsCoordinateField(written[1]);
 }
 
+bool CoordinateMachine::placedFits(const Point& at) const {
+  if (holding_) return true;
+  float written[2];
+  placedNumbers(at, written);
+  const bool fit = fitsCoordinateField(written[0]) && fitsCoordinateField(written[1]);
+  if (!fit) ++capture_->beyondField;
+  return fit;
+}
+
 // A slot is milled: a wire of the tool's width on the milling layer. One whose ends are written
 // as one point is a hole (the editor takes a wire of no length as none at all).
 void CoordinateMachine::slot(const Point& from, const Point& to) {
-  const float values[] = {static_cast<float>(toolWidth_), static_cast<float>(from.x + offset_.x),
-                          static_cast<float>(from.y + offset_.y),
-                          static_cast<float>(to.x + offset_.x),
-                          static_cast<float>(to.y + offset_.y)};
+  if (holding_) {
+    const Point a = placed(from);
+    const Point b = placed(to);
+    const float ends[4] = {static_cast<float>(a.x), static_cast<float>(a.y),
+                           static_cast<float>(b.x), static_cast<float>(b.y)};
+    if (sameWrittenPoint(ends, ends + 2)) return writer_.hold(a.x, a.y);
+    return writer_.holdWire(static_cast<float>(toolWidth_), a.x, a.y, b.x, b.y);
+  }
+  float ends[4];
+  holeNumbers(from, ends);
+  holeNumbers(to, ends + 2);
+  const float values[] = {static_cast<float>(toolWidth_), ends[0], ends[1], ends[2], ends[3]};
   if (sameWrittenPoint(values + 1, values + 3)) return writer_.hole(values + 1);
   writer_.wire(values);
 }
@@ -495,7 +602,18 @@ void CoordinateMachine::arcWires(const Arc& arc, const ArcWires& wires) {
     holeNumbers(extremes[k], at);
     writer_.reach(at);
   }
-  writer_.arc(values, wires.count, wires.sweep);
+  // A mirror on one axis reverses the arc's direction.
+  const double sweep = placed_ ? transform_->sweep(wires.sweep) : wires.sweep;
+  if (holding_) {
+    double held[7] = {toolWidth_};
+    for (int k = 0; k <= wires.count; ++k) {
+      const Point p = placed(points[k]);
+      held[1 + 2 * k] = p.x;
+      held[2 + 2 * k] = p.y;
+    }
+    return writer_.holdArc(held, wires.count, sweep);
+  }
+  writer_.arc(values, wires.count, sweep);
 }
 
 bool CoordinateMachine::samePoint(const Point& a, const Point& b) const {
@@ -511,6 +629,7 @@ void CoordinateMachine::start() {
   if (started_) return;
   started_ = true;
   grid_ = keptGrid_.value_or(format().units);
+  if (capture_ != nullptr) startPlacement();
   writer_.begin(shownFormat(), grid_);
   said_ = origins();
   writer_.consoleLine(originsLine(said_));
@@ -518,6 +637,22 @@ void CoordinateMachine::start() {
     writer_.consoleLine("line " + std::to_string(evidence_.firstWholeLine) +
                         ": numbers without a point read as whole " +
                         (grid_ == Units::Inch ? "inches" : "millimetres"));
+  }
+  if (capture_ != nullptr) writer_.sayPlacement();
+}
+
+// U-MM or U-INCH chooses the grid; the transform of the other words in its unit.
+void CoordinateMachine::startPlacement() {
+  const placement::Placement& p = capture_->placement;
+  if (p.grid) grid_ = *p.grid;
+  transform_.emplace(p, grid_);
+  capture_->shift = transform_->shift();
+  placed_ = p.moves();
+  holding_ = p.zero;
+  if (holding_) {
+    writer_.defer(*transform_);
+  } else if (p.any()) {
+    writer_.placementText(placement::placementLine(p, *transform_, grid_));
   }
 }
 

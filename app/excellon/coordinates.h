@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/excellon/arcs.h"
+#include "app/excellon/capture.h"
 #include "app/excellon/evidence.h"
 #include "app/excellon/format.h"
 #include "app/excellon/lines.h"
@@ -66,6 +67,11 @@ class CoordinateMachine {
   void finish();
   // The drill file's name as given: it may say the plating of its tools.
   void drillFileName(std::string_view name) { tools_.fileName(name); }
+  // The placement to apply and what to keep for the picture and the summary.
+  void keep(Capture& capture) {
+    capture_ = &capture;
+    writer_.keep(capture);
+  }
 
  private:
   bool lookAhead(LineReader& lines, std::string_view& first);
@@ -81,8 +87,8 @@ class CoordinateMachine {
   // Whether quickPoint may take the next line: drilling, the body started and the format
   // settled in the grid's unit, with a digit scale for it.
   bool quickLines() const {
-    return !routing_ && !toolLost_ && started_ && settled_ && settled_->units == grid_ &&
-           digitScale_->usable();
+    return !routing_ && !toolLost_ && started_ && !placed_ && settled_ &&
+           settled_->units == grid_ && digitScale_->usable();
   }
   bool plainHole(std::string_view line);
   bool plainHoleInPlace(LineReader& lines);
@@ -110,6 +116,13 @@ class CoordinateMachine {
   double diameterOf(int n);
   void hole(const Point& at);
   void holeNumbers(const Point& at, float* written) const;
+  Point placed(const Point& at) const;
+  // The placement's ways, out of the common path.
+  [[gnu::noinline]] void placedNumbers(const Point& at, float* written) const;
+  [[gnu::noinline]] bool placedFits(const Point& at) const;
+  [[gnu::noinline]] void holdHole(const Point& at);
+  void keepFile();
+  void startPlacement();
   bool fits(const Point& at) const;
   void slot(const Point& from, const Point& to);
 
@@ -150,6 +163,10 @@ class CoordinateMachine {
   bool toolLost_ = false;
   bool sawContent_ = false;
   std::string squeezed_;
+  Capture* capture_ = nullptr;
+  std::optional<placement::Transform> transform_;
+  bool placed_ = false;   // the placement moves the points
+  bool holding_ = false;  // O-ZERO: the writer holds the points until the end
   // The numbers of every coordinate read, for what the look-ahead decided to be confirmed.
   NumberTally numbers_;
   // The lean path counts its numbers until they confirm the zero form read with, looking at

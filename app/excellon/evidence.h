@@ -50,6 +50,9 @@ class NumberTally {
     const bool trailing = digits % 10 == 0;
     if (leading != trailing) ++(leading ? leadingKept_ : trailingKept_)[at];
   }
+  // `count` numbers with a point noted at once (a run of lines read in place); their sizes are
+  // not kept, as of a whole file's numbers only those without a point are looked at.
+  void notePointed(std::uint64_t count) { pointed_ += count; }
   // A number as it stands in a line, from its sign (if any) up to `end`: its width and its
   // telling zeros, for what is read without its value.
   void noteDigits(const char* begin, const char* end) {

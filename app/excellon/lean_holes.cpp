@@ -3,6 +3,7 @@
 // digits straight into the script's block, a whole run of them at a time.
 #include "app/excellon/lean_holes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -58,17 +59,12 @@ std::uint64_t lineEndBits(const char* p) {
   return bits;
 }
 
-// A coordinate's field: from its characters where it has a point, else from its digits.
+// A coordinate's field from its digits.
 [[gnu::noinline]] bool fieldByDigits(const char*& p, const DigitPlaces& places,
                                      textio::detail::NineBytes& field) {
   DigitNumber number;
   return scanDigitNumber(p, places, number) &&
          textio::nineBytesFromDigits(number.negative, number.scaled, field);
-}
-
-inline bool coordinateField(const char*& p, const DigitPlaces& places,
-                            textio::detail::NineBytes& field) {
-  return decimalField(p, field) || fieldByDigits(p, places, field);
 }
 
 // A hole the survey looks at, with the numbers holeNumbers gives: the value plus an offset of
@@ -142,10 +138,12 @@ bool isFourByFour(const textio::MaskField& field) {
 
 // Whether the lean path may take the next lines: drilling, the body started, absolute
 // coordinates in the grid's unit, no offset, a hole line of two fields of four integer
-// positions and four decimals with a fixed layout, no trace.
+// positions and four decimals with a fixed layout, no trace, and nothing placed or kept for a
+// picture or a summary.
 bool CoordinateMachine::leanDecimalLines() {
   if (std::endian::native != std::endian::little || routing_ || toolLost_ || !started_ ||
-      incremental_ || offset_.x != 0 || offset_.y != 0 || !writer_.holesInPlace()) {
+      incremental_ || offset_.x != 0 || offset_.y != 0 || !writer_.holesInPlace() ||
+      capture_ != nullptr) {
     return false;
   }
   const textio::MaskedLine& mask = writer_.holeLine();
@@ -210,6 +208,11 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
   const char* chunk = start;
   std::uint64_t ends = lineEndBits(chunk);
   const char* p = start;
+  std::uint64_t pointed = 0;
+  // The count's state in registers: the lines written into the block may alias the reader.
+  bool confirmed = numbersConfirmed_;
+  std::uint32_t since = numbersSince_;
+  const Zeros zeros = format().zeros;
   while (static_cast<std::size_t>(outEnd - out) >= LineMove) {
     while (ends == 0) {
       chunk += LineEndChunk;
@@ -229,6 +232,9 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     bool both = false;
     const char* q = nullptr;
     const char* firstEnd = nullptr;  // behind the first number
+    // Whether each number has a point: all that the digits' bits take have one.
+    bool firstPointed = true;
+    bool secondPointed = true;
 #if defined(__SSE2__)
     // The common numbers found by the line's digits at once.
     const std::uint32_t nonDigits = nonDigitBits(p);
@@ -241,21 +247,28 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
     if (at > 0) q = p + at;
 #endif
     if (q == nullptr) {
+      // A number the digits' bits do not take: eight bytes at a time, or by its digits.
       q = p + 1;
-      if (!coordinateField(q, places, first)) break;
+      firstPointed = decimalField(q, first);
+      if (!firstPointed && !fieldByDigits(q, places, first)) break;
       firstEnd = q;
       both = *q == other;
-      if (both && !coordinateField(++q, places, second)) break;
+      if (both) {
+        secondPointed = decimalField(++q, second);
+        if (!secondPointed && !fieldByDigits(q, places, second)) break;
+      }
     }
     if (q != ending || (!both && !(lead == 'X' ? yShown : xShown))) break;
-    // The whole file's count of the numbers' widths and telling zeros, until it confirms the
-    // reading's zero form (looked at every so many lines).
-    if (!numbersConfirmed_) {
-      numbers_.noteDigits(p + 1, firstEnd);
-      if (both) numbers_.noteDigits(firstEnd + 1, q);
-      if (++numbersSince_ == numbersLookEvery) {
-        numbersSince_ = 0;
-        numbersConfirmed_ = numbers_.confirms(format().zeros);
+    // The whole file's tally: the count of the numbers with a point at the run's end; the widths
+    // and telling zeros of those without, until they confirm the reading's zero form (looked at
+    // every so many lines).
+    pointed += (firstPointed ? 1u : 0u) + (both && secondPointed ? 1u : 0u);
+    if (!confirmed) {
+      if (!firstPointed) numbers_.noteDigits(p + 1, firstEnd);
+      if (both && !secondPointed) numbers_.noteDigits(firstEnd + 1, q);
+      if (++since == numbersLookEvery) {
+        since = 0;
+        confirmed = numbers_.confirms(zeros);
       }
     }
     if (lead == 'X') {
@@ -299,7 +312,10 @@ std::size_t CoordinateMachine::leanHoles(LineReader& lines) {
       xStale = yStale = false;
     }
   }
+  numbersConfirmed_ = confirmed;
+  numbersSince_ = since;
   if (p == start) return 0;
+  numbers_.notePointed(pointed);
   script.placed(static_cast<std::size_t>(out - room.data()));
   const std::size_t taken = holes - holesBefore;
   writer_.holesPlaced(taken);

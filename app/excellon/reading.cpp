@@ -65,7 +65,29 @@ struct ModernReading::Impl {
   };
   std::vector<File> files;
   std::optional<Units> grid;  // the script's, once the first body started
+  excellon::Capture* capture = nullptr;
 };
+
+void ModernReading::keep(excellon::Capture& capture) {
+  impl_->capture = &capture;
+  impl_->writer.keep(capture);
+}
+
+excellon::Capture* ModernReading::capture() const {
+  return impl_->capture;
+}
+
+void ModernReading::stationFile(std::string_view drillName) {
+  ++files_;
+  if (impl_->capture != nullptr) {
+    impl_->capture->files.push_back({std::string(drillName), "station", {}, {}, {}, {}, {}});
+    impl_->capture->startFile(ownName(drillName));
+  }
+}
+
+void ModernReading::fromLine(const textio::Text& drillName) {
+  impl_->writer.fromLine(drillName);
+}
 
 ModernReading::ModernReading(ScriptWriter& script, const ReadingContext& context,
                              const ToolTable& rack, const ExcellonFormat& format)
@@ -82,6 +104,11 @@ void ModernReading::read(excellon::LineReader& lines, const excellon::Opening& o
                                                               impl_->rack);
   reader->drillFileName(drillName);
   if (impl_->grid) reader->keepGrid(*impl_->grid);
+  if (impl_->capture != nullptr) {
+    impl_->capture->files.push_back({std::string(drillName), "modern", {}, {}, {}, {}, {}});
+    impl_->capture->startFile(ownName(drillName));
+    reader->keep(*impl_->capture);
+  }
   std::string_view first = opening.have ? opening.first : std::string_view();
   if (opening.stationHeader) {
     // Too far in to be read again by the translation: the file is not read as a station's.
@@ -105,6 +132,8 @@ ReadingCounts ModernReading::finish() {
   }
   std::vector<excellon::FileTools> tables;
   for (const Impl::File& file : impl_->files) tables.push_back({file.name, file.reading->tools()});
+  // O-ZERO: the lines held go out shifted, and the placement is said, before the table.
+  if (impl_->capture != nullptr) writer.release();
   excellon::showToolTables(tables, writer);
   // The checks of each file's reading (its format, its tools); the survey holds every file's
   // hits, so that a plated and a non-plated hole at one place overlap.
@@ -114,6 +143,7 @@ ReadingCounts ModernReading::finish() {
     surveyed = true;
   }
   excellon::rackAcrossFiles(tables, writer);
+  if (impl_->capture != nullptr) writer.afterChecks();
   writer.countLine(files_);
   return writer.counts();
 }

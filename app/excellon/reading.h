@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/excellon/capture.h"
 #include "app/excellon/lines.h"
 #include "app/excellon/summary.h"
 #include "app/run_state.h"
@@ -45,7 +46,13 @@ class ModernReading {
   void read(excellon::LineReader& lines, const excellon::Opening& opening,
             std::string_view drillName);
   // A file read by the station's translation: counted among the files, nothing else.
-  void stationFile() { ++files_; }
+  void stationFile(std::string_view drillName = {});
+  // The placement to apply to every file, and what the picture and the summary need, kept in
+  // `capture`; before the first file.
+  void keep(excellon::Capture& capture);
+  excellon::Capture* capture() const;
+  // «Text 'from …» of a later file, in its place among the lines O-ZERO holds.
+  void fromLine(const textio::Text& drillName);
   // The table of tools, the checks and the count line: for one file as a single reading has
   // them, for several with a file column and « in 2 files».
   ReadingCounts finish();

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
+#include "app/excellon/capture.h"
 #include "app/excellon/checks.h"
 #include "app/excellon/format.h"
 #include "app/excellon/summary.h"
@@ -45,6 +48,9 @@ class Writer {
   void toolChange(int n, double width);
   // «Hole (  12.3450   23.4560);» of the two numbers, counted.
   void hole(const float* written) {
+    if (capture_ != nullptr) [[unlikely]] {
+      keepHole(written);
+    }
     script_.hole(written);
     ++counts_.holes;
     survey_.hole(written, counts_.holes);
@@ -57,6 +63,30 @@ class Writer {
   void arc(const float* values, int wires, double sweep);
   // A point an arc reaches between its ends, for the checks.
   void reach(const float* at) { survey_.reach(at[0], at[1]); }
+
+  // What the placement words, the picture and the summary ask to be kept, from here on.
+  void keep(Capture& capture) { capture_ = &capture; }
+  // The placement's line: «Text 'Placement: …» after the first format line of the script, and
+  // once on the console (sayPlacement, after the line of origins).
+  void placementText(std::string line);
+  void sayPlacement();
+  // O-ZERO: the script's lines from the format line on are held, the holes and wires as the
+  // transform orients them, until release() knows the board's lowest point and shifts them.
+  void defer(placement::Transform& transform) { deferred_ = &transform; }
+  bool holding() const { return deferred_ != nullptr; }
+  // Held for O-ZERO, as the transform orients them: a hole; a wire of width, from, to.
+  void hold(double x, double y);
+  void holdWire(double width, double x1, double y1, double x2, double y2);
+  // An arc of `wires` wires of `sweep` each: width, then the points from, (middle,) to.
+  void holdArc(const double* values, int wires, double sweep);
+  // «Text 'from …» of a later drill file, held in its place where lines are held.
+  void fromLine(const textio::Text& drillName);
+  // The lines held go out shifted, with the placement said; a point the shift puts beyond the
+  // script's field is a skipped line. Nothing when nothing is held.
+  void release();
+  // After the checks: the hole they found ringed in the picture, and where the placement put
+  // points beyond the script's field, a line naming O-ZERO.
+  void afterChecks();
 
   void consoleLine(std::string_view text) { context_.consoleLine(textio::Text(text)); }
   // «>G04<?», shown once for each text; past maxShownOnce texts, said once that no more are.
@@ -88,6 +118,28 @@ class Writer {
 
  private:
   void traceHole(const float* written);
+  void keepHole(const float* written);
+  void keepWire(const float* values);
+  std::uint32_t keptTool();
+  double millimetres() const { return grid_ == Units::Inch ? MillimetresPerInch : 1.0; }
+
+  // A line held for O-ZERO: a format (its grid), a tool change (its width), a hole (x y), a
+  // wire (all five), a «Text 'from» line (its index) or an arc (its index).
+  struct Held {
+    enum class Kind : std::uint8_t { Format, Tool, Hole, Wire, From, Arc };
+    Kind kind = Kind::Hole;
+    int tool = 0;
+    double values[5] = {};
+  };
+  bool placedInField(const Held& held, float* written) const;
+  struct HeldArc {
+    double values[7];
+    int wires = 1;
+    double sweep = 0;
+  };
+  bool placedArcInField(const HeldArc& arc, float* written) const;
+  void releaseArc(const HeldArc& arc);
+  void keepArc(const float* values, int wires, double sweep);
 
   ScriptWriter& script_;
   const ReadingContext& context_;
@@ -97,6 +149,16 @@ class Writer {
   std::unordered_set<std::string> shown_;
   bool shownFull_ = false;
   bool toldTooLong_ = false;
+  Capture* capture_ = nullptr;
+  placement::Transform* deferred_ = nullptr;
+  std::string placementText_;
+  bool placementSaid_ = false;
+  std::vector<Held> held_;
+  std::vector<textio::Text> heldNames_;  // of the «Text 'from» lines held
+  std::vector<HeldArc> heldArcs_;
+  Units grid_ = Units::Inch;
+  std::uint32_t keptTool_ = 0;
+  bool haveKeptTool_ = false;
 };
 
 }  // namespace app::excellon

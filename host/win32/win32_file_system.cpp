@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -93,61 +94,94 @@ BOOL transfer(Call call, bool regular) {
   return call();
 }
 
-// A read of a pipe or a device, which waits until its writer acts, on a thread of its own: the
-// program waits for it or for an interruption, whichever comes first (a blocked read cannot be
-// cut short everywhere). A read left behind is cut short where the host can, so that closing
-// the file does not wait for it, and else finishes into a buffer of its own, which its thread
-// keeps. False on an interruption; else `done` and the host's answer as ReadFile gives them.
-struct AsideRead {
-  HANDLE handle = nullptr;
+// What the reader of a pipe or a device and the program share: one read asked and answered at
+// a time.
+struct ReaderState {
+  HANDLE file = nullptr;
+  HANDLE asked = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE answered = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   std::vector<std::uint8_t> bytes;
+  DWORD size = 0;
   DWORD got = 0;
   BOOL done = FALSE;
   DWORD error = 0;
-  HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ~AsideRead() {
-    if (finished != nullptr) CloseHandle(finished);
+  std::atomic<bool> quit{false};
+  ~ReaderState() {
+    if (asked != nullptr) CloseHandle(asked);
+    if (answered != nullptr) CloseHandle(answered);
   }
 };
 
-DWORD WINAPI readOnItsOwn(void* parameter) {
-  const std::unique_ptr<std::shared_ptr<AsideRead>> owned(
-      static_cast<std::shared_ptr<AsideRead>*>(parameter));
-  AsideRead& read = **owned;
-  read.done = ReadFile(read.handle, read.bytes.data(), static_cast<DWORD>(read.bytes.size()),
-                       &read.got, nullptr);
-  read.error = GetLastError();
-  SetEvent(read.finished);
-  return 0;
+DWORD WINAPI readerLoop(void* parameter) {
+  const std::unique_ptr<std::shared_ptr<ReaderState>> owned(
+      static_cast<std::shared_ptr<ReaderState>*>(parameter));
+  ReaderState& state = **owned;
+  for (;;) {
+    WaitForSingleObject(state.asked, INFINITE);
+    if (state.quit.load()) return 0;
+    state.done = ReadFile(state.file, state.bytes.data(), state.size, &state.got, nullptr);
+    state.error = GetLastError();
+    SetEvent(state.answered);
+  }
 }
 
-bool readAside(HANDLE handle, std::uint8_t* buffer, DWORD size, DWORD& got, BOOL& done) {
-  auto read = std::make_shared<AsideRead>();
-  read->handle = handle;
-  read->bytes.resize(size);
-  auto* shared = new std::shared_ptr<AsideRead>(read);
-  const HANDLE thread = read->finished == nullptr
-                            ? nullptr
-                            : CreateThread(nullptr, 0, readOnItsOwn, shared, 0, nullptr);
-  if (thread == nullptr) {
-    delete shared;
-    done = ReadFile(handle, buffer, size, &got, nullptr);
+}  // namespace
+
+// The reads of a pipe or a device, which wait until the writer acts, on a thread of the file's
+// own: the program waits for each or for an interruption, whichever comes first (a blocked read
+// cannot be cut short everywhere). A read left behind is cut short where the host can, so that
+// closing the file does not wait for it, and else finishes into the reader's own buffer, which
+// its thread keeps.
+class Win32FileSystem::AsideReader {
+ public:
+  explicit AsideReader(HANDLE file) : state_(std::make_shared<ReaderState>()) {
+    state_->file = file;
+    if (state_->asked == nullptr || state_->answered == nullptr) return;
+    auto* shared = new std::shared_ptr<ReaderState>(state_);
+    thread_ = CreateThread(nullptr, 0, readerLoop, shared, 0, nullptr);
+    if (thread_ == nullptr) delete shared;
+  }
+  ~AsideReader() {
+    if (thread_ == nullptr) return;
+    if (!abandoned_) {
+      state_->quit.store(true);
+      SetEvent(state_->asked);
+      WaitForSingleObject(thread_, INFINITE);
+    }
+    CloseHandle(thread_);
+  }
+  AsideReader(const AsideReader&) = delete;
+  AsideReader& operator=(const AsideReader&) = delete;
+
+  // False on an interruption; else `done` and the host's answer as ReadFile gives them.
+  bool read(std::uint8_t* buffer, DWORD size, DWORD& got, BOOL& done) {
+    if (thread_ == nullptr || abandoned_) {
+      done = ReadFile(state_->file, buffer, size, &got, nullptr);
+      return true;
+    }
+    state_->bytes.resize(size);
+    state_->size = size;
+    SetEvent(state_->asked);
+    const HANDLE waits[] = {state_->answered, static_cast<HANDLE>(control::interruptEvent())};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+      abandoned_ = true;
+      CancelSynchronousIo(thread_);
+      return false;
+    }
+    got = state_->got;
+    done = state_->done;
+    std::copy_n(state_->bytes.begin(), got, buffer);
+    SetLastError(state_->error);
     return true;
   }
-  const HANDLE waits[] = {read->finished, static_cast<HANDLE>(control::interruptEvent())};
-  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-    CancelSynchronousIo(thread);
-    CloseHandle(thread);
-    return false;
-  }
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
-  got = read->got;
-  done = read->done;
-  std::copy_n(read->bytes.begin(), got, buffer);
-  SetLastError(read->error);
-  return true;
-}
+
+ private:
+  std::shared_ptr<ReaderState> state_;
+  HANDLE thread_ = nullptr;
+  bool abandoned_ = false;
+};
+
+namespace {
 
 bool cutShort(DWORD error) {
   return error == ERROR_OPERATION_ABORTED && control::interruptRecorded();
@@ -411,8 +445,9 @@ FileError Win32FileSystem::read(FileHandle handle, std::uint8_t* buffer, std::si
   BOOL done = FALSE;
   if (file->regular) {
     done = ReadFile(file->handle, buffer, asked, &got, nullptr);
-  } else if (!readAside(file->handle, buffer, asked, got, done)) {
-    return FileError::Interrupted;
+  } else {
+    if (!file->reader) file->reader = std::make_shared<AsideReader>(file->handle);
+    if (!file->reader->read(buffer, asked, got, done)) return FileError::Interrupted;
   }
   if (!done) {
     const DWORD error = GetLastError();
@@ -461,7 +496,7 @@ FileError Win32FileSystem::closeHandle(FileHandle handle) {
   if (found == open_.end()) return FileError::None;
   const HostStep step = transferStep(handle);
   HANDLE hostHandle = found->second.handle;
-  open_.erase(found);
+  open_.erase(found);  // its reader first: no read of the file is left waiting
   if (!CloseHandle(hostHandle)) return classifyError(GetLastError(), step);
   return FileError::None;
 }

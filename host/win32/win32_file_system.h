@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,11 +67,13 @@ class Win32FileSystem final : public WholeFileSystem {
   std::uint64_t processId() override;
 
  private:
+  class AsideReader;
   struct OpenFile {
     void* handle = nullptr;  // the host's HANDLE
     FileFacts facts;
     bool regular = false;
     std::string name;
+    std::shared_ptr<AsideReader> reader;  // a pipe's or a device's, from its first read
   };
 
   FileError checkName(std::string_view fullName) const;

@@ -57,7 +57,7 @@ TEST(TailWords, AnythingButAnOptionIsInvalid) {
            "f-auto r- d-plated.drl d-",          // a D- without a file
            "f-auto r- d-plated.drl s-",          // an S- without a name
            "f-auto r- d-plated.drl a-90 a-180",  // a turn twice
-           "f-auto r- d-plated.drl m-x",         // a word the conversion does not act on yet
+           "f-auto r- d-plated.drl m-x m-x",     // a mirror twice on one axis
        }) {
     ProgramHarness h;
     h.writeFile("RACK.DRL", fx::Rack);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -21,13 +22,16 @@ namespace {
 struct Reading {
   std::string script;
   app::ReadingCounts counts;
+  std::string console;  // the format, the table of tools, the checks, the count line
 };
 
 // `lineRoom`: the room the script offers for lines laid out in place, 0 for none; `runs`:
 // whether runs of hole lines are laid out from their digits.
 Reading read(const std::string& drill, const char* option, std::size_t lineRoom = 4096,
              bool runs = true) {
-  support::QuietConsole quiet({.inputStream = true});
+  support::MemoryStream consoleBytes;
+  textio::Console console{support::streamConsole(consoleBytes)};
+  textio::Printer printer{console};
   support::SameKey keys;
   app::RunState runState;
   runState.excellonFormat = app::parseFormatOption(option);
@@ -36,9 +40,10 @@ Reading read(const std::string& drill, const char* option, std::size_t lineRoom 
   textio::MemorySource source(drill);
   textio::InputSource input(source);
   support::MemorySink script(lineRoom);
-  const app::ReadingCounts counts = support::readDrillFile(
-      input, script, quiet.console, quiet.printer, keys, runState, tools, runs);
-  return {script.bytes(), counts};
+  const app::ReadingCounts counts =
+      support::readDrillFile(input, script, console, printer, keys, runState, tools, runs);
+  console.flush();
+  return {script.bytes(), counts, consoleBytes.bytes()};
 }
 
 // The same lines with a comment behind each coordinate line: the general way reads them all.
@@ -192,6 +197,9 @@ void expectOneScript(const std::string& drill, const char* option, const std::st
   EXPECT_EQ(runs.script, reference.script) << what;
   EXPECT_EQ(smallBlock.script, reference.script) << what << " (a small block)";
   EXPECT_EQ(single.script, reference.script) << what << " (line by line)";
+  // What the checks and the table of tools say rests on every number and hole read.
+  EXPECT_EQ(runs.console, single.console) << what;
+  EXPECT_EQ(smallBlock.console, single.console) << what << " (a small block)";
   EXPECT_EQ(runs.counts.holes, reference.counts.holes) << what;
   EXPECT_EQ(runs.counts.skippedLines, reference.counts.skippedLines) << what;
 }
@@ -285,6 +293,33 @@ TEST(ModernReadingLean, NumbersAtTheEdgesGiveWhatTheGeneralWayGives) {
     }
     drill += "M30\r\n";
     expectOneScript(drill, format[1], std::string(format[0]) + " " + format[1]);
+  }
+}
+
+// The whole file's tally of numbers, which the checks look at, takes the numbers of the runs as
+// the general way's: numbers without a point only after the first lines, long and short ones,
+// and points of every size.
+TEST(ModernReadingLean, TheRunsNumbersCountForTheChecks) {
+  for (const char* header : {"METRIC", "INCH", "METRIC,TZ", "INCH,LZ"}) {
+    std::string drill = "M48\r\n";
+    drill += header;
+    drill += "\r\nT1C0.8\r\n%\r\nT1\r\n";
+    char line[64];
+    for (int i = 0; i < 2500; ++i) {
+      std::snprintf(line, sizeof line, "X%d.%dY%d.25\r\n", i % 50, i % 7, i / 50 + 1);
+      drill += line;
+    }
+    for (int i = 0; i < 300; ++i) {
+      std::snprintf(line, sizeof line, "X%dY%d\r\nX%d.5Y%d.125\r\n", 1000 + i * 7, 20 + i % 9,
+                    i % 100, 900 + i % 99);
+      drill += line;
+    }
+    drill += "M30\r\n";
+    const Reading runs = read(drill, "AUTO");
+    const Reading single = read(drill, "AUTO", 4096, false);
+    EXPECT_EQ(runs.script, single.script) << header;
+    EXPECT_EQ(runs.console, single.console) << header;
+    EXPECT_EQ(runs.counts.checksFailed, single.counts.checksFailed) << header;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/memory_sink.h"
 #include "tests/support/quiet_console.h"
 #include "tests/support/readings.h"
+#include "textio/digit_field.h"
 #include "textio/error.h"
 #include "textio/input_source.h"
 #include "textio/number_mask.h"
@@ -247,4 +248,19 @@ TEST(LeanPaths, StationFieldsFromDigitsAreThoseOfTheProducts) {
     }
     EXPECT_EQ(differing, 0u) << f.unit;
   }
+  // Thousandths laid out from their characters as from their value, with leading zeros or none.
+  std::uint32_t differing = 0;
+  for (std::uint32_t n = 0; n < 10'000'000; n += n < 200'000 ? 1 : 997) {
+    const std::string plain = std::to_string(n);
+    for (const std::string& text : {plain, std::string(7 - plain.size(), '0') + plain}) {
+      std::uint64_t characters = 0x2020202020202020u;  // what follows the digits on the line
+      std::memcpy(&characters, text.data(), text.size());
+      char byCharacters[9];
+      char byValue[9];
+      textio::nineBytesOfThousandths(characters, static_cast<int>(text.size())).store(byCharacters);
+      textio::detail::nineBytes(n * 10, false).store(byValue);
+      differing += std::memcmp(byCharacters, byValue, 9) != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
 }
