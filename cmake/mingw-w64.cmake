@@ -18,8 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Tests and other programs the build runs go through wine.
+# Tests and other programs the build runs go through wine. Where it is not installed yet when
+# the build is configured, its name is kept, to be found when the tests run: a build that ran
+# the .exe files as host programs would fail every test for no fault of theirs.
 find_program(TRAX_WINE NAMES wine wine64)
 if(TRAX_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TRAX_WINE})
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 endif()
