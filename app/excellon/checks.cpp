@@ -367,6 +367,11 @@ void evidenceChecks(const ReadingSummary& summary, Writer& writer) {
   }
 }
 
+void checkBoard(std::uint64_t holes, Writer& writer) {
+  overlapCheck(writer.survey(), writer);
+  sizeCheck(writer.survey(), holes, writer);
+}
+
 void checkReading(const ReadingSummary& summary, Writer& writer) {
   checkFile(summary, writer, true);
 }
@@ -376,10 +381,7 @@ void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
   // alone) has nothing that its format could have put at the wrong scale.
   if (hitsAny(summary.tools)) openFormatCheck(summary, writer.survey(), writer);
   evidenceChecks(summary, writer);
-  if (survey) {
-    overlapCheck(writer.survey(), writer);
-    sizeCheck(writer.survey(), summary.counts.holes, writer);
-  }
+  if (survey) checkBoard(summary.counts.holes, writer);
   diameterChecks(summary.tools, writer);
   rackAgainstFileCheck(summary.tools, writer);
 }

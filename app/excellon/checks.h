@@ -129,5 +129,7 @@ void checkReading(const ReadingSummary& summary, Writer& writer);
 // The same checks for one of several files read into one script: its format and its tools, and
 // with `survey` the checks of the survey, which holds the hits of every file.
 void checkFile(const ReadingSummary& summary, Writer& writer, bool survey);
+// The checks of the survey alone: the board's `holes`, their overlaps and its size.
+void checkBoard(std::uint64_t holes, Writer& writer);
 
 }  // namespace app::excellon

@@ -1,6 +1,7 @@
 #include "app/excellon/writer.h"
 
 #include "app/excellon/lines.h"
+#include "app/excellon/tool_table.h"
 
 namespace app::excellon {
 
@@ -342,6 +343,28 @@ void Writer::skipped(std::uint64_t lineNumber, std::string_view shown) {
   echo.append(shown.substr(0, maxShownLength));
   echo += "<?";
   consoleLine(echo);
+}
+
+void Writer::needsLook(std::string_view line, std::string_view fuller) {
+  std::string shown(line);
+  if (severalFiles_) {
+    if (!about_.empty() && !aboutNamed_) {
+      consoleLine(("Checks of " + about_ + ":").substr(0, maxConsoleLine));
+      aboutNamed_ = true;
+    }
+    // One F- reads every file of the run.
+    if (shown.ends_with("- use F-")) shown = withinLine(shown, " (for all files)");
+    counts_.checkAbout.push_back(about_);
+  }
+  consoleLine(shown);
+  ++counts_.checksFailed;
+  counts_.checkLines.emplace_back(fuller.empty() ? std::string_view(shown) : fuller);
+}
+
+void Writer::checksAbout(std::string_view name) {
+  severalFiles_ = true;
+  about_ = name;
+  aboutNamed_ = false;
 }
 
 void Writer::countLine(std::size_t files) {
