@@ -258,18 +258,15 @@ void Writer::release() {
 }
 
 void Writer::afterChecks() {
-  if (capture_->keepHits && survey_.overlap()) {
-    const HoleSurvey::Overlap& o = *survey_.overlap();
-    double radius = 0.5;
-    for (const board::Tool& t : capture_->model.tools) {
-      if (t.number == o.tool) radius = t.diameter / 2;
-    }
+  if (capture_->keepHits) {
     const double mm = millimetres();
     // Held lines were surveyed before the shift.
     const placement::Point shift = capture_->placement.zero ? capture_->shift : placement::Point{};
-    capture_->model.rings.push_back({static_cast<float>((o.x + shift.x) * mm),
-                                     static_cast<float>((o.y + shift.y) * mm),
-                                     static_cast<float>(radius)});
+    for (const HoleSurvey::Overlap& o : survey_.overlaps()) {
+      capture_->model.rings.push_back({static_cast<float>((o.x + shift.x) * mm),
+                                       static_cast<float>((o.y + shift.y) * mm),
+                                       static_cast<float>(o.radius)});
+    }
   }
   if (capture_->beyondField > 0 && !capture_->placement.zero) {
     consoleLine("Placed beyond the script's field: O-ZERO puts the board at 0 0");
