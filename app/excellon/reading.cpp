@@ -157,8 +157,9 @@ ReadingCounts ModernReading::finish() {
   if (impl_->capture != nullptr) writer.afterChecks();
   writer.countLine(files_);
   ReadingCounts counts = writer.counts();
-  for (const Impl::File& file : impl_->files)
+  for (const Impl::File& file : impl_->files) {
     counts.skippedIn.emplace_back(file.given, file.skipped);
+  }
   return counts;
 }
 

@@ -351,8 +351,8 @@ void Writer::needsLook(std::string_view line, std::string_view fuller) {
     }
     // One F- reads every file of the run.
     if (shown.ends_with("- use F-")) shown = withinLine(shown, " (for all files)");
-    counts_.checkAbout.push_back(about_);
   }
+  counts_.checkAbout.push_back(about_);
   consoleLine(shown);
   ++counts_.checksFailed;
   counts_.checkLines.emplace_back(fuller.empty() ? std::string_view(shown) : fuller);
