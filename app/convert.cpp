@@ -205,7 +205,8 @@ int writeBoardScript(Session& session, const std::vector<Text>& drillNames, Extr
                   drillNames[i].bytes(), session.toolTable, modern);
   }
   const ReadingCounts counts = modern.finish();
-  // The checks look at the whole board: its lines are said after the first drill file's name.
+  // A file's own checks and skipped lines are said after its name, the board's after the
+  // first file's.
   state.endNotice = readingNotice(drillNames.front(), counts);
   if (extras != nullptr) extras->counts = counts;
   const int status =

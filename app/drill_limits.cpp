@@ -46,9 +46,9 @@ bool isFileFormatComment(std::string_view line) {
 
 bool declaresUnhonoured(std::string_view line) {
   if (line.starts_with(';')) return isFileFormatComment(line);
-  return line.starts_with("METRIC") || startsWithCode(line, "M71") || startsWithCode(line, "M15") ||
-         line.find("G85") != std::string_view::npos || hasLeadingZerosPart(line) ||
-         hasDecimalCoordinate(line);
+  return line.starts_with("METRIC") || startsWithCode(line, "M71") || startsWithCode(line, "M14") ||
+         startsWithCode(line, "M15") || line.find("G85") != std::string_view::npos ||
+         hasLeadingZerosPart(line) || hasDecimalCoordinate(line);
 }
 
 std::string unhonouredHint(const textio::Text& drillName, const UnhonouredLine& line) {

@@ -19,7 +19,7 @@ struct UnhonouredLine {
 
 // Whether a whole line (its line end cut) declares what the translation cannot honour:
 // millimetres («METRIC…», «M71»), leading zeros (a «LZ» between commas), a decimal point in a
-// coordinate, a «;FILE_FORMAT» comment, a slot «G85» or a routed path «M15».
+// coordinate, a «;FILE_FORMAT» comment, a slot «G85» or a routed path «M15» (or «M14»).
 bool declaresUnhonoured(std::string_view line);
 
 // The hint for standard error, one line without its line end, in code page 437: the drill

@@ -93,13 +93,43 @@ std::string checkNotice(const textio::Text& drillName, const std::vector<std::st
   return notice;
 }
 
-std::string readingNotice(const textio::Text& drillName, const ReadingCounts& counts) {
-  std::vector<std::string> lines;
-  if (counts.skippedLines > 0) {
-    lines.push_back(std::to_string(counts.skippedLines) +
-                    (counts.skippedLines == 1 ? " line" : " lines") +
-                    " skipped, shown on the console");
+namespace {
+
+std::string skippedLine(std::uint64_t skipped) {
+  return std::to_string(skipped) + (skipped == 1 ? " line" : " lines") +
+         " skipped, shown on the console";
+}
+
+void addLine(std::string& notice, std::string_view drillName, const std::string& line) {
+  if (!notice.empty()) notice += '\n';
+  notice += "traxomat: " + std::string(drillName) + ": " + line;
+}
+
+// Several files: each line after the name of the file it is about, a line about the whole
+// board after the first file's.
+std::string severalFilesNotice(const textio::Text& firstName, const ReadingCounts& counts) {
+  std::string notice;
+  std::uint64_t skipped = counts.skippedLines;
+  for (const auto& [name, inFile] : counts.skippedIn) {
+    if (inFile == 0 || inFile > skipped) continue;
+    addLine(notice, name, skippedLine(inFile));
+    skipped -= inFile;
   }
+  if (skipped > 0) addLine(notice, firstName.bytes(), skippedLine(skipped));
+  for (std::size_t i = 0; i < counts.checkLines.size(); ++i) {
+    const bool named = i < counts.checkAbout.size() && !counts.checkAbout[i].empty();
+    addLine(notice, named ? std::string_view(counts.checkAbout[i]) : firstName.bytes(),
+            counts.checkLines[i]);
+  }
+  return notice;
+}
+
+}  // namespace
+
+std::string readingNotice(const textio::Text& drillName, const ReadingCounts& counts) {
+  if (!counts.skippedIn.empty()) return severalFilesNotice(drillName, counts);
+  std::vector<std::string> lines;
+  if (counts.skippedLines > 0) lines.push_back(skippedLine(counts.skippedLines));
   lines.insert(lines.end(), counts.checkLines.begin(), counts.checkLines.end());
   return checkNotice(drillName, lines);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "host/cp437.h"
 
@@ -21,6 +22,16 @@ Json optionalLength(const std::optional<double>& millimetres) {
   return millimetres ? length(*millimetres) : Json(nullptr);
 }
 
+// An absolute name («/home/ann/PTH.DRL», «C:\BOARDS\PTH.DRL», «\\SERVER\PTH.DRL») as its
+// last component alone, so that the summary holds no absolute path; any other as given.
+std::string_view withoutAbsolutePath(std::string_view name) {
+  const bool drive = name.size() >= 2 && name[1] == ':' &&
+                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  if (!drive && !name.starts_with('/') && !name.starts_with('\\')) return name;
+  const std::size_t separator = name.find_last_of(drive ? "/\\:" : "/\\");
+  return name.substr(separator + 1);
+}
+
 Json setting(const std::optional<Setting>& s) {
   if (!s) return nullptr;
   Json j;
@@ -31,7 +42,7 @@ Json setting(const std::optional<Setting>& s) {
 
 Json file(const File& f) {
   Json j;
-  j["name"] = utf8Text(f.name);
+  j["name"] = utf8Text(withoutAbsolutePath(f.name));
   j["reading"] = f.reading;
   j["format"] = utf8Text(f.format);
   j["units"] = setting(f.units);
@@ -119,7 +130,7 @@ std::string summaryJson(const Summary& s) {
   Json checks = Json::array();
   for (const std::string& c : s.checks) checks.push_back(utf8Text(c));
   j["checks"] = std::move(checks);
-  j["script"] = utf8Text(s.script);
+  j["script"] = utf8Text(withoutAbsolutePath(s.script));
   j["status"] = s.status;
   // Every string is UTF-8 by now; a fault that slipped through is replaced, never thrown.
   return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -82,7 +82,9 @@ void HoleSurvey::survey(const float* written) {
             .y = written[1] * millimetresPerUnit_,
             .radius = diameter_ / 2,
             .tool = tool_,
-            .file = file_};
+            .file = file_,
+            .writtenX = written[0],
+            .writtenY = written[1]};
   countPlace(spot);
   if (!(spot.radius > 0) || spot.radius * 2 > largestSurveyed) return;
   if (!compareKept(spot)) {
@@ -92,7 +94,8 @@ void HoleSurvey::survey(const float* written) {
   ++surveyed_;
   if (spot.overlapping) {
     ++overlapping_;
-    if (!overlap_) overlap_ = Overlap{tool_, written[0], written[1]};
+    if (!overlap_) overlap_ = Overlap{tool_, written[0], written[1], spot.radius};
+    found(spot);
   }
   keep(spot);
 }
@@ -117,6 +120,7 @@ void HoleSurvey::compare(Spot& kept, Spot& spot, bool& twice) {
   if (!kept.overlapping) {
     kept.overlapping = true;
     ++overlapping_;
+    found(kept);
   }
   spot.overlapping = true;
 }
@@ -138,6 +142,12 @@ bool HoleSurvey::compareKept(Spot& spot) {
   }
   for (std::size_t i = 0; i < large_.size() && !twice; ++i) compare(large_[i], spot, twice);
   return !twice;
+}
+
+void HoleSurvey::found(const Spot& spot) {
+  if (overlaps_.size() < maxRingedHoles) {
+    overlaps_.push_back({spot.tool, spot.writtenX, spot.writtenY, spot.radius});
+  }
 }
 
 void HoleSurvey::keep(const Spot& spot) {
@@ -367,6 +377,11 @@ void evidenceChecks(const ReadingSummary& summary, Writer& writer) {
   }
 }
 
+void checkBoard(std::uint64_t holes, Writer& writer) {
+  overlapCheck(writer.survey(), writer);
+  sizeCheck(writer.survey(), holes, writer);
+}
+
 void checkReading(const ReadingSummary& summary, Writer& writer) {
   checkFile(summary, writer, true);
 }
@@ -376,10 +391,7 @@ void checkFile(const ReadingSummary& summary, Writer& writer, bool survey) {
   // alone) has nothing that its format could have put at the wrong scale.
   if (hitsAny(summary.tools)) openFormatCheck(summary, writer.survey(), writer);
   evidenceChecks(summary, writer);
-  if (survey) {
-    overlapCheck(writer.survey(), writer);
-    sizeCheck(writer.survey(), summary.counts.holes, writer);
-  }
+  if (survey) checkBoard(summary.counts.holes, writer);
   diameterChecks(summary.tools, writer);
   rackAgainstFileCheck(summary.tools, writer);
 }

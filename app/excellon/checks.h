@@ -19,6 +19,8 @@ class Writer;
 
 // Overlaps are looked for among this many holes from the start of the file.
 constexpr std::uint32_t maxSurveyedHoles = 8192;
+// Of the holes found overlapping, at most this many are kept for the picture to ring.
+constexpr std::size_t maxRingedHoles = 1000;
 // Beyond them, every so many holes count for the extent: a board's size does not hide in the
 // few holes between.
 constexpr std::uint64_t extentSampling = 16;
@@ -29,6 +31,7 @@ class HoleSurvey {
     int tool = 0;
     float x = 0;  // the later of the two holes, as written
     float y = 0;
+    double radius = 0;  // millimetres
   };
   // A surveyed hole, in millimetres.
   struct Spot {
@@ -39,6 +42,8 @@ class HoleSurvey {
     bool overlapping = false;  // cuts into another hole
     std::uint16_t file = 0;    // which of the board's drill files hit it
     std::uint32_t next = 0;    // the next spot of its cell, plus one; 0 at the end
+    float writtenX = 0;        // as written
+    float writtenY = 0;
   };
 
   // A drill file's body starts (one of several of a board perhaps): its grid.
@@ -78,6 +83,9 @@ class HoleSurvey {
   std::uint32_t surveyed() const { return surveyed_; }
   std::uint32_t overlapping() const { return overlapping_; }
   const std::optional<Overlap>& overlap() const { return overlap_; }
+  // The holes found cutting into another, both of each pair, in the order found: the first
+  // maxRingedHoles of them.
+  const std::vector<Overlap>& overlaps() const { return overlaps_; }
   // Hits of one tool within bounds::sameHole of another: the same hole written twice.
   std::uint32_t twice() const { return twice_; }
   const std::optional<Overlap>& firstTwice() const { return firstTwice_; }
@@ -95,6 +103,7 @@ class HoleSurvey {
   bool compareKept(Spot& spot);
   void compare(Spot& kept, Spot& spot, bool& twice);
   void keep(const Spot& spot);
+  void found(const Spot& spot);
 
   double millimetresPerUnit_ = 1.0;
   std::uint16_t file_ = 0;
@@ -109,6 +118,7 @@ class HoleSurvey {
   std::uint32_t overlapping_ = 0;
   std::uint32_t twice_ = 0;
   std::optional<Overlap> overlap_;
+  std::vector<Overlap> overlaps_;
   std::optional<Overlap> firstTwice_;
   std::vector<Spot> places_;  // the first different places, up to 3
   // Holes up to 2 mm in cells of 2 mm, found by an open-addressed table of the cells that is
@@ -129,5 +139,7 @@ void checkReading(const ReadingSummary& summary, Writer& writer);
 // The same checks for one of several files read into one script: its format and its tools, and
 // with `survey` the checks of the survey, which holds the hits of every file.
 void checkFile(const ReadingSummary& summary, Writer& writer, bool survey);
+// The checks of the survey alone: the board's `holes`, their overlaps and its size.
+void checkBoard(std::uint64_t holes, Writer& writer);
 
 }  // namespace app::excellon

@@ -61,6 +61,8 @@ struct ModernReading::Impl {
   const ExcellonFormat format;
   struct File {
     std::string name;
+    std::string given;  // as the user gave it
+    std::uint64_t skipped = 0;
     std::unique_ptr<excellon::CoordinateMachine> reading;
   };
   std::vector<File> files;
@@ -109,6 +111,7 @@ void ModernReading::read(excellon::LineReader& lines, const excellon::Opening& o
     impl_->capture->startFile(ownName(drillName));
     reader->keep(*impl_->capture);
   }
+  const std::uint64_t skippedBefore = writer.counts().skippedLines;
   std::string_view first = opening.have ? opening.first : std::string_view();
   if (opening.stationHeader) {
     // Too far in to be read again by the translation: the file is not read as a station's.
@@ -121,7 +124,8 @@ void ModernReading::read(excellon::LineReader& lines, const excellon::Opening& o
   if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);
   reader->read(lines, first);
   if (!impl_->grid && reader->started()) impl_->grid = reader->grid();
-  impl_->files.push_back({ownName(drillName), std::move(reader)});
+  impl_->files.push_back({ownName(drillName), std::string(drillName),
+                          writer.counts().skippedLines - skippedBefore, std::move(reader)});
 }
 
 void ModernReading::stationHoles(std::uint64_t holes) {
@@ -139,17 +143,24 @@ ReadingCounts ModernReading::finish() {
   // O-ZERO: the lines held go out shifted, and the placement is said, before the table.
   if (impl_->capture != nullptr) writer.release();
   excellon::showToolTables(tables, writer);
-  // The checks of each file's reading (its format, its tools); the survey holds every file's
-  // hits, so that a plated and a non-plated hole at one place overlap.
-  bool surveyed = false;
-  for (const Impl::File& file : impl_->files) {
-    excellon::checkFile(file.reading->summary(), writer, !surveyed);
-    surveyed = true;
-  }
+  // The checks of the whole board first: the survey holds every file's hits, so that a plated
+  // and a non-plated hole at one place overlap. Then each file's reading (its format, its
+  // tools) under its name.
+  writer.checksAbout({});
+  excellon::checkBoard(writer.counts().holes, writer);
   excellon::rackAcrossFiles(tables, writer);
+  for (const Impl::File& file : impl_->files) {
+    writer.checksAbout(file.given);
+    excellon::quantityLine(file.reading->tools(), writer);
+    excellon::checkFile(file.reading->summary(), writer, false);
+  }
   if (impl_->capture != nullptr) writer.afterChecks();
   writer.countLine(files_);
-  return writer.counts();
+  ReadingCounts counts = writer.counts();
+  for (const Impl::File& file : impl_->files) {
+    counts.skippedIn.emplace_back(file.given, file.skipped);
+  }
+  return counts;
 }
 
 ReadingCounts readExcellon(excellon::LineReader& lines, const excellon::Opening& opening,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/excellon/format.h"
@@ -20,6 +21,11 @@ struct ReadingCounts {
   std::uint64_t checksFailed = 0;
   // Their lines as the console shows them, for standard error once the program has ended.
   std::vector<std::string> checkLines{};
+  // The drill file each check line is about, as given, in a run of several files (empty for
+  // one about the whole board, and for every line of one file alone); and in such a run each
+  // file's skipped lines, in the order the files are read.
+  std::vector<std::string> checkAbout{};
+  std::vector<std::pair<std::string, std::uint64_t>> skippedIn{};
   bool stationFormat = false;  // the file went to the station's translation; nothing counted
 };
 

@@ -293,8 +293,8 @@ std::string toolRow(const Tools& tools, int n, const ToolUse& use) {
              std::to_string(use.holes), std::to_string(use.slots), platingName(tools.plating(n)));
 }
 
-// «T01: 12 hits in the file's comment, 10 read» for the first tool whose writer's comment
-// states other hits, with the number of such tools where there are more.
+}  // namespace
+
 void quantityLine(const Tools& tools, Writer& writer) {
   std::string first;
   std::size_t differing = 0;
@@ -312,8 +312,6 @@ void quantityLine(const Tools& tools, Writer& writer) {
   writer.needsLook(
       withinLine(first, differing > 1 ? " (" + std::to_string(differing) + " tools differ)" : ""));
 }
-
-}  // namespace
 
 void showToolTable(const ReadingSummary& summary, Writer& writer) {
   const Tools& tools = summary.tools;
@@ -360,7 +358,6 @@ void showToolTables(const std::vector<FileTools>& files, Writer& writer) {
                          (rest.slots == 1 ? " slot" : " slots"));
     }
   }
-  for (const FileTools& file : files) quantityLine(file.tools, writer);
 }
 
 void rackAcrossFiles(const std::vector<FileTools>& files, Writer& writer) {

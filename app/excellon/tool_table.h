@@ -129,8 +129,10 @@ struct FileTools {
   std::string name;  // the file's own name, without its directory
   const Tools& tools;
 };
-// One table for several files, with a file column; the lines of the writers' comments that
-// state other hits, file by file.
+// «T01: 12 hits in the file's comment, 10 read» for the first tool whose writer's comment
+// states other hits, with the number of such tools where there are more.
+void quantityLine(const Tools& tools, Writer& writer);
+// One table for several files, with a file column.
 void showToolTables(const std::vector<FileTools>& files, Writer& writer);
 // A rack tool that overrides file diameters differing from file to file: the rack is probably
 // another board's, or the files number their tools apart. One check line.

@@ -116,6 +116,7 @@ void planWord(const Word& word, LinePlan& plan, bool& inSecond) {
       break;
     case 'M':
       switch (*code) {
+        case 14:  // lowered for a depth-controlled contour: the path is the same
         case 15:
           (beforeCoordinates ? plan.toolDownBefore : plan.toolDownAfter) = true;
           return;

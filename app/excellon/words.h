@@ -47,7 +47,7 @@ struct LinePlan {
   std::optional<bool> incremental;           // G90, G91
   std::optional<Units> units;                // M71, M72
   std::optional<bool> header;                // M48 opens, M95 closes
-  std::optional<bool> toolDownBefore;        // M15, M16, M17 in front of the coordinates
+  std::optional<bool> toolDownBefore;        // M14, M15, M16, M17 in front of the coordinates
   std::optional<bool> toolDownAfter;         // behind them
   std::optional<int> repeats;                // R
   std::optional<int> tool;                   // T

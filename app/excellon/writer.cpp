@@ -1,6 +1,7 @@
 #include "app/excellon/writer.h"
 
 #include "app/excellon/lines.h"
+#include "app/excellon/tool_table.h"
 
 namespace app::excellon {
 
@@ -257,18 +258,15 @@ void Writer::release() {
 }
 
 void Writer::afterChecks() {
-  if (capture_->keepHits && survey_.overlap()) {
-    const HoleSurvey::Overlap& o = *survey_.overlap();
-    double radius = 0.5;
-    for (const board::Tool& t : capture_->model.tools) {
-      if (t.number == o.tool) radius = t.diameter / 2;
-    }
+  if (capture_->keepHits) {
     const double mm = millimetres();
     // Held lines were surveyed before the shift.
     const placement::Point shift = capture_->placement.zero ? capture_->shift : placement::Point{};
-    capture_->model.rings.push_back({static_cast<float>((o.x + shift.x) * mm),
-                                     static_cast<float>((o.y + shift.y) * mm),
-                                     static_cast<float>(radius)});
+    for (const HoleSurvey::Overlap& o : survey_.overlaps()) {
+      capture_->model.rings.push_back({static_cast<float>((o.x + shift.x) * mm),
+                                       static_cast<float>((o.y + shift.y) * mm),
+                                       static_cast<float>(o.radius)});
+    }
   }
   if (capture_->beyondField > 0 && !capture_->placement.zero) {
     consoleLine("Placed beyond the script's field: O-ZERO puts the board at 0 0");
@@ -342,6 +340,28 @@ void Writer::skipped(std::uint64_t lineNumber, std::string_view shown) {
   echo.append(shown.substr(0, maxShownLength));
   echo += "<?";
   consoleLine(echo);
+}
+
+void Writer::needsLook(std::string_view line, std::string_view fuller) {
+  std::string shown(line);
+  if (severalFiles_) {
+    if (!about_.empty() && !aboutNamed_) {
+      consoleLine(("Checks of " + about_ + ":").substr(0, maxConsoleLine));
+      aboutNamed_ = true;
+    }
+    // One F- reads every file of the run.
+    if (shown.ends_with("- use F-")) shown = withinLine(shown, " (for all files)");
+  }
+  counts_.checkAbout.push_back(about_);
+  consoleLine(shown);
+  ++counts_.checksFailed;
+  counts_.checkLines.emplace_back(fuller.empty() ? std::string_view(shown) : fuller);
+}
+
+void Writer::checksAbout(std::string_view name) {
+  severalFiles_ = true;
+  about_ = name;
+  aboutNamed_ = false;
 }
 
 void Writer::countLine(std::size_t files) {

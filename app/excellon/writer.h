@@ -97,11 +97,11 @@ class Writer {
   void skipped(std::uint64_t lineNumber, std::string_view shown);
   // A failed check of the reading: its line, and the script needs a look. Standard error gets
   // `fuller` where it is given (a line that need not keep within the console's width).
-  void needsLook(std::string_view line, std::string_view fuller = {}) {
-    consoleLine(line);
-    ++counts_.checksFailed;
-    counts_.checkLines.emplace_back(fuller.empty() ? line : fuller);
-  }
+  void needsLook(std::string_view line, std::string_view fuller = {});
+  // In a run of several files, the checks that follow are about the drill file `name` (as
+  // given; the console names it before the first of them) or, with an empty name, about the
+  // whole board.
+  void checksAbout(std::string_view name);
   // «12 holes, 1 slot», and the lines skipped where there are any; «… in 2 files» for several.
   void countLine(std::size_t files = 1);
 
@@ -147,6 +147,9 @@ class Writer {
   const ReadingContext& context_;
   const bool trace_;
   ReadingCounts counts_;
+  bool severalFiles_ = false;
+  std::string about_;        // the file the checks are about, in a run of several
+  bool aboutNamed_ = false;  // its name said on the console
   HoleSurvey survey_;
   std::unordered_set<std::string> shown_;
   bool shownFull_ = false;

@@ -285,6 +285,15 @@ TEST(BoardContours, OneFileEachWritersHabits) {
         ccw({.1971, 3.4404}, {.0971, 3.3404}, {.1471, 3.3904}),
         cut({.0971, 3.3404}, {.2971, 3.1404})},
        {"EXCELLON INCH LZ 2.4 Format\n", "0 holes, 10 slots (6 arcs)\n"}},
+      {"decimal millimetres, the tool lowered by M14 (a depth-controlled contour) as by M15",
+       {{"DEPTH.DRL",
+         "M48\nMETRIC\nT1C2.000\n%\nT1\nG00X102.0Y50.0\nM14\nG01X138.0Y50.0\n"
+         "G03X140.0Y52.0I0.0J2.0\nG01X140.0Y68.0\nG03X138.0Y70.0I-2.0J0.0\nG01X102.0Y70.0\n"
+         "G03X100.0Y68.0I0.0J-2.0\nG01X100.0Y52.0\nG03X102.0Y50.0I2.0J0.0\nM17\nG05\n"
+         "X110.0Y60.0\nM30\n"}},
+       "f-auto r- d-depth.drl",
+       joined(roundedRectangle, {hole({110, 60})}),
+       {"1 hole, 8 slots (4 arcs)\n"}},
       {"millimetres 3.3 LZ, moved by G93, incremental after G91, by A and by I or J alone",
        {{"OFFSET.DRL",
          "M48\nMETRIC,LZ,000.000\nT01C1.0\n%\nG93X100Y050\nT01\nG00X002Y000\nM15\nG91\n"

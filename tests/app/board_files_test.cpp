@@ -113,6 +113,7 @@ struct BoardRow {
   int exitStatus;
   std::vector<std::string> console;  // in this order in the console
   std::vector<std::string> script;   // in this order in PLATED.SCR; empty: no script at all
+  std::string notice{};              // for standard error, where given
 };
 
 TEST(BoardFiles, SeveralDrillFilesIntoOneScript) {
@@ -148,6 +149,20 @@ TEST(BoardFiles, SeveralDrillFilesIntoOneScript) {
        {"Drill file NPLATED.DRL", ">line 8: G02X2.0Y2.0A1.0<?",
         "5 holes, 0 slots in 2 files, 1 line skipped"},
        {"Text 'from NPLATED.DRL", "Hole (  50.8000   25.4000);"}},
+      {"the second file's digits undecided and a line skipped: said under its own name",
+       "f-auto r- d-plated.drl d-undecid.drl",
+       {{"PLATED.DRL", Plated},
+        {"UNDECID.DRL",
+         "M48\r\nT01C0.0315\r\n%\r\nT01\r\nX1000Y1000\r\nX2000Y1000\r\nX10000Y1000\r\n"
+         "XZZY1\r\nM30\r\n"}},
+       2,
+       {"Drill file UNDECID.DRL", ">line 8: XZZY1<?", "Checks of UNDECID.DRL:\r\n",
+        "Check: digits not in the file nor clear from the board - use F- (for all files)\r\n",
+        "6 holes, 0 slots in 2 files, 1 line skipped"},
+       {"Text 'from UNDECID.DRL"},
+       "traxomat: UNDECID.DRL: 1 line skipped, shown on the console\n"
+       "traxomat: UNDECID.DRL: Check: digits not in the file nor clear from the board - use "
+       "F-INCH,TZ,2.3 or F-INCH,TZ,2.4"},
       {"a station-form file beside a modern one: read as the station reads it",
        "f-auto r- d-plated.drl d-station.drl",
        {{"PLATED.DRL", Plated}, {"STATION.DRL", Station}},
@@ -181,6 +196,9 @@ TEST(BoardFiles, SeveralDrillFilesIntoOneScript) {
     for (const auto& [name, bytes] : row.files) h.writeFile(name, bytes);
     const support::ProgramRun run = h.run({.commandLine = row.commandLine});
     EXPECT_EQ(run.exitStatus, row.exitStatus) << row.edge << "\n" << run.output;
+    if (!row.notice.empty()) {
+      EXPECT_EQ(run.notice, row.notice) << row.edge;
+    }
     std::size_t at = 0;
     for (const std::string& line : row.console) {
       const std::size_t found = run.output.find(line, at);

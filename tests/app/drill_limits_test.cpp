@@ -41,6 +41,7 @@ TEST(DrillLimits, LinesThatDeclareWhatTheTranslationCannotHonour) {
       {"; drilled on the station X1.5", false},  // other comments say nothing
       {"X1000Y1000G85X2000Y1000", true},
       {"M15", true},
+      {"M14", true},  // lowered for a depth-controlled contour
       {"M150", false},
       {"%", false},
       {"M48", false},

@@ -237,6 +237,44 @@ TEST(PlacementRun, PictureAndSummaryBesideTheScript) {
   EXPECT_TRUE(named.exists("OUT.TXT"));
 }
 
+// The rings of a picture: the circles of its group without fill.
+std::vector<std::string> ringsOf(const std::string& svg) {
+  std::vector<std::string> rings;
+  const std::size_t group = svg.find("<g fill=\"none\" stroke=\"#000000\"");
+  if (group == std::string::npos) return rings;
+  const std::size_t end = svg.find("</g>", group);
+  for (std::size_t at = svg.find("<circle ", group); at < end; at = svg.find("<circle ", at + 1)) {
+    rings.push_back(svg.substr(at, svg.find('>', at) + 1 - at));
+  }
+  return rings;
+}
+
+// Holes of T01 (0.8 mm) a tenth of a millimetre apart, as a scale ten times too small reads a
+// row: every one cuts into its neighbours, and each is ringed, up to a bound.
+TEST(PlacementRun, ThePictureRingsTheOverlappingHoles) {
+  struct Row {
+    int holes;
+    std::size_t rings;
+  };
+  for (const Row row : {Row{2, 2}, Row{30, 30}, Row{1500, 1000}}) {
+    std::string board = "M48\r\nMETRIC,TZ,000.000\r\n%\r\nT01\r\n";
+    for (int i = 0; i < row.holes; ++i) {
+      board += 'X';
+      board += std::to_string(1000 + 100 * i);
+      board += "Y1000\r\n";
+    }
+    board += "M30\r\n";
+    ProgramHarness h;
+    convert(h, board, "p-");
+    const std::vector<std::string> rings = ringsOf(h.readFile("BOARD.SVG"));
+    EXPECT_EQ(rings.size(), row.rings) << row.holes << " holes";
+    if (rings.size() < 2) continue;
+    // The first pair found: the earlier hole, then the one that cuts into it.
+    EXPECT_TRUE(rings[0].starts_with("<circle cx=\"1\" cy=\"1\" r=\"")) << rings[0];
+    EXPECT_TRUE(rings[1].starts_with("<circle cx=\"1.1\" cy=\"1\" r=\"")) << rings[1];
+  }
+}
+
 nlohmann::json summaryOf(const ProgramHarness& h, const char* name = "BOARD.JSON") {
   return nlohmann::json::parse(h.readFile(name));
 }

@@ -93,6 +93,31 @@ TEST(SummaryJson, SameInputSameBytes) {
   EXPECT_TRUE(j["files"].empty());
 }
 
+TEST(SummaryJson, AnAbsoluteNameIsItsLastComponent) {
+  struct Row {
+    const char* given;
+    const char* written;
+  };
+  const Row rows[] = {
+      {"/home/ann/boards/NEW-PTH.DRL", "NEW-PTH.DRL"},
+      {"C:\\BOARDS\\NEW-PTH.DRL", "NEW-PTH.DRL"},
+      {"c:/boards/NEW-PTH.DRL", "NEW-PTH.DRL"},
+      {"C:NEW-PTH.DRL", "NEW-PTH.DRL"},  // the drive's own directory is not the run's
+      {"\\\\SERVER\\SHARE\\NEW-PTH.DRL", "NEW-PTH.DRL"},
+      {"boards/NEW-PTH.DRL", "boards/NEW-PTH.DRL"},  // relative names stay as given
+      {"../NEW-PTH.DRL", "../NEW-PTH.DRL"},
+      {"NEW-PTH.DRL", "NEW-PTH.DRL"},
+  };
+  for (const Row& row : rows) {
+    Summary s = sample();
+    s.files[0].name = row.given;
+    s.script = row.given;
+    const nlohmann::json j = nlohmann::json::parse(summaryJson(s));
+    EXPECT_EQ(j["files"][0]["name"], row.written) << row.given;
+    EXPECT_EQ(j["script"], row.written) << row.given;
+  }
+}
+
 TEST(SummaryJson, NamesWithOddBytesStayValidUtf8) {
   Summary s = sample();
   // Code page 437: 0x81 is ü, 0xE1 ß, 0x7F a character the host had no byte for, 0x01 a
