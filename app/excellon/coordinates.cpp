@@ -74,22 +74,9 @@ void CoordinateMachine::keepFile() {
   if (!capture_->grid && started_) capture_->grid = grid_;
   if (!started_) return;
   const SettledFormat& f = format();
+  // The summary names the option by its meaning, the console by its word.
   const auto from = [](const Origin& o) -> std::string {
-    switch (o.kind) {
-      case Origin::Kind::Option:
-        return "option";
-      case Origin::Kind::Line:
-        return "line " + std::to_string(o.line);
-      case Origin::Kind::Digits:
-        return "digits";
-      case Origin::Kind::Geometry:
-        return "geometry";
-      case Origin::Kind::Comment:
-        return "comment";
-      case Origin::Kind::Default:
-        break;
-    }
-    return "default";
+    return o.kind == Origin::Kind::Option ? "option" : originText(o);
   };
   file.format = formatLine(f);
   file.units = summary::Setting{f.units == Units::Inch ? "inch" : "metric", from(said_.units)};

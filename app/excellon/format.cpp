@@ -142,6 +142,8 @@ std::optional<DigitCounts> countForm(std::string_view part) {
   return part.size() == 3 ? digitPair(part) : std::nullopt;
 }
 
+}  // namespace
+
 std::string originText(const Origin& origin) {
   switch (origin.kind) {
     case Origin::Kind::Option:
@@ -159,8 +161,6 @@ std::string originText(const Origin& origin) {
   }
   return "default";
 }
-
-}  // namespace
 
 std::string originsLine(const FormatOrigins& origins) {
   return "units: " + originText(origins.units) + ", zeros: " + originText(origins.zeros) +

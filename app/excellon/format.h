@@ -96,6 +96,9 @@ struct FormatOrigins {
   Origin digits;
 };
 
+// Where one setting came from: «line 3», «F-», «digits», «geometry», «comment», «default».
+std::string originText(const Origin& origin);
+
 // «units: line 3, zeros: digits, digits: geometry», the line under the format line.
 std::string originsLine(const FormatOrigins& origins);
 
