@@ -54,8 +54,8 @@ def read(path):
 def main():
     width, height, channels, rows = read(sys.argv[1])
     print(width, height)
-    for spec in sys.argv[2:]:
-        x, y = (int(v) for v in spec.split(","))
+    for point in sys.argv[2:]:
+        x, y = (int(v) for v in point.split(","))
         if not (0 <= x < width and 0 <= y < height):
             print("outside")
             continue
